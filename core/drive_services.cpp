@@ -1,0 +1,1 @@
+#include "core/drive_services.h"

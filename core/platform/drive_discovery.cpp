@@ -1,0 +1,1 @@
+#include "core/platform/drive_discovery.h"

@@ -1,0 +1,1 @@
+#include "core/platform/file_copy.h"

@@ -1,0 +1,91 @@
+#pragma once
+// Files and folders by DOS path. Every operation throws DosError on failure: 71 when the
+// drive is not ready, 76 when a folder of the path is missing, 53 when the file is.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dovra {
+
+// Attribute bits.
+inline constexpr int kAttrNormal = 0;
+inline constexpr int kAttrReadOnly = 1;
+inline constexpr int kAttrHidden = 2;
+inline constexpr int kAttrSystem = 4;
+inline constexpr int kAttrVolume = 8;
+inline constexpr int kAttrDirectory = 16;
+inline constexpr int kAttrArchive = 32;
+
+struct DirEntry {
+  std::string name;
+  int attributes = 0;
+  uint64_t size = 0;
+  int64_t mtime = 0;  // seconds since the epoch
+};
+
+// The entries of one folder whose names match the last name of `dosPattern` (wildcards,
+// ';' between patterns), in the order the file system gives them. Normal, read-only and
+// archive files always; hidden (2) and system (4) files only when `mask` holds their bit;
+// folders only with 16 (then also "." and ".." below a root). A mask of 8 on a root gives
+// just its volume label, if any. Names holding a backslash are skipped. A folder that does
+// not exist gives no entries (as a search that finds nothing); a drive that is not ready
+// throws 71.
+std::vector<DirEntry> ListEntries(const std::string& dosPattern, int mask = kAttrNormal);
+
+// The first name ListEntries gives, empty when there is none.
+std::string FirstMatch(const std::string& dosPattern, int mask = kAttrNormal);
+
+// Deletes every file matching the pattern (53 when none matches). A read-only file is not
+// deleted and fails with 75.
+void Kill(const std::string& dosPattern);
+
+void MkDir(const std::string& dosPath);   // one level; 75 when it exists
+void RmDir(const std::string& dosPath);   // one empty level; 75 when not empty
+// Renames a file or folder; 58 when the new name exists.
+void Name(const std::string& oldDosPath, const std::string& newDosPath);
+
+uint64_t FileLen(const std::string& dosPath);
+int64_t FileMTime(const std::string& dosPath);
+// The date (8 characters), a blank and the time hh:mm:ss of the last change.
+std::string FileDateTime(const std::string& dosPath);
+
+// Attributes: on FAT media the real bits; elsewhere read-only = no write permission,
+// hidden = name starts with a dot, archive set, system clear; 16 for a folder.
+int GetAttr(const std::string& dosPath);
+// Sets read-only, hidden, system and archive where the file system keeps them (elsewhere
+// only read-only, as the write permission).
+void SetAttr(const std::string& dosPath, int attributes);
+
+// Whether the path lies on a FAT file system (vfat, msdos, fusefat), which keeps even
+// seconds only and files below 4 GiB.
+bool IsOnFatMedia(const std::string& dosPath);
+
+struct DiskSpace {
+  uint64_t totalBytes = 0;
+  uint64_t freeBytes = 0;  // what the user may write: f_bavail x f_frsize
+};
+// nullopt when the drive cannot be asked (no such drive, not ready).
+std::optional<DiskSpace> QueryDiskSpace(const std::string& dosPath);
+
+// Reads bytes of one open file.
+class ByteReader {
+ public:
+  explicit ByteReader(const std::string& dosPath);  // throws DosError
+  ~ByteReader();
+  ByteReader(const ByteReader&) = delete;
+  ByteReader& operator=(const ByteReader&) = delete;
+  uint64_t Length() const;
+  // `count` bytes from the 1-based `position` (fewer at the end of the file).
+  std::string Read(uint64_t position, size_t count);
+
+ private:
+  std::string dosPath_;
+  int fd_ = -1;
+};
+
+// The settings folder as a DOS path, without trailing backslash.
+std::string ProgramFolder();
+
+}  // namespace dovra

@@ -1,0 +1,90 @@
+#pragma once
+// The emulated platform: DOS paths over a drive table, one current directory per drive,
+// the settings folder, the user interface and the program starter. One instance serves the
+// whole program; tests install their own over temporary folders.
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "core/platform/drive_table.h"
+#include "core/platform/programs.h"
+#include "core/platform/ui.h"
+
+namespace dovra {
+
+// What the drive services remember for the whole run (drive letters are read once).
+struct DriveCache {
+  int16_t gDriveListRead = 0;
+  std::string gDriveList;
+  std::string gZipDrive;
+};
+
+class Platform {
+ public:
+  // `programFolderHost` is the settings folder (created when missing); `hostCwd` the host
+  // folder that is current at start: its drive becomes the current drive.
+  Platform(DriveTable drives, std::string programFolderHost, Ui& ui, ProgramStarter& starter,
+           const std::string& hostCwd);
+
+  DriveTable& drives() { return drives_; }
+  const DriveTable& drives() const { return drives_; }
+  Ui& ui() { return *ui_; }
+  ProgramStarter& starter() { return *starter_; }
+  DriveCache& driveCache() { return driveCache_; }
+  const std::string& programFolderHost() const { return programFolderHost_; }
+
+  // The host path of a DOS path. Relative paths, "C:NAME" and "\NAME" are resolved against
+  // the current directories; "." and ".." are folded; a name that differs from the disk's
+  // only in case finds the disk's name. Throws DosError 76 for an unknown drive letter.
+  std::string ToHost(const std::string& dosPath) const;
+  // The DOS path of a host path, through the drive whose root holds it; nullopt when no
+  // drive does or a name holds a backslash, which a DOS path cannot carry.
+  std::optional<std::string> ToDos(const std::string& hostPath) const;
+  // A DOS path made absolute (drive, colon, backslashes) without touching the disk.
+  std::string Absolute(const std::string& dosPath) const;
+
+  // Throws DosError 71 unless the drive of `dosPath` is ready, 76 if there is no such drive.
+  void RequireReady(const std::string& dosPath) const;
+
+  char CurrentDrive() const { return currentDrive_; }
+  // The current directory of `drive` (0: the current drive) as a full DOS path.
+  std::string CurDir(char drive = 0) const;
+  // Makes `drive` current; the host working directory follows. Throws 71 when it is not
+  // ready, 76 when there is no such drive.
+  void ChDrive(char drive);
+  // Sets the current directory of the path's drive (not the current drive, as DOS does).
+  // Throws 76 when the directory does not exist, 71 when the drive is not ready.
+  void ChDir(const std::string& dosPath);
+
+ private:
+  void FollowHostCwd() const;
+
+  DriveTable drives_;
+  std::string programFolderHost_;
+  Ui* ui_;
+  ProgramStarter* starter_;
+  DriveCache driveCache_;
+  char currentDrive_ = 'C';
+  std::map<char, std::string> curDirs_;  // drive letter -> path below the root, "" = root
+};
+
+// The installed platform. Only one is installed at a time.
+Platform& platform();
+
+// Installs a platform for the life of this object and puts back the previous one after.
+class ScopedPlatform {
+ public:
+  explicit ScopedPlatform(Platform& p);
+  ~ScopedPlatform();
+  ScopedPlatform(const ScopedPlatform&) = delete;
+  ScopedPlatform& operator=(const ScopedPlatform&) = delete;
+
+ private:
+  Platform* previous_;
+};
+
+// The settings folder of a real run: $XDG_CONFIG_HOME/dovra or ~/.config/dovra.
+std::string DefaultProgramFolderHost();
+
+}  // namespace dovra

@@ -1,0 +1,72 @@
+#pragma once
+// Starting other programs: a DOS command line becomes a host argument vector through a
+// table of known programs, and is started without a shell, so no file name or label can
+// change what runs.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace dovra {
+
+class Platform;
+
+inline constexpr int kWindowHidden = 0;
+inline constexpr int kWindowNormal = 1;
+
+// What the host is asked to run for one command line.
+struct HostCommand {
+  std::vector<std::string> argv;  // argv[0] is looked up on PATH unless it holds a '/'
+  std::string stdinFile;          // host file fed to the program's standard input, or empty
+  bool stdoutToNull = false;      // ">nul" on the command line
+  std::string workDir;            // host folder the program starts in
+  // Files to delete once the program has exited (translated list files).
+  std::vector<std::string> deleteAfterExit;
+  // Set instead of argv for a command Dovra carries out itself (the label of a
+  // folder-backed drive lives in the drive map).
+  std::function<void()> inProcess;
+};
+
+// Translates a DOS command line for the programs Dovra knows: PKZIP (zip), PKUNZIP
+// (unzip), xcopy32 (cp), notepad.exe (the desktop's text editor), label (the current
+// drive's label writer), and a program given by its path. DOS paths among the arguments
+// become host paths, and a list file handed over with @ is rewritten with host paths.
+// Throws DosError 53 for an unknown first word or a program that does not exist.
+HostCommand TranslateCommandLine(Platform& platform, const std::string& commandLine);
+
+// Splits a command line into words at blanks; double quotes group words.
+std::vector<std::string> SplitCommandLine(const std::string& commandLine);
+
+// Starts host programs and tells when they have exited.
+class ProgramStarter {
+ public:
+  virtual ~ProgramStarter() = default;
+  // Starts `command`; returns at once. `onExit` runs from Reap() after the program ended.
+  // Throws DosError when the program cannot be started.
+  virtual void Start(const HostCommand& command, int windowStyle, std::function<void()> onExit) = 0;
+  // Collects programs that have exited and runs their onExit; called from the event loop.
+  virtual void Reap() = 0;
+};
+
+// posix_spawn without a shell.
+class HostProgramStarter : public ProgramStarter {
+ public:
+  ~HostProgramStarter() override;
+  void Start(const HostCommand& command, int windowStyle, std::function<void()> onExit) override;
+  void Reap() override;
+
+ private:
+  struct Child {
+    int pid;
+    std::function<void()> onExit;
+    std::vector<std::string> deleteAfterExit;
+  };
+  std::vector<Child> children_;
+};
+
+// The command line is translated and started through the platform's starter; not waited
+// for. `onExit` runs once the program has exited. Throws DosError when it cannot start.
+void StartProgram(const std::string& commandLine, int windowStyle = kWindowNormal,
+                  std::function<void()> onExit = {});
+
+}  // namespace dovra

@@ -1,0 +1,33 @@
+#pragma once
+// The directory walker: totals the bytes of a tree and lists its directories depth first,
+// each directory before its own subdirectories.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace dovra {
+
+class TextFileWriter;
+
+// Told of each directory the walker enters (the main window shows it on its status line).
+using WalkProgress = std::function<void(const std::string& dosDir)>;
+
+// Walks `dir` (empty: the current directory, written back) and returns the bytes of all
+// files below it. Every directory found is stored at list[++count]; the list grows to
+// count + 10 whenever count passes its upper index. Unreadable directories add nothing;
+// symbolic links to directories are not followed and other file systems not entered.
+int64_t WalkTree(std::string& dir, std::vector<std::string>& list, int& count,
+                 const WalkProgress& progress = {});
+// WalkTree, then list[0] = dir.
+void WalkTreeList(std::string& dir, std::vector<std::string>& list, int& count,
+                  const WalkProgress& progress = {});
+// Writes every directory below `dir` to `out` as one line, in walk order. Holds memory in
+// proportion to the tree's depth, not its size.
+void WalkTreeToFile(const std::string& dir, TextFileWriter& out, const WalkProgress& progress = {});
+
+std::string JoinPath(const std::string& dir, const std::string& name);
+std::string CutAtNul(const std::string& text);
+
+}  // namespace dovra

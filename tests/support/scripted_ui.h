@@ -1,0 +1,78 @@
+#pragma once
+// The Ui of tests: answers from a queue, records every text shown, and fails the test on a
+// question nobody expected or an answer left over.
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/platform/ui.h"
+
+namespace dovra::testing {
+
+struct ShownBox {
+  std::string text;
+  int buttons = 0;
+  std::string title;
+};
+
+class ScriptedUi : public Ui {
+ public:
+  ~ScriptedUi() override;  // fails the test when answers are left over
+
+  // Queues the answer to the next message box; `text`, `buttons` and `title` are checked
+  // against what the box shows.
+  void ExpectMsgBox(std::string text, int buttons, std::string title, int answer);
+  // Queues the answer to the next input box.
+  void ExpectInputBox(std::string prompt, std::string title, std::string defaultText, std::string answer);
+  void ExpectFontDialog(std::optional<FontSpec> answer);
+  void ExpectSaveDialog(std::string answer);
+  void ExpectOpenDialog(std::string answer);
+  // Queues the test's stand-in for the event loop of the next modal form `formName`.
+  void ExpectModal(std::string formName, std::function<void(ModalForm&)> drive);
+
+  // Runs at every Yield (a test's way to act in the middle of a long loop).
+  void OnYield(std::function<void()> hook) { yieldHook_ = std::move(hook); }
+
+  const std::vector<ShownBox>& boxes() const { return boxes_; }
+  int yields() const { return yields_; }
+  bool busy() const { return busy_; }
+  // Fails the test unless every queued answer was used.
+  void VerifyDone();
+
+  int MsgBox(const std::string& text, int buttons, const std::string& title) override;
+  std::string InputBox(const std::string& prompt, const std::string& title,
+                       const std::string& defaultText) override;
+  std::optional<FontSpec> FontDialog(const FontSpec& current) override;
+  std::string SaveDialog(const FileDialogSpec& spec) override;
+  std::string OpenDialog(const FileDialogSpec& spec) override;
+  void SetBusy(bool busy) override { busy_ = busy; }
+  void Yield() override;
+  void ShowModal(ModalForm& form) override;
+
+ private:
+  enum class Kind { MsgBox, InputBox, FontDialog, SaveDialog, OpenDialog, Modal };
+  struct Step {
+    Kind kind = Kind::MsgBox;
+    std::string text;   // message or prompt or form name
+    int buttons = 0;
+    std::string title;
+    std::string defaultText;
+    int answer = 0;
+    std::string textAnswer;
+    std::optional<FontSpec> fontAnswer;
+    std::function<void(ModalForm&)> drive;
+  };
+  // The next step, which must be of `kind`; nullptr (and a test failure) otherwise.
+  const Step* Next(Kind kind, const std::string& what);
+
+  std::deque<Step> steps_;
+  Step current_;
+  std::vector<ShownBox> boxes_;
+  std::function<void()> yieldHook_;
+  int yields_ = 0;
+  bool busy_ = false;
+};
+
+}  // namespace dovra::testing

@@ -1,0 +1,97 @@
+#pragma once
+// A small world on the real file system: a temporary folder per drive, a drive table over
+// them, a ScriptedUi, a recording program starter and the settings folder, all installed
+// as the platform for the life of the fixture.
+//
+//   TestDrives t;                       // C: fixed, A: removable "BACKUP", E: removable (ZIP)
+//   t.file("C:\\WORK\\A.TXT", "abc");   // missing folders are created
+//   t.swapDisk('A', "OTHER");           // another disk in drive A
+//   t.ejectDisk('A');                   // drive A not ready
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/platform/platform.h"
+#include "tests/support/scripted_ui.h"
+
+namespace dovra::testing {
+
+// Records the programs started instead of starting them.
+class RecordingStarter : public ProgramStarter {
+ public:
+  void Start(const HostCommand& command, int windowStyle, std::function<void()> onExit) override;
+  void Reap() override;
+  // Runs the onExit of every program started so far, as if all had ended.
+  void FinishAll();
+  struct Started {
+    HostCommand command;
+    int windowStyle;
+  };
+  std::vector<Started> started;
+
+ private:
+  std::vector<std::function<void()>> pending_;
+};
+
+struct TestDriveSpec {
+  char letter;
+  int type;
+  std::optional<std::string> label;
+};
+
+class TestDrives {
+ public:
+  // The default world: C: fixed, A: removable labelled BACKUP, E: removable (the ZIP drive).
+  TestDrives();
+  explicit TestDrives(const std::vector<TestDriveSpec>& drives);
+  ~TestDrives();
+
+  // Creates a file (and its folders) with `bytes`, and the modification time if given.
+  void file(const std::string& dosPath, const std::string& bytes = "test", std::optional<int64_t> mtime = {});
+  void dir(const std::string& dosPath);
+  std::string host(const std::string& dosPath) const;
+  std::string read(const std::string& dosPath) const;
+  bool exists(const std::string& dosPath) const;
+  // Names in a host folder that look like temporary copies (".NAME.XXXXXX").
+  std::vector<std::string> leftoverTemporaries(const std::string& dosDir) const;
+
+  // Puts a fresh, empty disk with `label` in a removable drive.
+  void swapDisk(char letter, const std::optional<std::string>& label = {});
+  // Takes the disk out: the drive is no longer ready.
+  void ejectDisk(char letter);
+
+  const std::string& root() const { return root_; }
+  std::string settingsHost() const;
+  ScriptedUi& ui() { return *ui_; }
+  RecordingStarter& starter() { return starter_; }
+  Platform& platform() { return *platform_; }
+
+ private:
+  void Build(const std::vector<TestDriveSpec>& drives);
+  std::string root_;
+  int disks_ = 0;
+  std::unique_ptr<ScriptedUi> ui_;
+  RecordingStarter starter_;
+  std::unique_ptr<Platform> platform_;
+  std::unique_ptr<ScopedPlatform> installed_;
+};
+
+// A temporary folder removed with everything in it at the end of the scope.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Writes a host file, creating its folders.
+void WriteHostFile(const std::string& hostPath, const std::string& bytes);
+std::string ReadHostFile(const std::string& hostPath);
+
+}  // namespace dovra::testing
