@@ -1,1 +1,63 @@
 #include "core/platform/wildcard.h"
+
+namespace dovra {
+
+namespace {
+
+char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// '*' and '?' over the whole name, remembering only the last star: a later star can take
+// every shorter split the earlier one could, so one back-track point is enough.
+bool Glob(std::string_view name, std::string_view pattern) {
+  size_t n = 0, p = 0;
+  size_t starP = std::string_view::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (p < pattern.size() && (pattern[p] == '?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
+      ++p;
+      ++n;
+    } else if (starP != std::string_view::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+bool MatchesOne(std::string_view name, std::string_view pattern) {
+  if (pattern.empty()) return false;
+  if (pattern.ends_with(".*")) {
+    if (Glob(name, pattern)) return true;
+    std::string_view stem = pattern.substr(0, pattern.size() - 2);
+    return name.find('.') == std::string_view::npos && Glob(name, stem);
+  }
+  const bool onlyDots = pattern.find_first_not_of('.') == std::string_view::npos;
+  if (pattern.back() == '.' && !onlyDots) {
+    return name.find('.') == std::string_view::npos && Glob(name, pattern.substr(0, pattern.size() - 1));
+  }
+  return Glob(name, pattern);
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+bool MatchesPattern(std::string_view name, std::string_view patterns) {
+  while (true) {
+    size_t semicolon = patterns.find(';');
+    if (MatchesOne(name, TrimBlanks(patterns.substr(0, semicolon)))) return true;
+    if (semicolon == std::string_view::npos) return false;
+    patterns.remove_prefix(semicolon + 1);
+  }
+}
+
+}  // namespace dovra

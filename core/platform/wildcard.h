@@ -1,12 +1,17 @@
 #pragma once
-// DOS wildcard patterns: '*' any run of characters, '?' one character, case ignored.
-// "*.*" matches every name, also one without a dot; "*." matches names without a dot.
-// Several patterns may be joined by ';'; a name matching any of them matches.
+// DOS wildcard patterns: '*' any run of characters, '?' exactly one character, ASCII case
+// ignored. "*.*" matches every name, also one without a dot (a pattern ending in ".*" lets
+// the name end without an extension); "*." matches names without a dot (a pattern ending
+// in a dot asks for a name without one). Several patterns may be joined by ';', blanks
+// around each are ignored; a name matching any of them matches. An empty pattern matches
+// nothing.
 
 #include <string_view>
 
 namespace dovra {
 
+// Whether `name` (one file name, no folder) matches one of `patterns`. No allocation: it is
+// called for every name of a folder listing.
 bool MatchesPattern(std::string_view name, std::string_view patterns);
 
 }  // namespace dovra
