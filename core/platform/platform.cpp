@@ -1,1 +1,209 @@
 #include "core/platform/platform.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+#include "core/platform/dos_error.h"
+
+namespace dovra {
+
+namespace {
+
+Platform* gInstalled = nullptr;
+
+char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+bool HasDrivePrefix(const std::string& p) {
+  return p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]));
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::vector<std::string> SplitNames(const std::string& text) {
+  std::vector<std::string> names;
+  std::string current;
+  for (char c : text) {
+    if (IsSeparator(c)) {
+      if (!current.empty()) names.push_back(current);
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!current.empty()) names.push_back(current);
+  return names;
+}
+
+// Folds "." and ".." (".." at the root stays at the root).
+std::vector<std::string> FoldDots(const std::vector<std::string>& names) {
+  std::vector<std::string> folded;
+  for (const std::string& n : names) {
+    if (n == ".") continue;
+    if (n == "..") {
+      if (!folded.empty()) folded.pop_back();
+      continue;
+    }
+    folded.push_back(n);
+  }
+  return folded;
+}
+
+std::string JoinNames(const std::vector<std::string>& names, char separator) {
+  std::string joined;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i) joined += separator;
+    joined += names[i];
+  }
+  return joined;
+}
+
+bool PathExists(const std::string& hostPath) {
+  struct stat st {};
+  return lstat(hostPath.c_str(), &st) == 0;
+}
+
+// The entry of `hostDir` whose name equals `name` but for case, or `name` itself.
+std::string DiskCaseOf(const std::string& hostDir, const std::string& name) {
+  DIR* d = opendir(hostDir.c_str());
+  if (!d) return name;
+  std::string found = name;
+  while (dirent* e = readdir(d)) {
+    if (strcasecmp(e->d_name, name.c_str()) == 0) {
+      found = e->d_name;
+      break;
+    }
+  }
+  closedir(d);
+  return found;
+}
+
+std::string HostJoin(const std::string& root, const std::string& name) {
+  return root == "/" ? "/" + name : root + "/" + name;
+}
+
+}  // namespace
+
+Platform::Platform(DriveTable drives, std::string programFolderHost, Ui& ui, ProgramStarter& starter,
+                   const std::string& hostCwd)
+    : drives_(std::move(drives)), programFolderHost_(std::move(programFolderHost)), ui_(&ui), starter_(&starter) {
+  std::error_code ec;
+  std::filesystem::create_directories(programFolderHost_, ec);
+  if (!drives_.find(currentDrive_) && !drives_.drives().empty()) currentDrive_ = drives_.drives().front().letter;
+  if (std::optional<std::string> dos = ToDos(hostCwd)) {
+    currentDrive_ = (*dos)[0];
+    curDirs_[currentDrive_] = dos->substr(3);
+  }
+}
+
+std::string Platform::Absolute(const std::string& dosPath) const {
+  char drive = currentDrive_;
+  std::string rest = dosPath;
+  if (HasDrivePrefix(dosPath)) {
+    drive = Upper(dosPath[0]);
+    rest = dosPath.substr(2);
+  }
+  std::vector<std::string> names;
+  if (rest.empty() || !IsSeparator(rest[0])) {
+    auto cur = curDirs_.find(drive);
+    if (cur != curDirs_.end()) names = SplitNames(cur->second);
+  }
+  for (std::string& n : SplitNames(rest)) names.push_back(std::move(n));
+  return std::string(1, drive) + ":\\" + JoinNames(FoldDots(names), '\\');
+}
+
+std::string Platform::ToHost(const std::string& dosPath) const {
+  const std::string abs = Absolute(dosPath);
+  const Drive* drive = drives_.find(abs[0]);
+  if (!drive) throw DosError(kErrPathNotFound, "Path not found: drive " + abs.substr(0, 2) + " does not exist");
+  const std::vector<std::string> names = SplitNames(abs.substr(3));
+  std::string direct = drive->hostRoot;
+  for (const std::string& n : names) direct = HostJoin(direct, n);
+  if (names.empty() || PathExists(direct)) return direct;
+  // Some name differs from the disk's in case only: find the disk's names one by one.
+  std::string host = drive->hostRoot;
+  for (const std::string& n : names) {
+    std::string next = HostJoin(host, n);
+    host = PathExists(next) ? next : HostJoin(host, DiskCaseOf(host, n));
+  }
+  return host;
+}
+
+std::optional<std::string> Platform::ToDos(const std::string& hostPath) const {
+  std::string path = hostPath;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const Drive* drive = drives_.driveOfHostPath(path);
+  if (!drive) return std::nullopt;
+  std::string rest = drive->hostRoot == "/" ? path.substr(1) : path.substr(drive->hostRoot.size());
+  if (rest.find('\\') != std::string::npos) return std::nullopt;
+  std::vector<std::string> names = SplitNames(rest);
+  return std::string(1, drive->letter) + ":\\" + JoinNames(names, '\\');
+}
+
+void Platform::RequireReady(const std::string& dosPath) const {
+  const char letter = Absolute(dosPath)[0];
+  if (!drives_.find(letter)) throw DosError(kErrPathNotFound, "Path not found: drive " + std::string(1, letter) + ": does not exist");
+  if (!drives_.isReady(letter)) throw DosError(kErrDiskNotReady, "Disk not ready: drive " + std::string(1, letter) + ":");
+}
+
+std::string Platform::CurDir(char drive) const {
+  const char letter = drive ? Upper(drive) : currentDrive_;
+  auto cur = curDirs_.find(letter);
+  return std::string(1, letter) + ":\\" + (cur == curDirs_.end() ? std::string() : cur->second);
+}
+
+void Platform::ChDrive(char drive) {
+  const std::string root = std::string(1, Upper(drive)) + ":\\";
+  RequireReady(root);
+  currentDrive_ = Upper(drive);
+  FollowHostCwd();
+}
+
+void Platform::ChDir(const std::string& dosPath) {
+  const std::string abs = Absolute(dosPath);
+  RequireReady(abs);
+  const std::string host = ToHost(abs);
+  struct stat st {};
+  if (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) ThrowDosError(kErrPathNotFound, abs);
+  const Drive* drive = drives_.find(abs[0]);
+  const std::string& root = drive->hostRoot;
+  std::string rest = host.size() > root.size() ? host.substr(root == "/" ? 1 : root.size() + 1) : std::string();
+  curDirs_[drive->letter] = JoinNames(SplitNames(rest), '\\');
+  if (drive->letter == currentDrive_) FollowHostCwd();
+}
+
+void Platform::FollowHostCwd() const {
+  try {
+    const std::string host = ToHost(CurDir());
+    if (chdir(host.c_str()) != 0) {
+      // The folder went away; the drive's root is the next best place.
+      if (const Drive* d = drives_.find(currentDrive_)) (void)chdir(d->hostRoot.c_str());
+    }
+  } catch (const DosError&) {
+  }
+}
+
+Platform& platform() {
+  if (!gInstalled) throw std::logic_error("no platform installed");
+  return *gInstalled;
+}
+
+ScopedPlatform::ScopedPlatform(Platform& p) : previous_(gInstalled) { gInstalled = &p; }
+
+ScopedPlatform::~ScopedPlatform() { gInstalled = previous_; }
+
+std::string DefaultProgramFolderHost() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/dovra";
+  const char* home = std::getenv("HOME");
+  return std::string(home && home[0] ? home : "/tmp") + "/.config/dovra";
+}
+
+}  // namespace dovra

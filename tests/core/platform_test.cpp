@@ -1,0 +1,181 @@
+#include "core/platform/platform.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "core/platform/dos_error.h"
+#include "tests/support/test_drives.h"
+
+namespace dovra {
+namespace {
+
+using testing::TestDrives;
+
+std::string HostCwd() {
+  char buf[PATH_MAX];
+  return getcwd(buf, sizeof buf) ? buf : "";
+}
+
+TEST(DosPaths, AbsoluteResolvesAgainstTheCurrentDirectoriesOfEachDrive) {
+  TestDrives t;
+  t.dir("C:\\WORK\\SUB");
+  t.platform().ChDir("C:\\WORK");
+  struct Case {
+    const char* name;
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"bare name", "X.TXT", "C:\\WORK\\X.TXT"},
+      {"drive-relative", "C:X.TXT", "C:\\WORK\\X.TXT"},
+      {"root-relative", "\\X.TXT", "C:\\X.TXT"},
+      {"other drive keeps its own directory", "A:X.TXT", "A:\\X.TXT"},
+      {"lower-case letter", "c:\\a", "C:\\a"},
+      {"dots folded", "C:\\WORK\\SUB\\..\\.\\Y", "C:\\WORK\\Y"},
+      {"dot-dot at the root stays there", "C:\\..\\..\\Z", "C:\\Z"},
+      {"doubled and trailing backslashes", "C:\\\\WORK\\\\SUB\\", "C:\\WORK\\SUB"},
+      {"slash as separator", "C:/WORK/SUB", "C:\\WORK\\SUB"},
+      {"root", "C:\\", "C:\\"},
+      {"empty is the current directory", "", "C:\\WORK"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(t.platform().Absolute(c.in), c.out);
+  }
+}
+
+TEST(DosPaths, ToHostFindsTheDiskCaseOfEveryName) {
+  TestDrives t;
+  t.file("C:\\Work\\Letters\\Note.txt");
+  const std::string expected = t.root() + "/drive-C/Work/Letters/Note.txt";
+  EXPECT_EQ(t.platform().ToHost("C:\\WORK\\LETTERS\\NOTE.TXT"), expected);
+  EXPECT_EQ(t.platform().ToHost("c:\\work\\letters\\note.txt"), expected);
+  // A name that does not exist keeps the case it was given.
+  EXPECT_EQ(t.platform().ToHost("C:\\WORK\\New.Txt"), t.root() + "/drive-C/Work/New.Txt");
+}
+
+TEST(DosPaths, ToHostOfAnUnknownDriveIsPathNotFound) {
+  TestDrives t;
+  try {
+    t.platform().ToHost("Q:\\X");
+    FAIL() << "no error";
+  } catch (const DosError& e) {
+    EXPECT_EQ(e.number(), kErrPathNotFound);
+  }
+}
+
+TEST(DosPaths, ToDosTakesTheDriveWithTheLongestRootAndSkipsNamesWithBackslashes) {
+  TestDrives t;
+  const std::string c = t.root() + "/drive-C";
+  EXPECT_EQ(t.platform().ToDos(c), "C:\\");
+  EXPECT_EQ(t.platform().ToDos(c + "/a/b/"), "C:\\a\\b");
+  EXPECT_EQ(t.platform().ToDos(t.root() + "/drive-A/x"), "A:\\x");
+  EXPECT_EQ(t.platform().ToDos(c + "/we\\ird"), std::nullopt);
+  EXPECT_EQ(t.platform().ToDos("/nowhere/at/all"), std::nullopt);
+  EXPECT_EQ(t.platform().ToDos(c + "-other/x"), std::nullopt) << "a root is a folder, not a prefix";
+}
+
+TEST(CurrentDirectory, EachDriveKeepsItsOwnAndTheHostFollowsTheCurrentDrive) {
+  TestDrives t;
+  t.dir("C:\\WORK");
+  t.dir("A:\\SAVE");
+  Platform& p = t.platform();
+  p.ChDir("C:\\work");
+  EXPECT_EQ(p.CurDir(), "C:\\WORK") << "the disk's case is kept";
+  EXPECT_EQ(HostCwd(), t.host("C:\\WORK"));
+
+  p.ChDir("A:\\SAVE");
+  EXPECT_EQ(p.CurrentDrive(), 'C') << "ChDir on another drive does not change the current drive";
+  EXPECT_EQ(HostCwd(), t.host("C:\\WORK"));
+
+  p.ChDrive('a');
+  EXPECT_EQ(p.CurDir(), "A:\\SAVE");
+  EXPECT_EQ(HostCwd(), t.host("A:\\SAVE"));
+  EXPECT_EQ(p.CurDir('C'), "C:\\WORK");
+}
+
+TEST(CurrentDirectory, FailuresLeaveTheCurrentDirectoryAlone) {
+  TestDrives t;
+  t.dir("C:\\WORK");
+  Platform& p = t.platform();
+  p.ChDir("C:\\WORK");
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    int number;
+  } cases[] = {
+      {"missing folder", [&] { p.ChDir("C:\\NOPE"); }, kErrPathNotFound},
+      {"a file is no folder", [&] { t.file("C:\\F.TXT"); p.ChDir("C:\\F.TXT"); }, kErrPathNotFound},
+      {"no such drive", [&] { p.ChDrive('Q'); }, kErrPathNotFound},
+      {"disk taken out", [&] { t.ejectDisk('A'); p.ChDrive('A'); }, kErrDiskNotReady},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      c.act();
+      ADD_FAILURE() << "no error";
+    } catch (const DosError& e) {
+      EXPECT_EQ(e.number(), c.number);
+    }
+    EXPECT_EQ(p.CurDir(), "C:\\WORK");
+  }
+}
+
+TEST(CurrentDirectory, StartsOnTheDriveOfTheHostFolderGiven) {
+  TestDrives t;
+  t.dir("A:\\SAVE");
+  Platform p(t.platform().drives(), t.settingsHost(), t.ui(), t.starter(), t.host("A:\\SAVE"));
+  EXPECT_EQ(p.CurrentDrive(), 'A');
+  EXPECT_EQ(p.CurDir(), "A:\\SAVE");
+}
+
+TEST(DriveTableReadiness, SwappedAndEjectedDisks) {
+  TestDrives t;
+  DriveTable& d = t.platform().drives();
+  EXPECT_TRUE(d.isReady('A'));
+  t.ejectDisk('A');
+  EXPECT_FALSE(d.isReady('A'));
+  t.swapDisk('A', "OTHER");
+  EXPECT_TRUE(d.isReady('a'));
+  EXPECT_EQ(d.find('A')->mapLabel, "OTHER");
+  EXPECT_EQ(d.typeOf('Q'), kDriveNoRoot);
+
+  Drive mounted = *d.find('A');
+  mounted.mustBeMounted = true;
+  d.put(mounted);
+  EXPECT_FALSE(d.isReady('A')) << "a folder with nothing mounted on it is an empty floppy drive";
+}
+
+TEST(DosErrors, ErrnoMapsToTheNumbersCallersTest) {
+  struct Case {
+    int err;
+    int number;
+  } cases[] = {{ENOENT, 53}, {EEXIST, 58}, {ENOSPC, 61}, {EDQUOT, 61}, {EACCES, 70}, {EROFS, 70},
+               {ENOMEDIUM, 71}, {EIO, 71}, {ENOTEMPTY, 75}, {ENOTDIR, 76}, {EOVERFLOW, 75}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    EXPECT_EQ(DosErrorNumberFromErrno(c.err), c.number);
+  }
+}
+
+TEST(DosErrors, FileNotFoundBecomesPathNotFoundWhenTheFolderIsMissingToo) {
+  testing::TempDir d;
+  auto numberFor = [](const std::string& host) {
+    try {
+      ThrowFromErrno(ENOENT, "C:\\X", host);
+    } catch (const DosError& e) {
+      EXPECT_NE(std::string(e.what()).find("C:\\X"), std::string::npos) << "the message names the path";
+      return e.number();
+    }
+    return 0;
+  };
+  EXPECT_EQ(numberFor(d.path() + "/missing.txt"), kErrFileNotFound);
+  EXPECT_EQ(numberFor(d.path() + "/nofolder/missing.txt"), kErrPathNotFound);
+}
+
+}  // namespace
+}  // namespace dovra
