@@ -1,0 +1,36 @@
+#pragma once
+// The sums that place the main window's controls when its size changes. Twips throughout.
+
+#include <functional>
+
+namespace dovra {
+
+struct TwipRect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const TwipRect&) const = default;
+};
+
+// The controls whose places follow the window's size.
+struct MainLayout {
+  TwipRect Dir1, List1, lblProCentBar, lblStatus, cmdSort, cmdAll, chkdetails, chkMenu,
+      lblVolume, Label1, lblSortStatus;
+  bool operator==(const MainLayout&) const = default;
+};
+
+// The design places of these controls.
+MainLayout DesignLayout();
+
+// Maps the height asked of the tree to the height it takes (a list box may keep whole
+// lines only). Empty: it takes what it is asked.
+using HeightTaken = std::function<int(int requested)>;
+
+// The places for a window of the given outer size: the tree and the list grow with the
+// window, the rows below them follow; everything else keeps `design`. A window too small
+// for the sums gives sizes of 0, never negative ones. List1 gets the height the tree took.
+MainLayout ArrangeLayout(const MainLayout& design, int windowWidth, int windowHeight,
+                         const HeightTaken& dirHeightTaken = {});
+
+}  // namespace dovra
