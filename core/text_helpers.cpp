@@ -1,1 +1,258 @@
 #include "core/text_helpers.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "core/platform/file_ops.h"
+
+namespace dovra {
+
+namespace {
+
+constexpr size_t kNone = std::string_view::npos;
+
+// 0-based index of the next occurrence at or after `from`, kNone when there is none.
+size_t NextHit(std::string_view text, std::string_view find, size_t from) {
+  if (find.empty()) return kNone;
+  return text.find(find, from);
+}
+
+int ToPosition(size_t index) { return static_cast<int>(index + 1); }
+
+// The characters a text's fields span: one delimiter at the very start and one at the
+// very end stand outside. Empty when the text has no field at all.
+struct FieldSpan {
+  size_t begin = 0;
+  size_t end = 0;
+  bool any = false;
+};
+
+FieldSpan FieldsOf(std::string_view text, std::string_view d) {
+  if (text.empty()) return {};
+  if (d.empty()) return {0, text.size(), true};
+  size_t begin = text.starts_with(d) ? d.size() : 0;
+  size_t end = text.size();
+  if (text.ends_with(d)) end -= d.size();
+  // A text that is a single delimiter: the same character opens and closes it.
+  if (end < begin) return {};
+  return {begin, end, true};
+}
+
+}  // namespace
+
+int16_t CountOf(std::string_view text, std::string_view find) {
+  int count = 0;
+  for (size_t hit = NextHit(text, find, 0); hit != kNone; hit = NextHit(text, find, hit + 1)) {
+    if (++count == std::numeric_limits<int16_t>::max()) break;
+  }
+  return static_cast<int16_t>(count);
+}
+
+int NthPos(std::string_view text, int n, std::string_view find) {
+  if (n < 1) return 0;
+  size_t hit = NextHit(text, find, 0);
+  for (int k = 1; k < n && hit != kNone; ++k) hit = NextHit(text, find, hit + 1);
+  return hit == kNone ? 0 : ToPosition(hit);
+}
+
+void FindNth(int& n, std::string_view text, std::string_view find) {
+  const int wanted = n;
+  int position = 0;
+  size_t from = 0;
+  for (int k = 1; wanted <= 0 || k < wanted; ++k) {
+    size_t hit = NextHit(text, find, from);
+    if (hit == kNone) break;
+    position = ToPosition(hit);
+    from = hit + 1;
+  }
+  n = position;
+}
+
+int16_t FieldCount(std::string_view text, std::string_view d) {
+  if (text.empty()) return 0;
+  if (d.empty()) return 1;
+  int count = CountOf(text, d);
+  if (!text.ends_with(d)) ++count;
+  if (text.starts_with(d)) --count;
+  return static_cast<int16_t>(count);
+}
+
+std::string GetField(std::string_view text, int p, int q, std::string_view d) {
+  const FieldSpan span = FieldsOf(text, d);
+  if (!span.any || p < 1 || q < 1) return {};
+  std::string_view fields = text.substr(span.begin, span.end - span.begin);
+  if (d.empty()) return p == 1 ? std::string(fields) : std::string();
+
+  // Skip the p - 1 fields in front.
+  size_t start = 0;
+  for (int k = 1; k < p; ++k) {
+    size_t hit = fields.find(d, start);
+    if (hit == kNone) return {};
+    start = hit + d.size();
+  }
+  // Take q fields, or what is left.
+  size_t stop = start;
+  for (int k = 0; k < q; ++k) {
+    size_t hit = fields.find(d, stop);
+    if (hit == kNone) return std::string(fields.substr(start));
+    stop = hit + (k + 1 < q ? d.size() : 0);
+  }
+  return std::string(fields.substr(start, stop - start));
+}
+
+std::string LastField(std::string_view text, std::string_view d) {
+  return GetField(text, FieldCount(text, d), 1, d);
+}
+
+void CollapseDouble(std::string& text, std::string_view d) {
+  if (d.empty()) return;
+  // Each character goes on the end; a doubled d that forms there loses its second half,
+  // so no run of d survives, whatever its length.
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    out.push_back(c);
+    std::string_view tail(out);
+    if (tail.size() >= 2 * d.size() && tail.ends_with(d) && tail.substr(0, tail.size() - d.size()).ends_with(d)) {
+      out.resize(out.size() - d.size());
+    }
+  }
+  text = std::move(out);
+}
+
+std::string InsertAt(std::string_view text, std::string_view part, int pos, bool keep) {
+  const size_t at = std::min(static_cast<size_t>(std::max(pos, 1) - 1), text.size());
+  std::string out;
+  out.reserve(text.size() + part.size());
+  out.append(text.substr(0, at)).append(part).append(text.substr(at));
+  if (keep) out.resize(text.size());
+  return out;
+}
+
+std::string DeleteAt(std::string_view text, int pos, int n, bool keep) {
+  const size_t at = std::min(static_cast<size_t>(std::max(pos, 1) - 1), text.size());
+  const size_t count = std::min(static_cast<size_t>(std::max(n, 0)), text.size() - at);
+  std::string out(text.substr(0, at));
+  out.append(text.substr(at + count));
+  if (keep) out.resize(text.size(), ' ');
+  return out;
+}
+
+std::string CutRight(std::string_view text, int n) {
+  const size_t cut = std::min(static_cast<size_t>(std::max(n, 0)), text.size());
+  return std::string(text.substr(0, text.size() - cut));
+}
+
+BaseAndExt SplitExt(std::string_view name) {
+  const size_t dot = name.find('.');
+  if (dot == kNone || name.find('\\', dot + 1) != kNone) return {std::string(name), {}};
+  return {std::string(name.substr(0, dot)), std::string(name.substr(dot + 1))};
+}
+
+DirAndName SplitPath(std::string_view path) {
+  const size_t sep = path.find_last_of(":\\");
+  if (sep == kNone) return {{}, std::string(path)};
+  return {std::string(path.substr(0, sep)), std::string(path.substr(sep + 1))};
+}
+
+std::string GroupDigits(int64_t number) {
+  // The magnitude in unsigned arithmetic, so INT64_MIN has one too.
+  const uint64_t magnitude = number < 0 ? 0 - static_cast<uint64_t>(number) : static_cast<uint64_t>(number);
+  const std::string digits = std::to_string(magnitude);
+  std::string out;
+  out.reserve(digits.size() + digits.size() / 3);
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(' ');
+    out.push_back(digits[i]);
+  }
+  return out;
+}
+
+std::string AttrLetters(int attributes) {
+  std::string out = "    ";
+  if (attributes & kAttrArchive) out[0] = 'A';
+  if (attributes & kAttrSystem) out[1] = 'S';
+  if (attributes & kAttrHidden) out[2] = 'H';
+  if (attributes & kAttrReadOnly) out[3] = 'R';
+  return out;
+}
+
+FileInfo GetFileInfo(const std::string& dosPath) {
+  FileInfo info;
+  info.size = GroupDigits(static_cast<int64_t>(FileLen(dosPath)));
+  const std::string stamp = FileDateTime(dosPath);
+  info.date = stamp.substr(0, 8);
+  info.time = stamp.size() > 9 ? stamp.substr(9) : std::string();
+  info.attributes = AttrLetters(GetAttr(dosPath));
+  return info;
+}
+
+bool IsNewer(int64_t srcMTime, int64_t dstMTime, bool onFat) {
+  if (srcMTime <= dstMTime) return false;
+  // The difference of two ordered int64_t values is exact in unsigned arithmetic.
+  const uint64_t later = static_cast<uint64_t>(srcMTime) - static_cast<uint64_t>(dstMTime);
+  return !onFat || later >= 2;
+}
+
+int NeedsCopy(const std::string& srcDosPath, const std::string& dstDosPath, int16_t& exists) {
+  if (FirstMatch(dstDosPath, kAttrNormal).empty()) return 1;
+  exists = 1;
+  const bool onFat = IsOnFatMedia(srcDosPath) || IsOnFatMedia(dstDosPath);
+  return IsNewer(FileMTime(srcDosPath), FileMTime(dstDosPath), onFat) ? 1 : 0;
+}
+
+void SortStrings(std::vector<std::string>& a, int lo, int hi) {
+  if (a.empty()) return;
+  lo = std::max(lo, 0);
+  hi = std::min(hi, static_cast<int>(a.size()) - 1);
+  // Ranges still to sort. The larger part of each partition waits here while the smaller
+  // one is sorted first, so no more than log2(n) ranges ever wait.
+  std::vector<std::pair<int, int>> pending;
+  pending.emplace_back(lo, hi);
+  while (!pending.empty()) {
+    auto [l, h] = pending.back();
+    pending.pop_back();
+    while (l < h) {
+      const std::string pivot = a[l + (h - l) / 2];
+      int i = l;
+      int j = h;
+      while (j >= i) {
+        while (a[i] < pivot) ++i;
+        while (pivot < a[j]) --j;
+        if (j < i) break;
+        std::swap(a[i], a[j]);
+        ++i;
+        --j;
+      }
+      // Now l..j and i..h are left, each holding only texts on its side of the pivot.
+      if (j - l < h - i) {
+        pending.emplace_back(i, h);
+        h = j;
+      } else {
+        pending.emplace_back(l, j);
+        l = i;
+      }
+    }
+  }
+}
+
+void SortFileNames(std::vector<std::string>& names, int n, int mode) {
+  n = std::min(n, static_cast<int>(names.size()) - 1);
+  if (mode == 0 || n < 2) return;
+  if (mode != 2) {
+    SortStrings(names, 1, n);
+    return;
+  }
+  std::vector<std::pair<std::string, std::string>> keyed;
+  keyed.reserve(n);
+  for (int k = 1; k <= n; ++k) {
+    BaseAndExt parts = SplitExt(names[k]);
+    keyed.emplace_back(parts.ext + "." + parts.base, std::move(names[k]));
+  }
+  // Ties in the key (NAME and NAME. both give .NAME) fall back to the name itself.
+  std::sort(keyed.begin(), keyed.end());
+  for (int k = 1; k <= n; ++k) names[k] = std::move(keyed[k - 1].second);
+}
+
+}  // namespace dovra

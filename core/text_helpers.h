@@ -1,5 +1,9 @@
 #pragma once
 // Text, number and file-information helpers. Positions count from 1; 0 means not found.
+// Searches restart one character after each hit, so occurrences may overlap. A delimiter d
+// is one character (in practice the backslash); an empty find text or delimiter finds
+// nothing. Out-of-range positions and counts are clamped; nothing here fails on bad
+// arguments.
 
 #include <cstdint>
 #include <string>
@@ -8,32 +12,52 @@
 
 namespace dovra {
 
+// Occurrences of `find` in `text` (overlapping: "aa" is twice in "aaa"); at most 32767.
 int16_t CountOf(std::string_view text, std::string_view find);
+// Position of occurrence n of `find`; 0 when there are fewer or n < 1.
 int NthPos(std::string_view text, int n, std::string_view find);
 // Hands back in `n` the position of occurrence n - 1 (0 for n = 1), the last one when
 // there are fewer; n <= 0 gives the last occurrence; 0 when there is none.
 void FindNth(int& n, std::string_view text, std::string_view find);
+
+// Fields of a delimited text: a delimiter at the very start or end opens no empty field,
+// two in a row enclose one, the empty text has none. C:\DIR\SUB and \C:\DIR\SUB\ both have
+// the three fields C:, DIR and SUB.
 int16_t FieldCount(std::string_view text, std::string_view d);
+// Fields p to p + q - 1 (fewer at the end) as they stand in the text, delimiters between
+// them included. Empty when p < 1, p is beyond the last field or q < 1.
 std::string GetField(std::string_view text, int p, int q, std::string_view d);
+// The last field; empty for a text without fields.
 std::string LastField(std::string_view text, std::string_view d);
+// Makes every run of d in `text` a single d.
 void CollapseDouble(std::string& text, std::string_view d);
+
+// `part` put in before position `pos` (pos < 1 counts as 1, a pos beyond the end appends);
+// with `keep` the result is cut back to the length of `text`.
 std::string InsertAt(std::string_view text, std::string_view part, int pos, bool keep);
+// `text` without the n characters from `pos` on (pos < 1 counts as 1, n < 0 as 0, past the
+// end takes what is there); with `keep` blanks bring it back to the length of `text`.
 std::string DeleteAt(std::string_view text, int pos, int n, bool keep);
+// `text` without its last n characters; empty when n exceeds the length, `text` when n <= 0.
 std::string CutRight(std::string_view text, int n);
 
 struct BaseAndExt {
   std::string base;
   std::string ext;
 };
+// Splits at the first dot; no dot, or a backslash after it, gives the whole name as base.
 BaseAndExt SplitExt(std::string_view name);
 
 struct DirAndName {
   std::string dir;
   std::string name;
 };
+// Splits at the last colon or backslash, which belongs to neither part: C:\X.TXT gives C:
+// and X.TXT, \X.TXT and a bare name give an empty directory.
 DirAndName SplitPath(std::string_view path);
 
-// Digits grouped by threes with blanks, without sign: 1234567 gives "1 234 567".
+// Digits grouped by threes with blanks, without sign: 1234567 and -1234567 give
+// "1 234 567". Every int64_t value, INT64_MIN included.
 std::string GroupDigits(int64_t number);
 // "ASHR", a blank for each bit that is clear.
 std::string AttrLetters(int attributes);
@@ -47,14 +71,27 @@ struct FileInfo {
 // Throws DosError when the file cannot be read.
 FileInfo GetFileInfo(const std::string& dosPath);
 
-// 1 when the target must be written: it is missing (`exists` stays 0), or it exists
-// (`exists` becomes 1) and the source is newer in whole seconds. On FAT media, which keep
-// even seconds only, times within 2 seconds count as equal.
+// Whether a source changed at `srcMTime` is newer than its copy changed at `dstMTime`
+// (seconds since the epoch). Strictly later counts; with `onFat` set a difference of one
+// second counts as equal, because FAT keeps even seconds only and a copy's time lands on
+// the even second below or above the source's: a fresh copy never looks older, while a
+// source changed two seconds or more after the copy is newer.
+bool IsNewer(int64_t srcMTime, int64_t dstMTime, bool onFat);
+
+// 1 when the target must be written: a plain search for it (normal files only, so a hidden
+// or system target counts as missing) finds nothing and `exists` is left as it is (the
+// caller sets it to 0); or it exists (`exists` becomes 1) and the source is newer by
+// IsNewer, with the FAT rule when either file lies on FAT media. 0 otherwise. Throws
+// DosError when the target's drive is not ready, or the target exists and the source
+// cannot be read.
 int NeedsCopy(const std::string& srcDosPath, const std::string& dstDosPath, int16_t& exists);
 
-// Sorts a[lo..hi] ascending by character code, in place, without recursion.
+// Sorts a[lo..hi] ascending by byte value, in place, without recursion (a quicksort whose
+// own stack stays O(log n) deep). The range is clamped to the vector.
 void SortStrings(std::vector<std::string>& a, int lo, int hi);
-// names[1..n]: mode 0 leaves them, mode 2 orders by extension then base, others by name.
+// names[1..n] (index 0 unused, n clamped to the vector): mode 0 leaves them, mode 2 orders
+// them by the key extension, dot, base (README has ".README", LETTER.TXT "TXT.LETTER"),
+// any other mode by name; both by byte value.
 void SortFileNames(std::vector<std::string>& names, int n, int mode);
 
 }  // namespace dovra
