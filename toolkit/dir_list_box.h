@@ -1,0 +1,84 @@
+#pragma once
+// A directory list box: the folders of one path on one drive (the root, then each folder down
+// to the current one, indented, with open-folder pictures), then the subfolders of the last
+// one (closed-folder pictures), sorted without regard to case. Names come from the platform.
+
+#include <QPoint>
+#include <QWidget>
+#include <string>
+#include <vector>
+
+class QFont;
+class QListWidget;
+class QListWidgetItem;
+
+namespace dovra {
+
+class DirListBox : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit DirListBox(QWidget* parent = nullptr);
+
+  // The current path: "C:\" at a root, else "C:\WORK\LETTERS" (no trailing backslash), with
+  // the names spelt as on the disk where they exist.
+  const std::string& path() const { return path_; }
+  // Makes `dosPath` (absolute or relative to the platform's current directories) the current
+  // path and re-reads the tree; emits change() when the path differs from the old one.
+  // Throws nothing: a path on a missing or not-ready drive, or a folder that cannot be read,
+  // shows its path folders without subfolders.
+  void setPath(const std::string& dosPath);
+  // Re-reads the subfolders of the current path (folders made or removed meanwhile).
+  void refresh();
+
+  // The entries shown, 0 = the root.
+  int listCount() const { return static_cast<int>(entries_.size()); }
+  // The full DOS path of entry `i`; throws std::out_of_range outside 0..listCount()-1.
+  const std::string& entryPath(int i) const;
+  // How far entry `i` is indented (0 = the root) and whether it is one of the path's own
+  // (open) folders rather than a subfolder of the last one.
+  int entryLevel(int i) const;
+  bool entryIsOpen(int i) const;
+  // The entry of the current path itself.
+  int currentIndex() const { return pathDepth_; }
+
+  void setListFont(const QFont& font);
+
+ signals:
+  // The path changed (setPath with a different path).
+  void change();
+  // A single click (or Enter) on entry `listIndex`; the owner opens it with setPath.
+  void clicked(int listIndex);
+  // The right mouse button went down over the list; the selection does not move.
+  void rightButtonDown(QPoint globalPos);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct Entry {
+    std::string path;
+    std::string shownName;
+    int level = 0;
+    bool open = false;
+  };
+  void Rebuild();
+  void ShowEntries();
+
+  QListWidget* list_;
+  std::string path_;
+  int pathDepth_ = 0;
+  std::vector<Entry> entries_;
+};
+
+// The DOS path written as the list box keeps it: absolute, the disk's spelling where the
+// folders exist, no trailing backslash except at a root. Throws nothing; a path the platform
+// cannot resolve comes back made absolute only (or unchanged when even that fails).
+std::string NormalizedDirPath(const std::string& dosPath);
+
+// The subfolder names of `dosDir` that a directory list box shows: no "." or "..", no hidden
+// or system folders, sorted without regard to case (ties by character code). Empty when the
+// folder cannot be read.
+std::vector<std::string> VisibleSubfolders(const std::string& dosDir);
+
+}  // namespace dovra

@@ -1,0 +1,65 @@
+#pragma once
+// A 3-D panel: a bevelled frame with a caption, or a flood bar that fills with a percentage.
+
+#include <QFrame>
+#include <string>
+
+namespace dovra {
+
+class Panel3D : public QFrame {
+  Q_OBJECT
+
+ public:
+  enum class Bevel { None, Raised, Inset };
+
+  explicit Panel3D(QWidget* parent = nullptr);
+
+  void setCaption(const std::string& caption);
+  const std::string& caption() const { return caption_; }
+  // Qt::AlignLeft | Qt::AlignVCenter by default.
+  void setAlignment(Qt::Alignment alignment);
+  Qt::Alignment alignment() const { return alignment_; }
+  // On: the width follows the caption (the height stays), from now on at every caption.
+  void setAutoSize(bool on);
+  bool autoSize() const { return autoSize_; }
+  void setBevel(Bevel bevel);
+  Bevel bevel() const { return bevel_; }
+
+  // The flood bar: shown instead of the caption while the flood type is on.
+  void setFloodType(bool on);
+  bool floodType() const { return floodType_; }
+  // Taken into 0..100.
+  void setFloodPercent(int percent);
+  int floodPercent() const { return floodPercent_; }
+  // Whether the bar writes its percentage ("42%") in its middle.
+  void setFloodShowPercent(bool on);
+  bool floodShowPercent() const { return floodShowPercent_; }
+
+  // Paints at once, inside a long loop that does not return to the event loop.
+  void repaintNow();
+
+  // The width that fits the caption in the current font, bevel included.
+  int captionFitWidth() const;
+
+ signals:
+  void clicked();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void FitWidth();
+  void PaintFlood(QPainter& painter, const QRect& area);
+
+  std::string caption_;
+  Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
+  bool autoSize_ = false;
+  Bevel bevel_ = Bevel::Raised;
+  bool floodType_ = false;
+  int floodPercent_ = 0;
+  bool floodShowPercent_ = true;
+};
+
+}  // namespace dovra

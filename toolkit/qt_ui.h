@@ -1,0 +1,70 @@
+#pragma once
+// The Ui of a real run: Qt message, input, font and file dialogs, the wait cursor and event
+// processing. The mappings between the old buttons values and Qt are plain functions, so
+// they can be checked without opening a dialog.
+
+#include <QFont>
+#include <QList>
+#include <QMessageBox>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "core/platform/ui.h"
+
+namespace dovra {
+
+// The buttons of a message box for a buttons value (kOkOnly ... kRetryCancel, other bits
+// ignored; an unknown value shows OK). `defaultButton` follows kDefaultButton2/3 when the box
+// has that many buttons, else the first; `escapeButton` answers Escape and the window's close
+// button (NoButton: the box cannot be closed without choosing).
+struct MsgBoxLayout {
+  QList<QMessageBox::StandardButton> buttons;
+  QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+  QMessageBox::StandardButton escapeButton = QMessageBox::NoButton;
+};
+MsgBoxLayout MsgBoxLayoutFor(int buttons);
+// The icon of the icon bits (kCritical ... kInformation); NoIcon when none is set.
+QMessageBox::Icon MsgBoxIconFor(int buttons);
+// The answer code (mb::kOk ... mb::kNo) of a pressed button; mb::kCancel for any other.
+int MsgBoxAnswerFor(QMessageBox::StandardButton pressed);
+// A message as Qt shows it: "\r\n" and a lone '\r' become line breaks, tabs stay.
+QString MsgBoxText(const std::string& text);
+// The title shown: kAppTitle when `title` is empty.
+QString MsgBoxTitle(const std::string& title);
+// A Qt name filter for "Desc|*.zip;*.z01|All|*.*": one entry per pair, the patterns matched
+// without regard to case and "*.*" matching every name. A description's own "(*.zip)" is
+// shown as it stands.
+QString QtNameFilter(const std::string& dosFilter);
+
+QFont FontFromSpec(const FontSpec& spec);
+FontSpec SpecFromFont(const QFont& font);
+
+class QtUi : public Ui {
+ public:
+  // Dialogs are centred over `parent` (the main window); without one, over the active window.
+  void setParentWindow(QWidget* parent) { parent_ = parent; }
+
+  int MsgBox(const std::string& text, int buttons = mb::kOkOnly, const std::string& title = {}) override;
+  std::string InputBox(const std::string& prompt, const std::string& title,
+                       const std::string& defaultText) override;
+  std::optional<FontSpec> FontDialog(const FontSpec& current) override;
+  // The chosen file as a DOS path; empty on Cancel, or (after a message) when the host
+  // path lies on no drive or holds a name a DOS path cannot carry.
+  std::string SaveDialog(const FileDialogSpec& spec) override;
+  std::string OpenDialog(const FileDialogSpec& spec) override;
+  // Nested calls are fine: the pointer is set once and taken back once.
+  void SetBusy(bool busy) override;
+  // Processes pending events and collects programs that have ended.
+  void Yield() override;
+  void ShowModal(ModalForm& form) override { form.RunModal(); }
+
+ private:
+  QWidget* dialogParent() const;
+  std::string RunFileDialog(const FileDialogSpec& spec, bool save);
+
+  QPointer<QWidget> parent_;
+  bool busy_ = false;
+};
+
+}  // namespace dovra
