@@ -1,1 +1,143 @@
 #include "core/drive_services.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cerrno>
+
+#include "core/platform/dos_error.h"
+#include "core/platform/file_ops.h"
+#include "core/platform/platform.h"
+#include "core/platform/programs.h"
+
+namespace dovra {
+
+namespace {
+
+bool IsUsableDriveType(int type) { return type >= kDriveRemovable && type <= kDriveRamDisk; }
+
+// The drive letter of a path as written ("a:\x" gives 'a'); the current drive for a path
+// without one. Texts shown to the user keep the letter's case.
+char DriveAsWritten(const std::string& path) {
+  if (path.size() >= 2 && path[1] == ':') return path[0];
+  return platform().CurrentDrive();
+}
+
+char DriveOf(const std::string& path) {
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(DriveAsWritten(path))));
+}
+
+std::string RootOf(const std::string& path) { return std::string(1, DriveAsWritten(path)) + ":\\"; }
+
+enum class Reach { kReachable, kMissing, kNotReady };
+
+// Whether `dir` is a folder on a drive that answers. Every failure but a missing medium
+// or a failing disk counts as a folder that cannot be reached.
+Reach ReachDirectory(const std::string& dir) {
+  Platform& p = platform();
+  if (!p.drives().isReady(DriveOf(dir))) return Reach::kNotReady;
+  std::string host;
+  try {
+    host = p.ToHost(dir);
+  } catch (const DosError& e) {
+    return e.number() == kErrDiskNotReady ? Reach::kNotReady : Reach::kMissing;
+  }
+  struct stat st;
+  if (stat(host.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? Reach::kReachable : Reach::kMissing;
+  if (errno == EIO || errno == ENOMEDIUM) return Reach::kNotReady;
+  return Reach::kMissing;
+}
+
+}  // namespace
+
+std::string DriveLetters() {
+  DriveCache& cache = platform().driveCache();
+  if (cache.gDriveListRead == 0) {
+    cache.gDriveListRead = 1;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+      if (IsUsableDriveType(platform().drives().typeOf(letter))) cache.gDriveList += letter;
+    }
+  }
+  return cache.gDriveList;
+}
+
+std::string ZipDriveLetter() {
+  DriveCache& cache = platform().driveCache();
+  if (cache.gZipDrive.empty()) {
+    for (char letter : DriveLetters()) {
+      if (letter > 'B' && platform().drives().typeOf(letter) == kDriveRemovable) {
+        cache.gZipDrive = std::string(1, letter);
+        break;
+      }
+    }
+  }
+  return cache.gZipDrive;
+}
+
+void GetFreeSpace(const std::string& path, int64_t& totalBytes, int64_t& freeBytes) {
+  const std::optional<DiskSpace> space = QueryDiskSpace(RootOf(path));
+  totalBytes = space ? static_cast<int64_t>(space->totalBytes) : 0;
+  freeBytes = space ? static_cast<int64_t>(space->freeBytes) : 0;
+}
+
+std::string GetVolumeLabel(const std::string& path) { return FirstMatch(RootOf(path), kAttrVolume); }
+
+void SetVolumeLabel(const std::string& path, const std::string& label) {
+  Platform& p = platform();
+  const std::string previousDir = p.CurDir();
+  const std::string root = RootOf(path);
+  // DOS keeps one current directory per drive: the labelled drive's is put back as well.
+  const std::string previousDirOfTarget = p.drives().find(DriveOf(root)) ? p.CurDir(DriveOf(root)) : root;
+  if (!ChangeToDir(root)) return;
+  const auto restore = [&] {
+    p.ChDir(previousDirOfTarget);
+    ChangeToDir(previousDir);
+  };
+  try {
+    StartProgram("label " + label, kWindowHidden);
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+}
+
+bool DriveReady(const std::string& path, bool showMessages) {
+  const std::string root = RootOf(path);
+  for (;;) {
+    try {
+      return ProbeDrive(root, showMessages);
+    } catch (const DosError&) {
+      if (!showMessages) return false;
+      const int answer = platform().ui().MsgBox("Disk " + root + " is not ready!\r",
+                                                mb::kRetryCancel | mb::kCritical, "Disk Error");
+      if (answer != mb::kRetry) return false;
+    }
+  }
+}
+
+bool ProbeDrive(const std::string& dir, bool showMessages) {
+  if (!platform().drives().find(DriveOf(dir))) return false;
+  for (;;) {
+    switch (ReachDirectory(dir)) {
+      case Reach::kReachable:
+        return true;
+      case Reach::kMissing:
+        return false;
+      case Reach::kNotReady:
+        if (!showMessages) return false;
+        const std::string text = "Drive " + std::string(1, DriveAsWritten(dir)) + " is not ready or corrupt!";
+        if (platform().ui().MsgBox(text, mb::kRetryCancel | mb::kExclamation) != mb::kRetry) return false;
+        break;
+    }
+  }
+}
+
+bool ChangeToDir(const std::string& path) {
+  if (!DriveReady(path, true)) return false;
+  platform().ChDrive(DriveOf(path));
+  platform().ChDir(path);
+  return true;
+}
+
+}  // namespace dovra

@@ -1,1 +1,55 @@
 #include "core/tree_cache.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/drive_services.h"
+#include "core/platform/drive_table.h"
+#include "core/platform/file_ops.h"
+#include "core/platform/platform.h"
+#include "core/platform/text_file.h"
+
+namespace dovra {
+
+namespace {
+
+std::string TreeCacheFile(const std::string& folder, char letter) {
+  return folder + "\\Tree-" + std::string(1, letter) + ".dat";
+}
+
+std::string Upper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return text;
+}
+
+}  // namespace
+
+void WriteTreeCache(const WalkProgress& progress) {
+  const std::string folder = ProgramFolder();
+  for (char letter : DriveLetters()) {
+    if (platform().drives().typeOf(letter) != kDriveFixed) continue;
+    // The old file stays whole until the new one is complete.
+    TextFileWriter out(TreeCacheFile(folder, letter));
+    WalkTreeToFile(std::string(1, letter) + ":\\", out, progress);
+    out.Commit();
+  }
+}
+
+void FindInTreeCache(const std::string& text, std::string& result) {
+  const std::string folder = ProgramFolder();
+  const std::string wanted = Upper(text);
+  for (char letter : std::string("CDEF")) {
+    const std::string file = TreeCacheFile(folder, letter);
+    if (FirstMatch(file).empty()) continue;
+    for (const std::string& line : ReadTextLines(file)) {
+      if (Upper(line).find(wanted) != std::string::npos) {
+        result = line;
+        return;
+      }
+    }
+  }
+  platform().ChDrive('C');
+}
+
+}  // namespace dovra

@@ -1,1 +1,153 @@
 #include "core/walker.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "core/platform/dos_error.h"
+#include "core/platform/platform.h"
+#include "core/platform/text_file.h"
+
+namespace dovra {
+
+namespace {
+
+// A file descriptor closed when it goes out of scope, also when a write throws mid-walk.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+struct WalkState {
+  std::vector<std::string>* list = nullptr;  // null: nothing is listed
+  int* count = nullptr;
+  TextFileWriter* out = nullptr;  // null: nothing is written
+  const WalkProgress& progress;
+  Ui& ui;
+  int64_t total = 0;
+  // One buffer for the entries of the directory being read; reading ends before descending.
+  std::vector<char> entries = std::vector<char>(64 * 1024);
+};
+
+bool IsDotOrDotDot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// Entries without bytes of their own: links are not followed, devices and pipes hold none.
+bool HasNoBytes(unsigned char type) {
+  return type == DT_LNK || type == DT_FIFO || type == DT_SOCK || type == DT_CHR || type == DT_BLK;
+}
+
+// Takes one entry of the open directory `dirFd`: a file's size goes to `total`, a
+// subdirectory on `device` to `subdirs`. A directory on another device is a mount point
+// (another drive) and is left out.
+void TakeEntry(int dirFd, dev_t device, const dirent64& entry, std::vector<std::string>& subdirs,
+               int64_t& total) {
+  const char* name = entry.d_name;
+  if (IsDotOrDotDot(name) || std::strchr(name, '\\') || HasNoBytes(entry.d_type)) return;
+  struct stat st;
+  if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) return;  // gone meanwhile
+  if (S_ISDIR(st.st_mode)) {
+    if (st.st_dev == device) subdirs.emplace_back(name);
+  } else if (S_ISREG(st.st_mode)) {
+    total += st.st_size;
+  }
+}
+
+// Reads the whole directory `dirFd` once, adding its files' sizes to the total. Returns the
+// names of its subdirectories in the order the file system gives them; a read error ends
+// the list where it happens.
+std::vector<std::string> ReadDirectory(WalkState& w, int dirFd, dev_t device) {
+  std::vector<std::string> subdirs;
+  for (;;) {
+    const ssize_t got = getdents64(dirFd, w.entries.data(), w.entries.size());
+    if (got <= 0) break;
+    for (ssize_t pos = 0; pos < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(w.entries.data() + pos);
+      pos += entry->d_reclen;
+      TakeEntry(dirFd, device, *entry, subdirs, w.total);
+    }
+  }
+  return subdirs;
+}
+
+// Lists and writes one directory found, before its own subtree.
+void RecordDirectory(WalkState& w, const std::string& dosPath) {
+  if (w.progress) w.progress(dosPath);
+  if (w.list) {
+    int& count = *w.count;
+    ++count;
+    if (count > static_cast<int>(w.list->size()) - 1) w.list->resize(count + 11);
+    (*w.list)[count] = dosPath;
+  }
+  if (w.out) w.out->WriteLine(dosPath);
+  w.ui.Yield();
+}
+
+void WalkBelow(WalkState& w, int dirFd, dev_t device, const std::string& dosDir) {
+  for (const std::string& name : ReadDirectory(w, dirFd, device)) {
+    const std::string dosPath = JoinPath(dosDir, name);
+    RecordDirectory(w, dosPath);
+    const Fd subdir(openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (subdir.valid()) WalkBelow(w, subdir.get(), device, dosPath);
+  }
+}
+
+// The start directory itself is followed when it is a link: the caller named it.
+void Walk(WalkState& w, const std::string& dosDir) {
+  std::string host;
+  try {
+    host = platform().ToHost(dosDir);
+  } catch (const DosError&) {
+    return;
+  }
+  const Fd start(open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  struct stat st;
+  if (!start.valid() || fstat(start.get(), &st) != 0) return;
+  WalkBelow(w, start.get(), st.st_dev, dosDir);
+}
+
+}  // namespace
+
+int64_t WalkTree(std::string& dir, std::vector<std::string>& list, int& count, const WalkProgress& progress) {
+  if (dir.empty()) dir = platform().CurDir();
+  WalkState w{.list = &list, .count = &count, .progress = progress, .ui = platform().ui()};
+  Walk(w, dir);
+  return w.total;
+}
+
+void WalkTreeList(std::string& dir, std::vector<std::string>& list, int& count, const WalkProgress& progress) {
+  WalkTree(dir, list, count, progress);
+  if (list.empty()) list.resize(1);
+  list[0] = dir;
+}
+
+void WalkTreeToFile(const std::string& dir, TextFileWriter& out, const WalkProgress& progress) {
+  WalkState w{.out = &out, .progress = progress, .ui = platform().ui()};
+  Walk(w, dir.empty() ? platform().CurDir() : dir);
+}
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+  if (!dir.empty() && dir.back() == '\\') return dir + name;
+  return dir + "\\" + name;
+}
+
+std::string CutAtNul(const std::string& text) {
+  const size_t nul = text.find('\0');
+  return nul == std::string::npos ? std::string() : text.substr(0, nul);
+}
+
+}  // namespace dovra

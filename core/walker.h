@@ -16,8 +16,10 @@ using WalkProgress = std::function<void(const std::string& dosDir)>;
 
 // Walks `dir` (empty: the current directory, written back) and returns the bytes of all
 // files below it. Every directory found is stored at list[++count]; the list grows to
-// count + 10 whenever count passes its upper index. Unreadable directories add nothing;
-// symbolic links to directories are not followed and other file systems not entered.
+// count + 10 whenever count passes its upper index. Unreadable directories are listed but
+// add nothing. Symbolic links below `dir` are not followed and add no bytes; a mount point
+// below `dir` belongs to another drive and is neither listed nor entered. A start directory
+// that cannot be read gives 0 and lists nothing. Throws what writing a line throws.
 int64_t WalkTree(std::string& dir, std::vector<std::string>& list, int& count,
                  const WalkProgress& progress = {});
 // WalkTree, then list[0] = dir.
