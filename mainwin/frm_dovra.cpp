@@ -1,0 +1,347 @@
+// The main window: its controls, the start-up sequence, the settings and the layout.
+
+#include "mainwin/frm_dovra.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "core/platform/platform.h"
+#include "mainwin/command_dispatch.h"
+#include "mainwin/globals.h"
+#include "mainwin/window_layout.h"
+#include "toolkit/check3d.h"
+#include "toolkit/dir_list_box.h"
+#include "toolkit/drive_list_box.h"
+#include "toolkit/image_list.h"
+#include "toolkit/list_box.h"
+#include "toolkit/panel3d.h"
+#include "toolkit/picture_toolbar.h"
+#include "toolkit/qt_ui.h"
+#include "toolkit/twips.h"
+
+namespace dovra {
+
+namespace {
+
+const FontSpec kFormFont{"MS Sans Serif", 7.8, true, false};
+const FontSpec kDirDesignFont{"MS Sans Serif", 7.8, false, false};
+const FontSpec kListDesignFont{"MS Sans Serif", 9.6, true, false};
+const QRect kDesignPlaceTwips(1560, 1896, 9504, 6096);  // left, top, width, height
+const QColor kLightGrey(192, 192, 192);
+
+void Place(QWidget* widget, const TwipRect& r) { PlaceTwips(widget, r.left, r.top, r.width, r.height); }
+
+// The frame the window manager puts around the client area (0 before the window is shown).
+QMargins FrameOf(const QWidget* window) {
+  const QRect outer = window->frameGeometry();
+  const QRect inner = window->geometry();
+  return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                  outer.bottom() - inner.bottom());
+}
+
+QRect TwipsToPixels(const QRect& twips) {
+  return QRect(TwipsToPixelsX(twips.left()), TwipsToPixelsY(twips.top()), TwipsToPixelsX(twips.width()),
+               TwipsToPixelsY(twips.height()));
+}
+
+QRect PixelsToTwips(const QRect& px) {
+  return QRect(PixelsToTwipsX(px.left()), PixelsToTwipsY(px.top()), PixelsToTwipsX(px.width()),
+               PixelsToTwipsY(px.height()));
+}
+
+}  // namespace
+
+frmDovra::frmDovra(QWidget* parent) : QMainWindow(parent) {
+  setObjectName("frmDovra");
+  setWindowTitle("Dovra Win");
+  windowFont_ = kFormFont;
+  listFont_ = kListDesignFont;
+  dirFont_ = kDirDesignFont;
+  setFont(FontFromSpec(windowFont_));
+  QPalette grey = palette();
+  grey.setColor(QPalette::Window, kLightGrey);
+  setPalette(grey);
+  setAutoFillBackground(true);
+
+  CreateControls();
+  CreateMenus();
+  CreateCommandBar();
+  ApplyOuterPlace(kDesignPlaceTwips);
+
+  // The tree and the file list start on the directory that is current at start.
+  Dir1->setPath(platform().CurDir());
+  File1.setPath(Dir1->path());
+  ConnectHandlers();
+}
+
+frmDovra::~frmDovra() = default;
+
+void frmDovra::CreateControls() {
+  auto* client = new QWidget(this);
+  client->setObjectName("client");
+  setCentralWidget(client);
+  const QFont formFont = FontFromSpec(kFormFont);
+
+  Toolbar1 = new PictureToolbar(&ImageDisks(), 8, client);
+  for (int i = 1; i <= Toolbar1->buttonCount(); ++i) {
+    Toolbar1->setButtonVisible(i, false);
+    Toolbar1->setGroup(i, true);
+  }
+  PlaceTwips(Toolbar1, 0, 0, 3372, 552);
+  Toolbar2 = new PictureToolbar(&ImageButtons(), 13, client);
+  PlaceTwips(Toolbar2, 3960, 0, 6432, 504);
+
+  lblPath = new Panel3D(client);
+  lblPath->setFont(formFont);
+  PlaceTwips(lblPath, 0, 480, 5412, 312);
+  txtPattern = new QLineEdit(client);
+  txtPattern->setFont(formFont);
+  txtPattern->hide();
+  PlaceTwips(txtPattern, 4680, 480, 972, 288);
+
+  Dir1 = new DirListBox(client);
+  Dir1->setListFont(FontFromSpec(dirFont_));
+  PlaceTwips(Dir1, 0, 840, 1812, 4344);
+
+  CreateProgressPanel(client);
+  List1 = new ListBox(client);
+  List1->setColumns(3);
+  List1->setListFont(FontFromSpec(listFont_));
+  PlaceTwips(List1, 1920, 840, 8412, 4368);
+  frameProCent->stackUnder(List1);
+
+  lblProCentBar = new Panel3D(client);
+  lblProCentBar->setFont(formFont);
+  lblProCentBar->setFloodType(true);
+  lblProCentBar->setFloodShowPercent(false);
+  PlaceTwips(lblProCentBar, 0, 5280, 1812, 252);
+  lblStatus = new Panel3D(client);
+  lblStatus->setFont(formFont);
+  PlaceTwips(lblStatus, 1920, 5280, 8412, 252);
+
+  cmdSort = new QPushButton("&Sort", client);
+  cmdSort->setFont(formFont);
+  PlaceTwips(cmdSort, 120, 5640, 732, 372);
+  lblSortStatus = new QLabel("Sort", client);
+  lblSortStatus->setFont(formFont);
+  PlaceTwips(lblSortStatus, 960, 5760, 1092, 252);
+  cmdAll = new QPushButton("&All", client);
+  cmdAll->setFont(formFont);
+  PlaceTwips(cmdAll, 2160, 5640, 972, 372);
+  chkdetails = new QCheckBox("details", client);
+  chkdetails->setFont(formFont);
+  PlaceTwips(chkdetails, 3480, 5640, 972, 312);
+  Label1 = new QLabel("Volume", client);
+  Label1->setFont(formFont);
+  Label1->setEnabled(false);
+  PlaceTwips(Label1, 4440, 5760, 732, 252);
+  lblVolume = new Panel3D(client);
+  lblVolume->setFont(formFont);
+  PlaceTwips(lblVolume, 5160, 5640, 1572, 372);
+  chkMenu = new Check3D("Menu", client);
+  chkMenu->setFont(formFont);
+  PlaceTwips(chkMenu, 6960, 5640, 972, 372);
+
+  // Kept hidden; nothing in Dovra changes it.
+  Drive1 = new DriveListBox(this);
+  txtPattern->raise();
+}
+
+void frmDovra::CreateProgressPanel(QWidget* client) {
+  const QFont formFont = FontFromSpec(kFormFont);
+  frameProCent = new Panel3D(client);
+  frameProCent->setFont(formFont);
+  PlaceTwips(frameProCent, 3480, 1440, 3252, 1572);
+  cmdStpBackingAllDir = new QPushButton("Stop", frameProCent);
+  PlaceTwips(cmdStpBackingAllDir, 2640, 120, 492, 312);
+  lblProCent = new Panel3D(frameProCent);
+  lblProCent->setFloodType(true);
+  PlaceTwips(lblProCent, 0, 480, 3252, 372);
+  lblArrow = new QLabel("-->", frameProCent);
+  PlaceTwips(lblArrow, 120, 1200, 240, 252);
+  lblTargetPath = new QLabel("Target", frameProCent);
+  PlaceTwips(lblTargetPath, 360, 1200, 2772, 252);
+  lblSourcePath = new QLabel("Source", frameProCent);
+  PlaceTwips(lblSourcePath, 360, 960, 2772, 252);
+}
+
+void frmDovra::ConnectHandlers() {
+  connect(cmdSort, &QPushButton::clicked, this, [this] { Guarded([this] { cmdSort_Click(); }); });
+  connect(cmdAll, &QPushButton::clicked, this, [this] { Guarded([this] { cmdAll_Click(); }); });
+  connect(chkdetails, &QCheckBox::clicked, this, [this] { Guarded([this] { chkdetails_Click(); }); });
+  connect(chkMenu, &QCheckBox::clicked, this, [this] { Guarded([this] { chkMenu_Click(); }); });
+  connect(cmdStpBackingAllDir, &QPushButton::clicked, this, [this] { cmdStpBackingAllDir_Click(); });
+  connect(lblPath, &Panel3D::clicked, this, [this] { Guarded([this] { lblPath_Click(); }); });
+  connect(lblVolume, &Panel3D::clicked, this, [this] { Guarded([this] { lblVolume_Click(); }); });
+  connect(Dir1, &DirListBox::change, this, [this] { Guarded([this] { Dir1_Change(); }); });
+  connect(Dir1, &DirListBox::clicked, this, [this](int i) { Guarded([this, i] { Dir1_Click(i); }); });
+  connect(Dir1, &DirListBox::rightButtonDown, this, [this](QPoint at) { Dir1_MouseDown(2, at); });
+  connect(Drive1, &DriveListBox::change, this, [this] { ShowPath(); });
+  connect(Toolbar1, &PictureToolbar::buttonClick, this,
+          [this](int i) { Guarded([this, i] { Toolbar1_ButtonClick(i); }); });
+  connect(Toolbar2, &PictureToolbar::buttonClick, this,
+          [this](int i) { Guarded([this, i] { Toolbar2_ButtonClick(i); }); });
+  connect(List1, &ListBox::clicked, this, [this] { Guarded([this] { List1_Click(); }); });
+  connect(List1, &ListBox::doubleClicked, this, [this] { Guarded([this] { List1_DblClick(); }); });
+  connect(List1, &ListBox::keyDown, this, [this](int key) { Guarded([this, key] { List1_KeyDown(key); }); });
+  connect(List1, &ListBox::mouseDown, this,
+          [this](int button, QPoint at) { Guarded([this, button, at] { List1_MouseDown(button, at); }); });
+  txtPattern->installEventFilter(this);
+}
+
+void frmDovra::Guarded(const std::function<void()>& handler) { RunCommand(platform().ui(), handler); }
+
+void frmDovra::Form_Load() {
+  Guarded([this] {
+    ReadSettings();
+    txtPattern->setText("*.*");
+    ArrangeWindow();
+    ShowVolume();
+    BuildDriveBar();
+    SetListColumns();
+    ReadFileList();
+  });
+}
+
+// --- Settings ---
+
+DovraSettings frmDovra::CurrentSettings() const {
+  const QRect place = OuterPlaceTwips();
+  DovraSettings s;
+  s.top = place.top();
+  s.left = place.left();
+  s.height = place.height();
+  s.width = place.width();
+  s.charsPerColumn = gCharsPerColumn;
+  s.sortMode = SortMode;
+  s.msgNoFiles = gMsgNoFiles;
+  s.noFileList = gNoFileList;
+  s.noSmallerMsg = gNoSmallerMsg;
+  s.listFont = listFont_;
+  return s;
+}
+
+void frmDovra::ReadSettings() {
+  const SettingsRead read = LoadSettingsFile(CurrentSettings());
+  const DovraSettings& s = read.settings;
+  ApplyOuterPlace(QRect(s.left, s.top, s.width, s.height));
+  gCharsPerColumn = s.charsPerColumn;
+  SortMode = s.sortMode;
+  gMsgNoFiles = s.msgNoFiles;
+  gNoFileList = s.noFileList;
+  gNoSmallerMsg = s.noSmallerMsg;
+  SetListFont(s.listFont);
+  // The tree takes each font value the file gave; what it did not give keeps the tree's own.
+  FontSpec dir = dirFont_;
+  if (read.linesApplied >= 10) dir.name = s.listFont.name;
+  if (read.linesApplied >= 11) dir.size = s.listFont.size;
+  if (read.linesApplied >= 12) dir.bold = s.listFont.bold;
+  if (read.linesApplied >= 13) dir.italic = s.listFont.italic;
+  dirFont_ = dir;
+  Dir1->setListFont(FontFromSpec(dirFont_));
+}
+
+void frmDovra::WriteSettings() {
+  if (!SaveSettingsFile(CurrentSettings())) gMsgNoFiles = 1;
+}
+
+void frmDovra::SetListFont(const FontSpec& font) {
+  listFont_ = font;
+  List1->setListFont(FontFromSpec(listFont_));
+}
+
+// --- Place and layout ---
+
+void frmDovra::ApplyOuterPlace(const QRect& twips) {
+  const QRect outer = TwipsToPixels(twips);
+  const QMargins frame = FrameOf(this);
+  move(outer.topLeft());
+  resize(std::max(outer.width() - frame.left() - frame.right(), 1),
+         std::max(outer.height() - frame.top() - frame.bottom(), 1));
+  appliedFrame_ = frame;
+  placedTwips_ = twips;
+  placedPixels_ = outer;
+  pendingOuterTwips_.reset();
+  if (!isVisible() || frame.isNull()) pendingOuterTwips_ = twips;
+}
+
+QRect frmDovra::OuterPlaceTwips() const {
+  QRect outer = frameGeometry();
+  if (isMinimized() || isMaximized()) outer = normalGeometry().marginsAdded(FrameOf(this));
+  // Pixels are coarser than twips: a place not moved since it was set keeps its own twips.
+  if (outer == placedPixels_) return placedTwips_;
+  return PixelsToTwips(outer);
+}
+
+void frmDovra::ArrangeWindow() {
+  const QRect place = OuterPlaceTwips();
+  const MainLayout l = ArrangeLayout(DesignLayout(), place.width(), place.height());
+  Place(Dir1, l.Dir1);
+  Place(List1, l.List1);
+  Place(lblProCentBar, l.lblProCentBar);
+  Place(lblStatus, l.lblStatus);
+  Place(cmdSort, l.cmdSort);
+  Place(cmdAll, l.cmdAll);
+  Place(chkdetails, l.chkdetails);
+  Place(chkMenu, l.chkMenu);
+  Place(lblVolume, l.lblVolume);
+  Place(Label1, l.Label1);
+  Place(lblSortStatus, l.lblSortStatus);
+  SetListColumns();
+}
+
+void frmDovra::Form_Resize() {
+  Guarded([this] { ArrangeWindow(); });
+}
+
+// --- Window events ---
+
+void frmDovra::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  Form_Resize();
+}
+
+void frmDovra::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  // The window manager's frame became known only now: give the frame its stored size.
+  if (pendingOuterTwips_ && isVisible() && FrameOf(this) != appliedFrame_) ApplyOuterPlace(*pendingOuterTwips_);
+}
+
+void frmDovra::paintEvent(QPaintEvent* event) {
+  QMainWindow::paintEvent(event);
+  Form_Paint();
+}
+
+void frmDovra::closeEvent(QCloseEvent* event) {
+  WriteSettings();
+  event->accept();
+  // Closing the main window ends Dovra, whatever other window is open.
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window != this && window->isVisible()) window->close();
+  }
+  QCoreApplication::quit();
+}
+
+bool frmDovra::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == txtPattern) {
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+        const int code = key == Qt::Key_Escape ? 27 : 13;
+        Guarded([this, code] { txtPattern_KeyDown(code); });
+        return true;
+      }
+    } else if (event->type() == QEvent::FocusOut) {
+      txtPattern_LostFocus();
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace dovra

@@ -1,0 +1,222 @@
+#pragma once
+// The main window: the directory tree of one drive, the file list of the current directory,
+// the drive bar, the command bar, the path, volume and status panels. Handlers are named
+// control_Event and call the window's procedures; decisions that need no widget live in the
+// engine files beside this one.
+
+#include <QMainWindow>
+#include <QMargins>
+#include <QRect>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/platform/ui.h"
+#include "mainwin/file_list_logic.h"
+#include "mainwin/settings_file.h"
+#include "toolkit/file_list_box.h"
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+
+namespace dovra {
+
+class Check3D;
+class DirListBox;
+class DriveListBox;
+class ListBox;
+class Panel3D;
+class PictureToolbar;
+
+class frmDovra : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // Builds the controls at their design places and points the tree and File1 at the
+  // current directory. The start-up sequence runs only in Form_Load.
+  explicit frmDovra(QWidget* parent = nullptr);
+  ~frmDovra() override;
+
+  // --- Controls, named as in the window's design ---
+  PictureToolbar* Toolbar1;  // drive bar
+  PictureToolbar* Toolbar2;  // command bar
+  Panel3D* lblPath;
+  QLineEdit* txtPattern;
+  DirListBox* Dir1;
+  ListBox* List1;
+  Panel3D* lblProCentBar;
+  Panel3D* lblStatus;
+  QPushButton* cmdSort;
+  QLabel* lblSortStatus;
+  QPushButton* cmdAll;
+  QCheckBox* chkdetails;
+  QLabel* Label1;
+  Panel3D* lblVolume;
+  Check3D* chkMenu;
+  Panel3D* frameProCent;
+  QPushButton* cmdStpBackingAllDir;
+  Panel3D* lblProCent;
+  QLabel* lblArrow;
+  QLabel* lblTargetPath;
+  QLabel* lblSourcePath;
+  FileListBox File1;
+  DriveListBox* Drive1;
+
+  QMenu* mnuFile;
+  QAction *mnuBac, *mnuCopy, *mnuMove, *mnuRename, *mnuDelete, *mnuZip, *mnuUnzip, *mnuView,
+      *mnuEdit, *mnuExit;
+  QMenu* mnuDirectory;
+  QAction *mnuBacDir, *mnuAddDir, *mnuKillDir, *mnuRenameDir, *mnuCopyDir, *mnuReadDirSize;
+  QMenu* mnuOptions;
+  QAction *mnuBacSpecial, *mnuPreferences, *mnuInfo;
+  QMenu* PopUp;
+  QAction *popAddDir, *popKillDir, *popRENDir, *popCopyDir;
+
+  // --- Window state read by the commands ---
+  std::vector<int64_t> FileSizes;    // byte size of every List1 entry, same index
+  std::vector<std::string> FileNames;  // file name of every List1 entry, same index
+  int64_t ListTotal = 0;
+  int16_t SortMode = 0;
+  std::string SavedPattern;
+  FontSpec SavedListFont;
+  int16_t SelectingAll = 0;
+  int16_t AllSelected = 0;
+
+  // --- Start-up, settings and layout ---
+  // The start-up sequence: ReadSettings, pattern box "*.*", ArrangeWindow, ShowVolume,
+  // BuildDriveBar, SetListColumns, ReadFileList. A failure on the way is shown in a box and
+  // ends the sequence there; nothing escapes.
+  void Form_Load();
+  // Reads DOVRA95.INI and applies what it holds; a failed read sets gMsgNoFiles 1 and
+  // gCharsPerColumn 15. Never shows anything.
+  void ReadSettings();
+  // Writes DOVRA95.INI; a failed write sets gMsgNoFiles 1. Never shows anything.
+  void WriteSettings();
+  // What WriteSettings would write now.
+  DovraSettings CurrentSettings() const;
+  // Places the controls for the window's size, then SetListColumns. Never fails, however
+  // small the window.
+  void ArrangeWindow();
+  // The outer frame of the window in twips (its normal place while minimised or maximised).
+  QRect OuterPlaceTwips() const;
+
+  // --- File list ---
+  // Rebuilds List1, FileSizes, FileNames and ListTotal from File1, then ShowStatus. A file
+  // that vanished between the listing and the reading of its size is left out. Throws
+  // DosError when File1 cannot read its folder (drive not ready).
+  void ReadFileList();
+  void SetListColumns();
+  void ShowSortMode();
+  // The width of a text in the window's font, in twips.
+  TextWidth WindowTextWidth() const;
+  FontSpec ListFont() const { return listFont_; }
+  FontSpec DirFont() const { return dirFont_; }
+  // List1's font (and what the settings file will keep of it).
+  void SetListFont(const FontSpec& font);
+  // Whether the details check box is on.
+  bool DetailsMode() const;
+
+  // --- Drive bar, path, volume ---
+  void BuildDriveBar();
+  void ShowPath();
+  void ShowVolume();
+  // Presses the drive button of the tree's drive, releasing the others.
+  void MarkDriveButton();
+
+  // --- Selection and status ---
+  // Throws nothing but a DosError of the drive's free-space question.
+  void ShowStatus();
+  // Hands a command the selected files, in list order: names[1..count], sizes[1..count]
+  // (index 0 unused; both resized to List1's count + 1), bytes their sum. In details mode too
+  // the names are whole file names, also those longer than 20 characters.
+  void CollectSelected(std::vector<std::string>& names, int& count, int64_t& bytes,
+                       std::vector<int64_t>& sizes) const;
+  // CollectSelected for a command: false after telling the user "No file selected!" when
+  // nothing is selected.
+  bool CollectSelectedOrTell(std::vector<std::string>& names, int& count, int64_t& bytes,
+                             std::vector<int64_t>& sizes) const;
+
+  // --- Commands ---
+  // The menu item (its name, "mnuCopy") a List1 key code chooses; empty for any other key.
+  static std::string CommandForKey(int key);
+  // The menu item a command-bar word chooses ("Copy" -> "mnuCopy"); empty for another word.
+  static std::string CommandForWord(const std::string& word);
+  // The menu or pop-up item of that name; nullptr when there is none.
+  QAction* menuItem(const std::string& name) const;
+  // Gives a menu item its command and enables it; the command runs inside RunCommand.
+  void SetCommand(const std::string& itemName, std::function<void()> command);
+  // Runs the item's command as its menu would: a disabled item does nothing.
+  void RunMenuItem(const std::string& itemName);
+
+  // --- Handlers ---
+  void Form_Resize();
+  void Form_Paint();
+  void cmdSort_Click();
+  void chkdetails_Click();
+  void chkMenu_Click();
+  void txtPattern_KeyDown(int key);
+  void txtPattern_LostFocus();
+  void lblPath_Click();
+  void Dir1_Change();
+  void Dir1_Click(int listIndex);
+  void Dir1_MouseDown(int button, QPoint globalPos);
+  void Toolbar1_ButtonClick(int index);
+  void lblVolume_Click();
+  void List1_Click();
+  void List1_KeyDown(int key);
+  void List1_DblClick();
+  void List1_MouseDown(int button, QPoint globalPos);
+  void cmdAll_Click();
+  void Toolbar2_ButtonClick(int index);
+  void cmdStpBackingAllDir_Click();
+  void mnuExit_Click();
+  void mnuPreferences_Click();
+  void mnuInfo_Click();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void CreateControls();
+  void CreateProgressPanel(QWidget* client);
+  void CreateMenus();
+  void CreateCommandBar();
+  void ConnectHandlers();
+  // Runs one handler inside RunCommand.
+  void Guarded(const std::function<void()>& handler);
+  void ApplyOuterPlace(const QRect& twips);
+  // Enter in the pattern box: the box's text becomes File1's pattern.
+  void ApplyPatternBox();
+  // Presses the drive button captioned `letter` (either case), releasing the others.
+  void PressDriveButton(char letter);
+  // A program by its name (EXE, COM, BAT) or by the execute permission of its host file.
+  bool IsStartable(const std::string& name) const;
+
+  std::map<std::string, QAction*> menuItems_;
+  std::map<std::string, std::function<void()>> commands_;
+  FontSpec listFont_;
+  FontSpec dirFont_;
+  FontSpec windowFont_;
+  std::string shownVolumeLabel_;
+  // The outer place last set and the pixels it gave: while the window keeps those pixels it
+  // keeps those twips, so a stored place comes back unchanged.
+  QRect placedTwips_;
+  QRect placedPixels_;
+  // The outer place asked for before the window manager's frame was known; applied again
+  // once the frame is there, so the window keeps its size from one run to the next.
+  std::optional<QRect> pendingOuterTwips_;
+  QMargins appliedFrame_;
+};
+
+}  // namespace dovra

@@ -1,0 +1,113 @@
+// The drive bar, the path and volume panels and the directory tree.
+
+#include <QMenu>
+#include <cctype>
+
+#include "core/drive_services.h"
+#include "core/platform/platform.h"
+#include "mainwin/drive_bar_logic.h"
+#include "mainwin/frm_dovra.h"
+#include "toolkit/dir_list_box.h"
+#include "toolkit/panel3d.h"
+#include "toolkit/picture_toolbar.h"
+#include "toolkit/twips.h"
+
+namespace dovra {
+
+namespace {
+
+// The design width of the drive bar and the gap to the command bar after it.
+constexpr int kDriveBarWidth = 3372;
+constexpr int kDriveBarHeight = 552;
+constexpr int kGapToCommandBar = 3960 - kDriveBarWidth;
+
+char UpperLetter(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+}  // namespace
+
+void frmDovra::BuildDriveBar() {
+  const std::vector<DriveButtonSpec> drives =
+      DriveBarButtons(DriveLetters(), [](char letter) { return platform().drives().typeOf(letter); });
+  // More drives than the bar has buttons: the bar grows.
+  while (Toolbar1->buttonCount() < static_cast<int>(drives.size())) {
+    Toolbar1->setGroup(Toolbar1->addButton(), true);
+  }
+  for (int i = 1; i <= Toolbar1->buttonCount(); ++i) {
+    if (i > static_cast<int>(drives.size())) {
+      Toolbar1->setCaption(i, "");
+      Toolbar1->setButtonVisible(i, false);
+      continue;
+    }
+    const DriveButtonSpec& drive = drives[static_cast<size_t>(i - 1)];
+    Toolbar1->setImage(i, drive.picture);
+    Toolbar1->setCaption(i, std::string(1, drive.letter));
+    Toolbar1->setTipText(i, drive.tip);
+    Toolbar1->setButtonVisible(i, true);
+  }
+  const int width = std::max(kDriveBarWidth, PixelsToTwipsX(Toolbar1->sizeHint().width()));
+  PlaceTwips(Toolbar1, 0, 0, width, kDriveBarHeight);
+  const QRect commandBar = TwipsRect(Toolbar2);
+  PlaceTwips(Toolbar2, width + kGapToCommandBar, commandBar.top(), commandBar.width(), commandBar.height());
+  MarkDriveButton();
+}
+
+void frmDovra::PressDriveButton(char letter) {
+  const std::string caption(1, UpperLetter(letter));
+  for (int i = 1; i <= Toolbar1->buttonCount(); ++i) {
+    const bool press = Toolbar1->buttonVisible(i) && Toolbar1->caption(i) == caption;
+    if (Toolbar1->pressed(i) != press) Toolbar1->setPressed(i, press);
+  }
+}
+
+void frmDovra::MarkDriveButton() {
+  if (!Dir1->path().empty()) PressDriveButton(Dir1->path()[0]);
+}
+
+void frmDovra::Form_Paint() {
+  const std::string current = platform().CurDir();
+  if (!current.empty()) PressDriveButton(current[0]);
+}
+
+void frmDovra::ShowPath() { lblPath->setCaption(PathCaption(Dir1->path(), File1.pattern())); }
+
+void frmDovra::ShowVolume() {
+  shownVolumeLabel_ = GetVolumeLabel(Dir1->path());
+  lblVolume->setCaption(VolumeCaption(shownVolumeLabel_));
+}
+
+void frmDovra::Toolbar1_ButtonClick(int index) {
+  const std::string letter = Toolbar1->caption(index);
+  if (letter.empty()) return;
+  if (DriveReady(letter + ":", true)) {
+    platform().ChDrive(letter[0]);
+    Dir1->setPath(platform().CurDir(letter[0]));
+    ShowVolume();
+  } else {
+    PressDriveButton(platform().CurDir()[0]);
+  }
+}
+
+void frmDovra::lblVolume_Click() {
+  const std::string label = platform().ui().InputBox("Please enter new disk label!", "Dovra", shownVolumeLabel_);
+  if (label.empty()) return;
+  SetVolumeLabel(platform().CurDir(), label);
+  ShowVolume();
+}
+
+void frmDovra::Dir1_Change() {
+  const std::string path = Dir1->path();
+  platform().ChDrive(path[0]);
+  platform().ChDir(path);
+  File1.setPath(path);
+  File1.refresh();
+  ShowPath();
+  ReadFileList();
+}
+
+void frmDovra::Dir1_Click(int listIndex) { Dir1->setPath(Dir1->entryPath(listIndex)); }
+
+void frmDovra::Dir1_MouseDown(int button, QPoint globalPos) {
+  if (button == 2) PopUp->popup(globalPos);
+}
+
+}  // namespace dovra

@@ -1,0 +1,258 @@
+// The file list: reading, sorting, columns and details, the pattern box, the selection, the
+// status line and what a click, double-click or key on the list does.
+
+#include <sys/stat.h>
+
+#include <QCheckBox>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "core/drive_services.h"
+#include "core/platform/dos_error.h"
+#include "core/platform/file_ops.h"
+#include "core/platform/platform.h"
+#include "core/platform/programs.h"
+#include "mainwin/drive_bar_logic.h"
+#include "mainwin/frm_dovra.h"
+#include "mainwin/globals.h"
+#include "mainwin/status_line.h"
+#include "toolkit/check3d.h"
+#include "toolkit/dir_list_box.h"
+#include "toolkit/list_box.h"
+#include "toolkit/panel3d.h"
+#include "toolkit/qt_ui.h"
+#include "toolkit/twips.h"
+
+namespace dovra {
+
+namespace {
+
+const char* const kProgramsPattern = "*.exe;*.com;*.bat";
+
+bool VanishedMeanwhile(const DosError& e) {
+  return e.number() == kErrFileNotFound || e.number() == kErrPathNotFound;
+}
+
+}  // namespace
+
+bool frmDovra::DetailsMode() const { return chkdetails->isChecked(); }
+
+TextWidth frmDovra::WindowTextWidth() const {
+  const QFontMetricsF metrics(FontFromSpec(windowFont_));
+  const double twipsPerPixel = kTwipsPerInch / ScreenDpiX();
+  return [metrics, twipsPerPixel](std::string_view text) {
+    return metrics.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))) *
+           twipsPerPixel;
+  };
+}
+
+void frmDovra::ReadFileList() {
+  lblStatus->setCaption("Reading files ... ");
+  lblStatus->repaintNow();
+  ShowSortMode();
+  List1->clear();
+  FileSizes.clear();
+  FileNames.clear();
+  ListTotal = 0;
+
+  const std::vector<std::string> names = SortedListNames(File1.names(), SortMode);
+  const bool details = DetailsMode();
+  const TextWidth width = details ? WindowTextWidth() : TextWidth{};
+  const std::string treePath = Dir1->path();
+  std::vector<std::string> lines;
+  lines.reserve(names.size());
+  FileSizes.reserve(names.size());
+  FileNames.reserve(names.size());
+  for (const std::string& name : names) {
+    const std::string path = FullPath(treePath, name);
+    std::string line;
+    int64_t size = 0;
+    try {
+      if (details) {
+        DetailsEntry entry = DetailsLine(path, width);
+        line = std::move(entry.line);
+        size = entry.size;
+      } else {
+        size = static_cast<int64_t>(FileLen(path));
+        line = name;
+      }
+    } catch (const DosError& e) {
+      if (!VanishedMeanwhile(e)) throw;
+      continue;
+    }
+    lines.push_back(std::move(line));
+    FileSizes.push_back(size);
+    FileNames.push_back(name);
+    ListTotal += size;
+  }
+  List1->addItems(std::move(lines));
+  ShowStatus();
+}
+
+void frmDovra::SetListColumns() {
+  windowFont_.name = listFont_.name;
+  windowFont_.size = listFont_.size;
+  const int columns = ListColumnCount(TwipsRect(List1).width(), gCharsPerColumn, WindowTextWidth(), DetailsMode());
+  List1->setColumns(columns);
+  ShowPath();
+}
+
+void frmDovra::ShowSortMode() { lblSortStatus->setText(QString::fromStdString(SortModeCaption(SortMode))); }
+
+void frmDovra::cmdSort_Click() {
+  SortMode = NextSortMode(SortMode);
+  Dir1_Change();
+}
+
+void frmDovra::chkdetails_Click() {
+  if (DetailsMode()) {
+    SavedListFont = FontSpec{listFont_.name, listFont_.size, listFont_.bold, false};
+    FontSpec system = listFont_;
+    system.name = "System";
+    SetListFont(system);
+  } else {
+    SetListFont(FontSpec{SavedListFont.name, SavedListFont.size, SavedListFont.bold, listFont_.italic});
+  }
+  SetListColumns();
+  ReadFileList();
+}
+
+// --- The pattern box ---
+
+void frmDovra::lblPath_Click() {
+  lblPath->setCaption(DirectoryCaption(Dir1->path()));
+  lblPath->setAutoSize(true);
+  lblPath->repaintNow();
+  const int directoryWidth = TwipsRect(lblPath).width();
+  ShowPath();
+  const QRect panel = TwipsRect(lblPath);
+  const QRect box = TwipsRect(txtPattern);
+  PlaceTwips(txtPattern, panel.left() + directoryWidth - 10, box.top(), box.width(), box.height());
+  txtPattern->setText(QString::fromStdString(File1.pattern()));
+  txtPattern->show();
+  txtPattern->raise();
+  txtPattern->setFocus();
+}
+
+void frmDovra::ApplyPatternBox() {
+  File1.setPattern(TrimBlanks(txtPattern->text().toStdString()));
+  ReadFileList();
+  ShowPath();
+  txtPattern->hide();
+}
+
+void frmDovra::txtPattern_KeyDown(int key) {
+  if (key == 13) {
+    ApplyPatternBox();
+  } else if (key == 27) {
+    txtPattern->hide();
+  }
+}
+
+void frmDovra::txtPattern_LostFocus() { txtPattern->hide(); }
+
+void frmDovra::chkMenu_Click() {
+  if (chkMenu->value() != 0) {
+    SavedPattern = txtPattern->text().toStdString();
+    txtPattern->setText(kProgramsPattern);
+  } else {
+    txtPattern->setText(QString::fromStdString(SavedPattern));
+  }
+  ApplyPatternBox();
+}
+
+// --- Selection and status ---
+
+void frmDovra::ShowStatus() {
+  int64_t selected = 0;
+  int64_t selectedBytes = 0;
+  const int entries = List1->listCount();
+  for (int i = 0; i < entries; ++i) {
+    if (List1->selected(i)) {
+      ++selected;
+      selectedBytes += FileSizes[static_cast<size_t>(i)];
+    }
+  }
+  int64_t totalBytes = 0;
+  int64_t freeBytes = 0;
+  GetFreeSpace(Dir1->path().substr(0, 3), totalBytes, freeBytes);
+  lblStatus->setCaption(StatusLineText(entries, ListTotal, selected, selectedBytes, freeBytes, totalBytes));
+}
+
+void frmDovra::CollectSelected(std::vector<std::string>& names, int& count, int64_t& bytes,
+                               std::vector<int64_t>& sizes) const {
+  const int entries = List1->listCount();
+  names.assign(static_cast<size_t>(entries) + 1, std::string());
+  sizes.assign(static_cast<size_t>(entries) + 1, 0);
+  count = 0;
+  bytes = 0;
+  for (int i = 0; i < entries; ++i) {
+    if (!List1->selected(i)) continue;
+    ++count;
+    names[static_cast<size_t>(count)] = FileNames[static_cast<size_t>(i)];
+    sizes[static_cast<size_t>(count)] = FileSizes[static_cast<size_t>(i)];
+    bytes += FileSizes[static_cast<size_t>(i)];
+  }
+}
+
+bool frmDovra::CollectSelectedOrTell(std::vector<std::string>& names, int& count, int64_t& bytes,
+                                     std::vector<int64_t>& sizes) const {
+  CollectSelected(names, count, bytes, sizes);
+  if (count > 0) return true;
+  platform().ui().MsgBox("No file selected!", mb::kOkOnly, {});
+  return false;
+}
+
+void frmDovra::cmdAll_Click() {
+  AllSelected = AllSelected == -1 ? 0 : -1;
+  SelectingAll = 1;
+  List1->setAllSelected(AllSelected == -1);
+  SelectingAll = 0;
+  ShowStatus();
+}
+
+void frmDovra::List1_Click() {
+  if (SelectingAll == 0) ShowStatus();
+}
+
+// --- Starting programs and file information ---
+
+bool frmDovra::IsStartable(const std::string& name) const {
+  if (IsProgramName(name)) return true;
+  std::string host;
+  try {
+    host = platform().ToHost(FullPath(Dir1->path(), name));
+  } catch (const DosError&) {
+    return false;
+  }
+  struct stat st {};
+  return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IXUSR) != 0;
+}
+
+void frmDovra::List1_DblClick() {
+  const int focused = List1->listIndex();
+  if (focused < 0 || static_cast<size_t>(focused) >= FileNames.size()) return;
+  const std::string& name = FileNames[static_cast<size_t>(focused)];
+  if (!IsStartable(name)) return;
+  const std::string commandLine = ProgramCommandLine(Dir1->path(), name);
+  try {
+    StartProgram(commandLine, kWindowNormal);
+  } catch (const DosError& e) {
+    platform().ui().MsgBox("Cannot start " + commandLine + "\r" + e.what(), mb::kExclamation, {});
+  }
+}
+
+void frmDovra::List1_MouseDown(int button, QPoint) {
+  if (button != 2 || List1->selCount() != 1 || DetailsMode()) return;
+  const int focused = List1->listIndex();
+  if (focused < 0) return;
+  const std::string dir = TrimBlanks(Dir1->path());
+  const std::string name = TrimBlanks(List1->list(focused));
+  std::string path = dir + "\\" + name;
+  CollapseDouble(path, "\\");
+  const FileInfo info = GetFileInfo(path);
+  platform().ui().MsgBox(FileInformationText(dir, name, info), mb::kOkOnly | mb::kInformation, "File information");
+}
+
+}  // namespace dovra

@@ -1,0 +1,11 @@
+#include "mainwin/globals.h"
+
+namespace dovra {
+
+int16_t gCharsPerColumn = 15;
+int16_t gMsgNoFiles = 1;
+int16_t gNoFileList = 0;
+int16_t gNoSmallerMsg = 0;
+int16_t gStopFlag = 0;
+
+}  // namespace dovra
