@@ -10,7 +10,6 @@
 
 class QFont;
 class QListWidget;
-class QListWidgetItem;
 
 namespace dovra {
 
@@ -51,9 +50,6 @@ class DirListBox : public QWidget {
   void clicked(int listIndex);
   // The right mouse button went down over the list; the selection does not move.
   void rightButtonDown(QPoint globalPos);
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct Entry {

@@ -10,7 +10,6 @@
 #include <vector>
 
 class QFont;
-class QItemSelection;
 class QListView;
 
 namespace dovra {
@@ -45,6 +44,8 @@ class ListBox : public QWidget {
   void setSelected(int i, bool on);
   void setAllSelected(bool on);
   int selCount() const;
+  // The selected entries in ascending order, read in one pass over the selection.
+  std::vector<int> selectedRows() const;
   // The entry with the focus, -1 when none.
   int listIndex() const;
   void setListIndex(int i);
@@ -70,7 +71,6 @@ class ListBox : public QWidget {
   void mouseDown(int button, QPoint globalPos);
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:

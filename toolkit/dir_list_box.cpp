@@ -1,0 +1,230 @@
+#include "toolkit/dir_list_box.h"
+
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
+#include <stdexcept>
+
+#include "core/platform/file_ops.h"
+#include "core/platform/platform.h"
+#include "core/walker.h"
+#include "toolkit/image_list.h"
+
+namespace dovra {
+
+namespace {
+
+constexpr int kLevelRole = Qt::UserRole + 1;
+constexpr int kIndentPixels = 12;
+constexpr int kIconPixels = 16;
+
+bool IsRooted(const std::string& path) {
+  return path.size() >= 3 && path[1] == ':' && path[2] == '\\';
+}
+
+std::string WithoutTrailingBackslash(std::string path) {
+  while (path.size() > 3 && path.back() == '\\') path.pop_back();
+  return path;
+}
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool LessIgnoringCase(const std::string& a, const std::string& b) {
+  const auto upperLess = [](char x, char y) {
+    return static_cast<unsigned char>(UpperAscii(x)) < static_cast<unsigned char>(UpperAscii(y));
+  };
+  if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), upperLess)) return true;
+  if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), upperLess)) return false;
+  return a < b;
+}
+
+std::vector<std::string> SplitFolders(const std::string& pathBelowRoot) {
+  std::vector<std::string> names;
+  size_t start = 0;
+  while (start < pathBelowRoot.size()) {
+    size_t end = pathBelowRoot.find('\\', start);
+    if (end == std::string::npos) end = pathBelowRoot.size();
+    if (end > start) names.push_back(pathBelowRoot.substr(start, end - start));
+    start = end + 1;
+  }
+  return names;
+}
+
+// Indents each entry by its level, as a tree of folders reads.
+class IndentDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem shifted(option);
+    shifted.rect.adjust(Indent(index), 0, 0, 0);
+    QStyledItemDelegate::paint(painter, shifted, index);
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return QStyledItemDelegate::sizeHint(option, index) + QSize(Indent(index), 0);
+  }
+
+ private:
+  static int Indent(const QModelIndex& index) { return index.data(kLevelRole).toInt() * kIndentPixels; }
+};
+
+// The inner list: a single click opens an entry once the view has finished with the click,
+// so the owner may rebuild the list in its handler; the right button leaves the selection.
+class FolderList : public QListWidget {
+ public:
+  std::function<void(int)> onOpen;
+  std::function<void(QPoint)> onRightButton;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::RightButton) {
+      onRightButton(event->globalPosition().toPoint());
+      return;
+    }
+    pressedRow_ = indexAt(event->position().toPoint()).row();
+    QListWidget::mousePressEvent(event);
+  }
+
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    const int row = indexAt(event->position().toPoint()).row();
+    const bool click = event->button() == Qt::LeftButton && row >= 0 && row == pressedRow_;
+    pressedRow_ = -1;
+    QListWidget::mouseReleaseEvent(event);
+    if (click) onOpen(row);
+  }
+
+  void keyPressEvent(QKeyEvent* event) override {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentRow() >= 0) {
+      onOpen(currentRow());
+      return;
+    }
+    QListWidget::keyPressEvent(event);
+  }
+
+ private:
+  int pressedRow_ = -1;
+};
+
+}  // namespace
+
+std::string NormalizedDirPath(const std::string& dosPath) {
+  std::string absolute;
+  try {
+    absolute = WithoutTrailingBackslash(platform().Absolute(dosPath));
+  } catch (const std::exception&) {
+    return dosPath;
+  }
+  if (!absolute.empty()) absolute[0] = UpperAscii(absolute[0]);
+  try {
+    if (std::optional<std::string> onDisk = platform().ToDos(platform().ToHost(absolute))) {
+      return WithoutTrailingBackslash(*onDisk);
+    }
+  } catch (const std::exception&) {
+    // An unknown drive keeps the path as written.
+  }
+  return absolute;
+}
+
+std::vector<std::string> VisibleSubfolders(const std::string& dosDir) {
+  std::vector<std::string> names;
+  try {
+    for (DirEntry& entry : ListEntries(JoinPath(dosDir, "*.*"), kAttrDirectory)) {
+      if (!(entry.attributes & kAttrDirectory) || (entry.attributes & (kAttrHidden | kAttrSystem))) continue;
+      if (entry.name == "." || entry.name == "..") continue;
+      names.push_back(std::move(entry.name));
+    }
+  } catch (const std::exception&) {
+    return {};
+  }
+  std::sort(names.begin(), names.end(), LessIgnoringCase);
+  return names;
+}
+
+DirListBox::DirListBox(QWidget* parent) : QWidget(parent) {
+  auto* list = new FolderList;
+  list->onOpen = [this](int row) { emit clicked(row); };
+  list->onRightButton = [this](QPoint globalPos) { emit rightButtonDown(globalPos); };
+  list->setItemDelegate(new IndentDelegate(list));
+  list->setIconSize(QSize(kIconPixels, kIconPixels));
+  list->setUniformItemSizes(true);
+  list_ = list;
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(list_);
+  try {
+    path_ = NormalizedDirPath(platform().CurDir());
+  } catch (const std::exception&) {
+    path_.clear();
+  }
+  Rebuild();
+}
+
+void DirListBox::setPath(const std::string& dosPath) {
+  std::string normalized = NormalizedDirPath(dosPath);
+  const bool changed = normalized != path_;
+  path_ = std::move(normalized);
+  Rebuild();
+  if (changed) emit change();
+}
+
+void DirListBox::refresh() { Rebuild(); }
+
+const std::string& DirListBox::entryPath(int i) const {
+  if (i < 0 || i >= listCount()) throw std::out_of_range("DirListBox::entryPath");
+  return entries_[static_cast<size_t>(i)].path;
+}
+
+int DirListBox::entryLevel(int i) const {
+  if (i < 0 || i >= listCount()) throw std::out_of_range("DirListBox::entryLevel");
+  return entries_[static_cast<size_t>(i)].level;
+}
+
+bool DirListBox::entryIsOpen(int i) const {
+  if (i < 0 || i >= listCount()) throw std::out_of_range("DirListBox::entryIsOpen");
+  return entries_[static_cast<size_t>(i)].open;
+}
+
+void DirListBox::setListFont(const QFont& font) { list_->setFont(font); }
+
+void DirListBox::Rebuild() {
+  entries_.clear();
+  pathDepth_ = 0;
+  if (!IsRooted(path_)) {
+    if (!path_.empty()) entries_.push_back({path_, path_, 0, true});
+    ShowEntries();
+    return;
+  }
+  std::string folder = path_.substr(0, 3);
+  entries_.push_back({folder, folder, 0, true});
+  for (const std::string& name : SplitFolders(path_.substr(3))) {
+    folder = JoinPath(folder, name);
+    entries_.push_back({folder, name, ++pathDepth_, true});
+  }
+  for (const std::string& name : VisibleSubfolders(path_)) {
+    entries_.push_back({JoinPath(path_, name), name, pathDepth_ + 1, false});
+  }
+  ShowEntries();
+}
+
+void DirListBox::ShowEntries() {
+  list_->clear();
+  const QIcon open = OpenFolderIcon();
+  const QIcon closed = ClosedFolderIcon();
+  for (const Entry& entry : entries_) {
+    auto* item = new QListWidgetItem(entry.open ? open : closed, QString::fromStdString(entry.shownName));
+    item->setData(kLevelRole, entry.level);
+    item->setToolTip(QString::fromStdString(entry.path));
+    list_->addItem(item);
+  }
+  if (!entries_.empty()) {
+    list_->setCurrentRow(pathDepth_);
+    list_->scrollToItem(list_->item(pathDepth_));
+  }
+}
+
+}  // namespace dovra

@@ -1,0 +1,252 @@
+#include "toolkit/list_box.h"
+
+#include <QAbstractListModel>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
+#include <stdexcept>
+
+namespace dovra {
+
+// The entries as they were added; the view asks only for the rows it paints.
+class ListBoxModel : public QAbstractListModel {
+ public:
+  using QAbstractListModel::QAbstractListModel;
+
+  int rowCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : static_cast<int>(items_.size());
+  }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
+    return QString::fromStdString(items_[static_cast<size_t>(index.row())]);
+  }
+
+  const std::vector<std::string>& items() const { return items_; }
+  // The entry with the most bytes: the one a single column must be wide enough for.
+  size_t longest() const { return longest_; }
+
+  void Clear() {
+    beginResetModel();
+    items_.clear();
+    longest_ = 0;
+    endResetModel();
+  }
+
+  void Append(std::vector<std::string> texts) {
+    if (texts.empty()) return;
+    const int first = rowCount();
+    beginInsertRows({}, first, first + static_cast<int>(texts.size()) - 1);
+    if (items_.empty()) {
+      items_ = std::move(texts);
+      longest_ = LongestOf(0);
+    } else {
+      const size_t from = items_.size();
+      items_.insert(items_.end(), std::make_move_iterator(texts.begin()), std::make_move_iterator(texts.end()));
+      const size_t candidate = LongestOf(from);
+      if (items_[candidate].size() > items_[longest_].size()) longest_ = candidate;
+    }
+    endInsertRows();
+  }
+
+ private:
+  size_t LongestOf(size_t from) const {
+    size_t best = from;
+    for (size_t i = from; i < items_.size(); ++i) {
+      if (items_[i].size() > items_[best].size()) best = i;
+    }
+    return best;
+  }
+
+  std::vector<std::string> items_;
+  size_t longest_ = 0;
+};
+
+namespace {
+
+// The view: the right button reports without moving the selection, keys are reported before
+// the view acts on them, and typing a letter does not jump to an entry.
+class FileView : public QListView {
+ public:
+  std::function<void(int, QPoint)> onMouseDown;
+  std::function<void(int)> onKeyDown;
+
+  void keyboardSearch(const QString&) override {}
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    const QPoint globalPos = event->globalPosition().toPoint();
+    if (event->button() == Qt::RightButton) {
+      onMouseDown(2, globalPos);
+      return;
+    }
+    QListView::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton) onMouseDown(1, globalPos);
+  }
+
+  void keyPressEvent(QKeyEvent* event) override {
+    onKeyDown(OldKeyCode(event->key()));
+    QListView::keyPressEvent(event);
+  }
+
+  void contextMenuEvent(QContextMenuEvent* event) override { event->accept(); }
+};
+
+constexpr int kBatchSize = 5000;
+constexpr int kLinePadding = 2;
+
+}  // namespace
+
+int OldKeyCode(int qtKey) {
+  switch (qtKey) {
+    case Qt::Key_Delete:
+      return 46;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return 13;
+    case Qt::Key_Escape:
+      return 27;
+    default:
+      return qtKey;
+  }
+}
+
+ListBox::ListBox(QWidget* parent) : QWidget(parent), model_(new ListBoxModel(this)) {
+  auto* view = new FileView;
+  view->onMouseDown = [this](int button, QPoint globalPos) { emit mouseDown(button, globalPos); };
+  view->onKeyDown = [this](int key) { emit keyDown(key); };
+  view_ = view;
+  view_->setModel(model_);
+  view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  view_->setUniformItemSizes(true);
+  view_->setLayoutMode(QListView::Batched);
+  view_->setBatchSize(kBatchSize);
+  view_->setFlow(QListView::TopToBottom);
+  view_->setResizeMode(QListView::Adjust);
+  view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(view_);
+  connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &ListBox::OnSelectionChanged);
+  connect(view_, &QListView::doubleClicked, this, [this] { emit doubleClicked(); });
+  UpdateGrid();
+}
+
+ListBox::~ListBox() = default;
+
+void ListBox::clear() {
+  ++programmaticChanges_;
+  model_->Clear();
+  --programmaticChanges_;
+  UpdateGrid();
+}
+
+void ListBox::addItem(const std::string& text) { addItems({text}); }
+
+void ListBox::addItems(std::vector<std::string> texts) {
+  const size_t longestBefore = listCount() > 0 ? model_->items()[model_->longest()].size() : 0;
+  ++programmaticChanges_;
+  model_->Append(std::move(texts));
+  --programmaticChanges_;
+  const size_t longestAfter = listCount() > 0 ? model_->items()[model_->longest()].size() : 0;
+  if (columns_ == 1 && longestAfter != longestBefore) UpdateGrid();
+}
+
+int ListBox::listCount() const { return model_->rowCount(); }
+
+const std::string& ListBox::list(int i) const {
+  if (i < 0 || i >= listCount()) throw std::out_of_range("ListBox::list");
+  return model_->items()[static_cast<size_t>(i)];
+}
+
+bool ListBox::selected(int i) const {
+  if (i < 0 || i >= listCount()) return false;
+  return view_->selectionModel()->isSelected(model_->index(i));
+}
+
+void ListBox::setSelected(int i, bool on) {
+  if (i < 0 || i >= listCount()) return;
+  ++programmaticChanges_;
+  view_->selectionModel()->select(model_->index(i), on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+  --programmaticChanges_;
+}
+
+void ListBox::setAllSelected(bool on) {
+  ++programmaticChanges_;
+  if (on && listCount() > 0) {
+    view_->selectionModel()->select(QItemSelection(model_->index(0), model_->index(listCount() - 1)),
+                                    QItemSelectionModel::Select);
+  } else if (!on) {
+    view_->selectionModel()->clearSelection();
+  }
+  --programmaticChanges_;
+}
+
+std::vector<int> ListBox::selectedRows() const {
+  std::vector<int> rows;
+  for (const QItemSelectionRange& range : view_->selectionModel()->selection()) {
+    for (int row = range.top(); row <= range.bottom(); ++row) rows.push_back(row);
+  }
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  return rows;
+}
+
+int ListBox::selCount() const { return static_cast<int>(selectedRows().size()); }
+
+int ListBox::listIndex() const {
+  const QModelIndex current = view_->currentIndex();
+  return current.isValid() ? current.row() : -1;
+}
+
+void ListBox::setListIndex(int i) {
+  const QModelIndex index = (i >= 0 && i < listCount()) ? model_->index(i) : QModelIndex();
+  view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+}
+
+void ListBox::setColumns(int n) {
+  columns_ = std::max(n, 1);
+  UpdateGrid();
+}
+
+void ListBox::setListFont(const QFont& font) {
+  view_->setFont(font);
+  UpdateGrid();
+}
+
+void ListBox::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  UpdateGrid();
+}
+
+// Both modes lay entries out on a grid of one line per entry: in columns the cells share
+// the width; in one column a cell is as wide as the longest entry, so it scrolls sideways.
+void ListBox::UpdateGrid() {
+  const QFontMetrics metrics(view_->font());
+  const int lineHeight = metrics.height() + kLinePadding;
+  if (columns_ == 1) {
+    view_->setWrapping(false);
+    view_->setTextElideMode(Qt::ElideNone);
+    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    const QString longest = listCount() > 0 ? QString::fromStdString(list(static_cast<int>(model_->longest())))
+                                            : QString();
+    const int width = metrics.horizontalAdvance(longest + QStringLiteral("WW"));
+    view_->setGridSize(QSize(std::max(width, view_->maximumViewportSize().width()), lineHeight));
+    return;
+  }
+  view_->setWrapping(true);
+  view_->setTextElideMode(Qt::ElideRight);
+  view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  const int width = std::max(view_->maximumViewportSize().width() / columns_, 1);
+  view_->setGridSize(QSize(width, lineHeight));
+}
+
+void ListBox::OnSelectionChanged() {
+  if (programmaticChanges_ == 0) emit clicked();
+}
+
+}  // namespace dovra

@@ -1,0 +1,122 @@
+#include "toolkit/panel3d.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+
+namespace dovra {
+
+namespace {
+constexpr int kTextMargin = 3;
+const QColor kFloodColor(0, 0, 160);
+
+int FrameStyleOf(Panel3D::Bevel bevel) {
+  switch (bevel) {
+    case Panel3D::Bevel::None:
+      return QFrame::NoFrame;
+    case Panel3D::Bevel::Raised:
+      return QFrame::Panel | QFrame::Raised;
+    case Panel3D::Bevel::Inset:
+      return QFrame::Panel | QFrame::Sunken;
+  }
+  return QFrame::NoFrame;
+}
+}  // namespace
+
+Panel3D::Panel3D(QWidget* parent) : QFrame(parent) {
+  setFrameStyle(FrameStyleOf(bevel_));
+  setLineWidth(1);
+}
+
+void Panel3D::setCaption(const std::string& caption) {
+  if (caption == caption_) return;
+  caption_ = caption;
+  if (autoSize_) FitWidth();
+  update();
+}
+
+void Panel3D::setAlignment(Qt::Alignment alignment) {
+  alignment_ = alignment;
+  update();
+}
+
+void Panel3D::setAutoSize(bool on) {
+  autoSize_ = on;
+  if (autoSize_) FitWidth();
+}
+
+void Panel3D::setBevel(Bevel bevel) {
+  bevel_ = bevel;
+  setFrameStyle(FrameStyleOf(bevel));
+  if (autoSize_) FitWidth();
+}
+
+void Panel3D::setFloodType(bool on) {
+  floodType_ = on;
+  update();
+}
+
+void Panel3D::setFloodPercent(int percent) {
+  percent = std::clamp(percent, 0, 100);
+  if (percent == floodPercent_) return;
+  floodPercent_ = percent;
+  update();
+}
+
+void Panel3D::setFloodShowPercent(bool on) {
+  floodShowPercent_ = on;
+  update();
+}
+
+void Panel3D::repaintNow() { repaint(); }
+
+int Panel3D::captionFitWidth() const {
+  return fontMetrics().horizontalAdvance(QString::fromStdString(caption_)) + 2 * (frameWidth() + kTextMargin);
+}
+
+void Panel3D::FitWidth() { resize(captionFitWidth(), height()); }
+
+void Panel3D::paintEvent(QPaintEvent* event) {
+  QFrame::paintEvent(event);
+  QPainter painter(this);
+  const QRect area = contentsRect();
+  if (floodType_) {
+    PaintFlood(painter, area);
+    return;
+  }
+  painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+  painter.drawText(area.adjusted(kTextMargin, 0, -kTextMargin, 0), static_cast<int>(alignment_),
+                   QString::fromStdString(caption_));
+}
+
+// The filled part shows the percentage in the background colour, the rest in the flood
+// colour, so the text stays readable wherever the edge of the bar passes.
+void Panel3D::PaintFlood(QPainter& painter, const QRect& area) {
+  const int filledWidth = area.width() * floodPercent_ / 100;
+  const QRect filled(area.left(), area.top(), filledWidth, area.height());
+  const QRect rest(area.left() + filledWidth, area.top(), area.width() - filledWidth, area.height());
+  const QColor background = palette().color(QPalette::Window);
+  painter.fillRect(filled, kFloodColor);
+  painter.fillRect(rest, background);
+  if (!floodShowPercent_) return;
+  const QString text = QString::number(floodPercent_) + QLatin1Char('%');
+  painter.setClipRect(filled);
+  painter.setPen(background);
+  painter.drawText(area, Qt::AlignCenter, text);
+  painter.setClipRect(rest);
+  painter.setPen(kFloodColor);
+  painter.drawText(area, Qt::AlignCenter, text);
+}
+
+void Panel3D::mouseReleaseEvent(QMouseEvent* event) {
+  QFrame::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
+}
+
+void Panel3D::changeEvent(QEvent* event) {
+  QFrame::changeEvent(event);
+  if (event->type() == QEvent::FontChange && autoSize_) FitWidth();
+}
+
+}  // namespace dovra

@@ -1,0 +1,143 @@
+#include "toolkit/picture_toolbar.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QToolButton>
+#include <stdexcept>
+
+#include "toolkit/image_list.h"
+
+namespace dovra {
+
+PictureToolbar::PictureToolbar(const ImageList* images, int buttons, QWidget* parent)
+    : QWidget(parent), images_(images), layout_(new QHBoxLayout(this)) {
+  layout_->setContentsMargins(1, 1, 1, 1);
+  layout_->setSpacing(1);
+  layout_->addStretch(1);
+  for (int i = 0; i < buttons; ++i) addButton();
+}
+
+int PictureToolbar::addButton() {
+  Slot slot;
+  slot.button = new QToolButton(this);
+  slot.button->setCheckable(true);
+  slot.button->setAutoRaise(false);
+  slot.button->setIconSize(QSize(pictureSize_, pictureSize_));
+  slot.button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  slot.button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+  slot.line = new QFrame(this);
+  slot.line->setFrameShape(QFrame::VLine);
+  slot.line->setFrameShadow(QFrame::Sunken);
+  slot.line->hide();
+  const int index = buttonCount() + 1;
+  // Before the stretch, so the buttons stay packed to the left.
+  layout_->insertWidget(layout_->count() - 1, slot.button);
+  layout_->insertWidget(layout_->count() - 1, slot.line);
+  connect(slot.button, &QToolButton::clicked, this, [this, index] { OnClicked(index); });
+  buttons_.push_back(slot);
+  return index;
+}
+
+PictureToolbar::Slot& PictureToolbar::At(int i) {
+  if (i < 1 || i > buttonCount()) throw std::out_of_range("PictureToolbar: no button " + std::to_string(i));
+  return buttons_[static_cast<size_t>(i - 1)];
+}
+
+const PictureToolbar::Slot& PictureToolbar::At(int i) const {
+  return const_cast<PictureToolbar*>(this)->At(i);
+}
+
+void PictureToolbar::setCaption(int i, const std::string& caption) {
+  QToolButton* button = At(i).button;
+  button->setText(QString::fromStdString(caption));
+  button->setToolButtonStyle(caption.empty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+}
+
+std::string PictureToolbar::caption(int i) const { return At(i).button->text().toStdString(); }
+
+void PictureToolbar::setImage(int i, int pictureIndex) {
+  Slot& slot = At(i);
+  slot.button->setIcon(pictureIndex == 0 ? QIcon() : images_->icon(pictureIndex));
+  slot.image = pictureIndex;
+}
+
+int PictureToolbar::image(int i) const { return At(i).image; }
+
+void PictureToolbar::setTipText(int i, const std::string& text) { At(i).button->setToolTip(QString::fromStdString(text)); }
+
+std::string PictureToolbar::tipText(int i) const { return At(i).button->toolTip().toStdString(); }
+
+void PictureToolbar::setTag(int i, const std::string& tag) { At(i).tag = tag; }
+
+const std::string& PictureToolbar::tag(int i) const { return At(i).tag; }
+
+void PictureToolbar::setButtonVisible(int i, bool visible) {
+  Slot& slot = At(i);
+  slot.visible = visible;
+  ShowSlot(slot);
+}
+
+bool PictureToolbar::buttonVisible(int i) const { return At(i).visible; }
+
+void PictureToolbar::setSeparator(int i) {
+  Slot& slot = At(i);
+  slot.separator = true;
+  slot.group = false;
+  slot.pressed = false;
+  slot.button->setChecked(false);
+  ShowSlot(slot);
+}
+
+bool PictureToolbar::isSeparator(int i) const { return At(i).separator; }
+
+void PictureToolbar::setGroup(int i, bool inGroup) { At(i).group = inGroup && !At(i).separator; }
+
+bool PictureToolbar::group(int i) const { return At(i).group; }
+
+void PictureToolbar::setPressed(int i, bool pressed) {
+  Slot& slot = At(i);
+  if (slot.separator) return;
+  slot.pressed = pressed;
+  slot.button->setChecked(pressed);
+  if (pressed && slot.group) ReleaseOthersInGroup(i);
+}
+
+bool PictureToolbar::pressed(int i) const { return At(i).pressed; }
+
+void PictureToolbar::setPictureSize(int pixels) {
+  pictureSize_ = pixels;
+  for (Slot& slot : buttons_) slot.button->setIconSize(QSize(pixels, pixels));
+}
+
+QToolButton* PictureToolbar::button(int i) const {
+  const Slot& slot = At(i);
+  return slot.separator ? nullptr : slot.button;
+}
+
+// A group button stays pressed and releases the others; any other button shows the state
+// the program gave it, however often it is clicked.
+void PictureToolbar::OnClicked(int i) {
+  Slot& slot = At(i);
+  if (slot.group) {
+    slot.pressed = true;
+    ReleaseOthersInGroup(i);
+  }
+  slot.button->setChecked(slot.pressed);
+  emit buttonClick(i);
+}
+
+void PictureToolbar::ShowSlot(const Slot& slot) {
+  slot.button->setVisible(slot.visible && !slot.separator);
+  slot.line->setVisible(slot.visible && slot.separator);
+}
+
+void PictureToolbar::ReleaseOthersInGroup(int i) {
+  for (int other = 1; other <= buttonCount(); ++other) {
+    Slot& slot = At(other);
+    if (other == i || !slot.group || !slot.pressed) continue;
+    slot.pressed = false;
+    slot.button->setChecked(false);
+  }
+}
+
+}  // namespace dovra
