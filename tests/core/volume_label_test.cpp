@@ -1,0 +1,279 @@
+#include "core/platform/volume_label.h"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "tests/support/test_drives.h"
+
+namespace dovra {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+using testing::WriteHostFile;
+using Argv = std::vector<std::string>;
+
+Drive DeviceDrive(const std::string& device, const std::string& fsType) {
+  Drive drive;
+  drive.letter = 'E';
+  drive.type = kDriveRemovable;
+  drive.hostRoot = "/media/ann/E";
+  drive.device = device;
+  drive.fsType = fsType;
+  return drive;
+}
+
+// PATH pointed at a folder of our own for the life of the object, holding a gdbus or not.
+class PathOverride {
+ public:
+  explicit PathOverride(bool withGdbus) {
+    const char* old = std::getenv("PATH");
+    if (old) old_ = old;
+    if (withGdbus) {
+      WriteHostFile(bin_.path() + "/gdbus", "#!/bin/sh\nexit 0\n");
+      fs::permissions(bin_.path() + "/gdbus", fs::perms::owner_all);
+    }
+    setenv("PATH", bin_.path().c_str(), 1);
+  }
+  ~PathOverride() {
+    if (old_) {
+      setenv("PATH", old_->c_str(), 1);
+    } else {
+      unsetenv("PATH");
+    }
+  }
+
+ private:
+  TempDir bin_;
+  std::optional<std::string> old_;
+};
+
+// A block device node made in a temporary folder; empty path when nodes cannot be made.
+std::string MakeBlockNode(const TempDir& dir, const std::string& name, dev_t rdev) {
+  std::string path = dir.path() + "/" + name;
+  return mknod(path.c_str(), S_IFBLK | 0600, rdev) == 0 ? path : "";
+}
+
+// --- LabelCommandFor --------------------------------------------------------------------
+
+TEST(LabelCommandFor, WithoutUdisksEachFileSystemGetsItsOwnTool) {
+  PathOverride path(/*withGdbus=*/false);
+  const std::string dev = "/dev/sdz1";
+  struct Case {
+    const char* fsType;
+    Argv expected;
+  };
+  const Case cases[] = {
+      {"vfat", {"fatlabel", "--", dev, "-r NEW"}},
+      {"msdos", {"fatlabel", "--", dev, "-r NEW"}},
+      {"ext2", {"e2label", dev, "-r NEW"}},
+      {"ext3", {"e2label", dev, "-r NEW"}},
+      {"ext4", {"e2label", dev, "-r NEW"}},
+      {"exfat", {"exfatlabel", "--", dev, "-r NEW"}},
+      {"ntfs", {"ntfslabel", "--", dev, "-r NEW"}},
+      {"ntfs3", {"ntfslabel", "--", dev, "-r NEW"}},
+      {"btrfs", {}},
+      {"iso9660", {}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fsType);
+    EXPECT_EQ(LabelCommandFor(DeviceDrive(dev, c.fsType), "-r NEW"), c.expected);
+  }
+}
+
+TEST(LabelCommandFor, AFolderBackedDriveHasNoCommand) {
+  PathOverride path(/*withGdbus=*/true);
+  Drive folder = DeviceDrive("", "ext4");
+  EXPECT_EQ(LabelCommandFor(folder, "X"), Argv{});
+  folder.fsType = "tmpfs";
+  folder.mustBeMounted = true;  // nothing mounted at /media/ann/E
+  EXPECT_EQ(LabelCommandFor(folder, "X"), Argv{});
+}
+
+Argv UdisksCall(const std::string& objectName, const std::string& literal) {
+  return {"gdbus", "call", "--system", "--dest", "org.freedesktop.UDisks2", "--object-path",
+          "/org/freedesktop/UDisks2/block_devices/" + objectName, "--method",
+          "org.freedesktop.UDisks2.Filesystem.SetLabel", literal, "@a{sv} {}"};
+}
+
+TEST(LabelCommandFor, WithGdbusABlockDeviceIsLabelledThroughUdisksWithTheLabelQuoted) {
+  TempDir dir;
+  // No kernel device behind 240:77, so the node's own name counts; udisks escapes '-'.
+  std::string node = MakeBlockNode(dir, "dm-7", makedev(240, 77));
+  if (node.empty()) GTEST_SKIP() << "cannot make a block device node here";
+  PathOverride path(/*withGdbus=*/true);
+  struct Case {
+    const char* name;
+    std::string label;
+    std::string literal;
+  };
+  const Case cases[] = {
+      {"plain", "BACKUP", "'BACKUP'"},
+      {"quote and backslash", "it's a\\b", "'it\\'s a\\\\b'"},
+      {"an attempt to close the string", "x'; rm -rf ~; echo '", "'x\\'; rm -rf ~; echo \\''"},
+      {"control characters", "a\nb\x01", "'a\\u000ab\\u0001'"},
+      {"double quotes need nothing", "say \"hi\"", "'say \"hi\"'"},
+      {"empty", "", "''"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* fsType : {"vfat", "btrfs"}) {
+      SCOPED_TRACE(fsType);
+      EXPECT_EQ(LabelCommandFor(DeviceDrive(node, fsType), c.label), UdisksCall("dm_2d7", c.literal));
+    }
+  }
+}
+
+TEST(LabelCommandFor, UdisksNamesTheObjectAfterTheKernelDevice) {
+  struct stat loop {};
+  if (stat("/dev/loop0", &loop) != 0 || !S_ISBLK(loop.st_mode)) GTEST_SKIP() << "no /dev/loop0 here";
+  TempDir dir;
+  std::string node = MakeBlockNode(dir, "my-stick", loop.st_rdev);
+  if (node.empty()) GTEST_SKIP() << "cannot make a block device node here";
+  PathOverride path(/*withGdbus=*/true);
+  EXPECT_EQ(LabelCommandFor(DeviceDrive(node, "vfat"), "X"), UdisksCall("loop0", "'X'"));
+}
+
+TEST(LabelCommandFor, WithGdbusAnImageFileStillGetsTheFileSystemTool) {
+  TempDir dir;
+  std::string image = dir.path() + "/disk.img";
+  WriteHostFile(image, "");
+  PathOverride path(/*withGdbus=*/true);
+  EXPECT_EQ(LabelCommandFor(DeviceDrive(image, "vfat"), "NEW"), (Argv{"fatlabel", "--", image, "NEW"}));
+}
+
+// --- ReadVolumeLabel --------------------------------------------------------------------
+
+bool HaveProgram(const std::string& program) {
+  return std::system(("command -v " + program + " >/dev/null 2>&1 || test -x /usr/sbin/" + program +
+                      " || test -x /sbin/" + program)
+                         .c_str()) == 0;
+}
+
+// Runs a command with the system folders on PATH; true when it succeeded.
+bool RunQuietly(const std::string& command) {
+  return std::system(("PATH=/usr/sbin:/sbin:/usr/bin:/bin:$PATH " + command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+class FatImage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveProgram("mkfs.fat")) GTEST_SKIP() << "mkfs.fat (dosfstools) is not installed";
+  }
+  // A 1.44 MB FAT image, with `label` when given.
+  std::string MakeImage(const std::string& name, const std::optional<std::string>& label) {
+    std::string image = dir_.path() + "/" + name;
+    std::string labelOption = label ? "-n '" + *label + "' " : "";
+    if (!RunQuietly("mkfs.fat -C " + labelOption + "'" + image + "' 1440")) ADD_FAILURE() << "mkfs.fat failed";
+    return image;
+  }
+  TempDir dir_;
+};
+
+TEST_F(FatImage, ReadsTheFileSystemLabelThroughLibblkid) {
+  std::string image = MakeImage("labelled.img", "DOVRA 1");
+  EXPECT_EQ(ReadVolumeLabel(DeviceDrive(image, "vfat")), "DOVRA 1");
+}
+
+TEST_F(FatImage, EmptyWhenThereIsNoLabelToRead) {
+  std::string unlabelled = MakeImage("plain.img", std::nullopt);
+  std::string junk = dir_.path() + "/junk.img";
+  WriteHostFile(junk, std::string(4096, 'x'));
+  for (const std::string& device : {unlabelled, junk, dir_.path() + "/missing.img", dir_.path()}) {
+    SCOPED_TRACE(device);
+    EXPECT_EQ(ReadVolumeLabel(DeviceDrive(device, "vfat")), "");
+  }
+}
+
+TEST_F(FatImage, TheDriveMapLabelComesFirst) {
+  Drive drive = DeviceDrive(MakeImage("labelled.img", "ON DISK"), "vfat");
+  drive.mapLabel = "IN MAP";
+  EXPECT_EQ(ReadVolumeLabel(drive), "IN MAP");
+  drive.mapLabel = "";
+  EXPECT_EQ(ReadVolumeLabel(drive), "");
+}
+
+// A link in /dev/disk/by-label made for the test; the folders it needed are removed again.
+class ByLabelLink {
+ public:
+  ByLabelLink(const std::string& encodedName, const std::string& target) {
+    std::error_code error;
+    for (const char* folder : {"/dev/disk", "/dev/disk/by-label"}) {
+      if (fs::create_directory(folder, error)) made_.insert(made_.begin(), folder);
+    }
+    link_ = std::string("/dev/disk/by-label/") + encodedName;
+    fs::create_symlink(target, link_, error);
+    if (error) link_.clear();
+  }
+  ~ByLabelLink() {
+    std::error_code error;
+    if (!link_.empty()) fs::remove(link_, error);
+    for (const std::string& folder : made_) fs::remove(folder, error);
+  }
+  bool made() const { return !link_.empty(); }
+
+ private:
+  std::string link_;
+  std::vector<std::string> made_;
+};
+
+TEST_F(FatImage, TheLabelUdevPublishedIsTakenWithItsEscapesDecoded) {
+  std::string image = MakeImage("labelled.img", "ON DISK");
+  std::string unique = std::to_string(getpid());
+  ByLabelLink link("DOVRA\\x20LINK\\x2f" + unique, image);
+  if (!link.made()) GTEST_SKIP() << "cannot make a link in /dev/disk/by-label";
+  // The link's name wins over the disk: no read of the device is needed.
+  EXPECT_EQ(ReadVolumeLabel(DeviceDrive(image, "vfat")), "DOVRA LINK/" + unique);
+}
+
+// An ext4 image mounted through a loop device at a temporary folder.
+class MountedExt4 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveProgram("mkfs.ext4")) GTEST_SKIP() << "mkfs.ext4 (e2fsprogs) is not installed";
+    image_ = dir_.path() + "/ext4.img";
+    folder_ = dir_.path() + "/disk";
+    fs::create_directory(folder_);
+    if (!RunQuietly("mkfs.ext4 -q -F -L EXTDISK '" + image_ + "' 2M")) GTEST_SKIP() << "mkfs.ext4 failed";
+    mounted_ = RunQuietly("mount -o loop '" + image_ + "' '" + folder_ + "'");
+    if (!mounted_) GTEST_SKIP() << "cannot loop-mount an ext4 image here";
+  }
+  void TearDown() override {
+    if (mounted_) umount2(folder_.c_str(), 0);
+  }
+  TempDir dir_;
+  std::string image_;
+  std::string folder_;
+  bool mounted_ = false;
+};
+
+TEST_F(MountedExt4, AMountedDriveOfTheMapReadsAndWritesTheDiskMountedNow) {
+  PathOverride path(/*withGdbus=*/false);
+  Drive drive;
+  drive.letter = 'A';
+  drive.type = kDriveRemovable;
+  drive.hostRoot = folder_;
+  drive.mustBeMounted = true;
+  EXPECT_EQ(ReadVolumeLabel(drive), "EXTDISK");
+  Argv command = LabelCommandFor(drive, "NEW");
+  ASSERT_EQ(command.size(), 3u);
+  EXPECT_EQ(command[0], "e2label");
+  EXPECT_TRUE(command[1].starts_with("/dev/loop")) << command[1];
+  EXPECT_EQ(command[2], "NEW");
+
+  ASSERT_EQ(umount2(folder_.c_str(), 0), 0);
+  mounted_ = false;
+  // Disk taken out: nothing to read or write.
+  EXPECT_EQ(ReadVolumeLabel(drive), "");
+  EXPECT_EQ(LabelCommandFor(drive, "NEW"), Argv{});
+}
+
+}  // namespace
+}  // namespace dovra
