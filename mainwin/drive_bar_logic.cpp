@@ -1,0 +1,62 @@
+#include "mainwin/drive_bar_logic.h"
+
+#include "core/text_helpers.h"
+
+namespace dovra {
+namespace {
+
+// The drive types a button is made for.
+constexpr int kRemovable = 2;
+constexpr int kFixed = 3;
+constexpr int kCdRom = 5;
+
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string UpperAscii(std::string text) {
+  for (char& c : text) c = UpperAscii(c);
+  return text;
+}
+
+// The picture of a drive, 0 for a drive that gets no button.
+int PictureOf(char letter, int type) {
+  switch (type) {
+    case kRemovable: return UpperAscii(letter) <= 'B' ? kPictureFloppy : kPictureZip;
+    case kFixed: return kPictureFixed;
+    case kCdRom: return kPictureCdRom;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+std::vector<DriveButtonSpec> DriveBarButtons(const std::string& letters, const std::function<int(char)>& typeOf) {
+  std::vector<DriveButtonSpec> buttons;
+  for (char letter : letters) {
+    const int picture = PictureOf(letter, typeOf(letter));
+    if (picture == 0) continue;
+    const std::string tip = (picture == kPictureZip ? "ZIP Disk " : "Disk ") + std::string(1, letter);
+    buttons.push_back({letter, picture, tip});
+  }
+  return buttons;
+}
+
+int DriveButtonIndex(const std::vector<DriveButtonSpec>& buttons, const std::string& path) {
+  if (path.empty()) return -1;
+  const char drive = UpperAscii(path[0]);
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    if (UpperAscii(buttons[i].letter) == drive) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::string DirectoryCaption(const std::string& treePath) { return PathCaption(treePath, ""); }
+
+std::string PathCaption(const std::string& treePath, const std::string& pattern) {
+  std::string caption = "  " + UpperAscii(treePath) + "\\" + pattern;
+  CollapseDouble(caption, "\\");
+  return caption;
+}
+
+std::string VolumeCaption(const std::string& label) { return " [ " + label + " ] "; }
+
+}  // namespace dovra

@@ -1,0 +1,105 @@
+#include "mainwin/file_list_logic.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "mainwin/settings_file.h"
+
+namespace dovra {
+namespace {
+
+// Blanks that bring `text` to the width of n letters "A"; 0 when it is that wide already.
+size_t BlanksToWidth(const std::string& text, int n, const TextWidth& width) {
+  const double blank = width(" ");
+  if (!(blank > 0)) return 0;
+  const double b = std::nearbyint((n * width("A") - width(text)) / blank);  // halves to even
+  if (!(b > 0)) return 0;
+  return static_cast<size_t>(std::min(b, 1e6));
+}
+
+bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The first n characters (not bytes) of a UTF-8 text.
+std::string FirstCharacters(const std::string& text, size_t n) {
+  size_t end = 0;
+  for (size_t count = 0; end < text.size() && count < n; ++count) {
+    ++end;
+    while (end < text.size() && IsUtf8Continuation(text[end])) ++end;
+  }
+  return text.substr(0, end);
+}
+
+}  // namespace
+
+std::string PadToWidth(const std::string& text, int n, const TextWidth& width) {
+  return text + std::string(BlanksToWidth(text, n, width), ' ');
+}
+
+std::string AlignRightToWidth(const std::string& text, int n, const TextWidth& width) {
+  return std::string(BlanksToWidth(text, n, width), ' ') + text;
+}
+
+std::string DetailsLineFromInfo(const std::string& name, const FileInfo& info, const TextWidth& width) {
+  std::string line = PadToWidth(name, 20, width);
+  line = PadToWidth(line + AlignRightToWidth(info.size, 8, width), 30, width);
+  line = PadToWidth(line + TrimBlanks(info.date), 40, width);
+  line = PadToWidth(line + TrimBlanks(info.time), 48, width);
+  return line + TrimBlanks(info.attributes);
+}
+
+DetailsEntry DetailsLine(const std::string& dosPath, const TextWidth& width) {
+  const FileInfo info = GetFileInfo(dosPath);
+  const auto size = static_cast<int64_t>(std::llround(ReadLeadingNumber(info.size)));
+  return {DetailsLineFromInfo(SplitPath(dosPath).name, info, width), size};
+}
+
+int ListColumnCount(double listWidthTwips, int16_t& charsPerColumn, const TextWidth& width, bool details) {
+  if (charsPerColumn == 0) charsPerColumn = 20;
+  if (details) return 1;
+  // A negative count from a damaged settings file measures as the empty text.
+  const double columnWidth = std::nearbyint(width(std::string(std::max<int16_t>(charsPerColumn, 0), 'O')));
+  const double listWidth = std::nearbyint(listWidthTwips);
+  if (!(columnWidth > 0) || !(listWidth > 0)) return 1;
+  const double k = std::trunc(listWidth / columnWidth);
+  return static_cast<int>(std::min(k, static_cast<double>(std::numeric_limits<int>::max() - 1))) + 1;
+}
+
+std::string SortModeCaption(int16_t sortMode) {
+  switch (sortMode) {
+    case 1: return "(Name)";
+    case 2: return "(Extension)";
+    default: return "";
+  }
+}
+
+int16_t NextSortMode(int16_t sortMode) { return static_cast<int16_t>((int{sortMode} + 1) % 3); }
+
+std::vector<std::string> SortedListNames(const std::vector<std::string>& names, int16_t sortMode) {
+  std::vector<std::string> sorted;
+  sorted.reserve(names.size() + 1);
+  sorted.emplace_back();  // SortFileNames counts from 1
+  sorted.insert(sorted.end(), names.begin(), names.end());
+  SortFileNames(sorted, static_cast<int>(names.size()), sortMode);
+  sorted.erase(sorted.begin());
+  return sorted;
+}
+
+std::string FullPath(const std::string& treePath, const std::string& name) {
+  std::string path = treePath + "\\" + name;
+  CollapseDouble(path, "\\");
+  return path;
+}
+
+std::string TrimBlanks(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+std::string EntryFileName(const std::string& entryText, bool details) {
+  return TrimBlanks(details ? FirstCharacters(entryText, 20) : entryText);
+}
+
+}  // namespace dovra

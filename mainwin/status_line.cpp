@@ -1,0 +1,40 @@
+#include "mainwin/status_line.h"
+
+namespace dovra {
+namespace {
+
+// A count as the platform writes it: the sign position in front, a blank when not negative.
+std::string CountText(int64_t n) { return (n >= 0 ? " " : "") + std::to_string(n); }
+
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+std::string StatusLineText(int64_t entries, int64_t listTotal, int64_t selected, int64_t selectedBytes,
+                           int64_t freeBytes, int64_t totalBytes) {
+  return CountText(entries) + " file(s):  " + GroupDigits(listTotal) + " bytes          " + CountText(selected) +
+         " Selected: " + GroupDigits(selectedBytes) + "              Free: " + GroupDigits(freeBytes) + " / " +
+         GroupDigits(totalBytes);
+}
+
+std::string FileInformationText(const std::string& dir, const std::string& name, const FileInfo& info) {
+  return "PATH:      " + dir + "\r" +
+         "NAME:     " + name + "\r" +
+         "LEN :       " + info.size + " bytes" + "\r" +
+         "DATE:     " + info.date + "\r" +
+         "TIME:      " + info.time + "\r" +
+         "ATTR.:    " + info.attributes;
+}
+
+bool IsProgramName(const std::string& name) {
+  std::string last = name.substr(name.size() < 3 ? 0 : name.size() - 3);
+  for (char& c : last) c = UpperAscii(c);
+  return last == "EXE" || last == "COM" || last == "BAT";
+}
+
+std::string ProgramCommandLine(const std::string& treePath, const std::string& name) {
+  const std::string dir = treePath.size() == 3 ? treePath.substr(0, 2) : treePath;
+  return dir + "\\" + name;
+}
+
+}  // namespace dovra

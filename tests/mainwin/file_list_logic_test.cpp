@@ -1,0 +1,186 @@
+#include "mainwin/file_list_logic.h"
+
+#include <gtest/gtest.h>
+
+#include "core/platform/dos_error.h"
+#include "tests/support/test_drives.h"
+
+namespace dovra {
+namespace {
+
+// A font where a blank is 50 twips, "i" 25 and every other character 100.
+double FakeWidth(std::string_view text) {
+  double w = 0;
+  for (char c : text) w += c == ' ' ? 50 : c == 'i' ? 25 : 100;
+  return w;
+}
+
+struct PadCase {
+  const char* name;
+  const char* text;
+  int n;
+  size_t blanks;
+};
+
+TEST(PadToWidth, BlanksBringTheTextToNLettersA) {
+  const PadCase cases[] = {
+      {"whole blanks", "ABC", 5, 4},
+      {"exact width", "ABCDE", 5, 0},
+      {"1.5 rounds to 2", "i", 1, 2},
+      {"2.5 rounds to 2", "iii", 2, 2},
+      {"3.5 rounds to 4", "i", 2, 4},
+      {"0.5 rounds to 0", "iii", 1, 0},
+      {"wider text is never cut", "ABCDEFGHIJ", 5, 0},
+      {"empty text", "", 3, 6},
+  };
+  for (const PadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PadToWidth(c.text, c.n, FakeWidth), std::string(c.text) + std::string(c.blanks, ' '));
+    EXPECT_EQ(AlignRightToWidth(c.text, c.n, FakeWidth), std::string(c.blanks, ' ') + c.text);
+  }
+}
+
+TEST(PadToWidth, BlankWithoutWidthLeavesTheText) {
+  const TextWidth noBlank = [](std::string_view t) { return t == " " ? 0.0 : 100.0 * t.size(); };
+  EXPECT_EQ(PadToWidth("AB", 20, noBlank), "AB");
+  EXPECT_EQ(AlignRightToWidth("AB", 20, noBlank), "AB");
+}
+
+TEST(DetailsLineFromInfo, ColumnsStartAt20_30_40_48LettersA) {
+  const FileInfo info{"0", "19.12.96", "10:30:00", "A   "};
+  const std::string line = DetailsLineFromInfo("README.TXT", info, FakeWidth);
+  // 10 letters + 20 blanks = 20 A; size 0 right-aligned to 8 A: 14 blanks; 4 blanks to 30 A;
+  // the date (8 A) and 4 blanks to 40 A; the time (8 A) reaches 48 A exactly.
+  EXPECT_EQ(line, "README.TXT" + std::string(20, ' ') + std::string(14, ' ') + "0" + std::string(4, ' ') +
+                      "19.12.96" + std::string(4, ' ') + "10:30:00" + "A");
+}
+
+TEST(DetailsLineFromInfo, OuterBlanksOfDateTimeAndAttributesAreRemoved) {
+  struct Case {
+    const char* name;
+    const char* attributes;
+    const char* tail;
+  } cases[] = {{"archive", "A   ", "A"}, {"archive read-only", "A  R", "A  R"}, {"none", "    ", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FileInfo info{"1 234", " 01.02.03 ", " 04:05:06 ", c.attributes};
+    const std::string line = DetailsLineFromInfo("X", info, FakeWidth);
+    EXPECT_EQ(line.substr(line.size() - std::string(c.tail).size()), c.tail);
+    EXPECT_NE(line.find(std::string("01.02.03") + std::string(4, ' ') + "04:05:06" + c.tail), std::string::npos);
+  }
+}
+
+TEST(DetailsLineFromInfo, LongNamePushesTheRestRight) {
+  const std::string name(25, 'N');
+  const FileInfo info{"5", "01.01.99", "00:00:00", "A   "};
+  const std::string line = DetailsLineFromInfo(name, info, FakeWidth);
+  ASSERT_EQ(line.substr(0, 25), name);
+  // The size still takes its 8-letter field, right after the name.
+  EXPECT_EQ(line.substr(25, 15), std::string(14, ' ') + "5");
+}
+
+TEST(DetailsLine, ReadsSizeBackFromTheGroupedLength) {
+  testing::TestDrives drives;
+  drives.file("C:\\WORK\\EMPTY.TXT", "");
+  drives.file("C:\\WORK\\BIG.DAT", std::string(1234567, 'x'));
+
+  const DetailsEntry empty = DetailsLine("C:\\WORK\\EMPTY.TXT", FakeWidth);
+  EXPECT_EQ(empty.size, 0);
+  EXPECT_EQ(empty.line.substr(0, 9 + 22 + 14 + 1), "EMPTY.TXT" + std::string(22 + 14, ' ') + "0");
+
+  const DetailsEntry big = DetailsLine("C:\\WORK\\BIG.DAT", FakeWidth);
+  EXPECT_EQ(big.size, 1234567);
+  EXPECT_NE(big.line.find("1 234 567"), std::string::npos);
+}
+
+TEST(DetailsLine, MissingFileThrowsDosError) {
+  testing::TestDrives drives;
+  EXPECT_THROW(DetailsLine("C:\\NOPE.TXT", FakeWidth), DosError);
+}
+
+// Each "O" measures 2000 / 15 twips, so 15 of them are 2000.
+double OWidth(std::string_view text) { return text.size() * 2000.0 / 15.0; }
+
+TEST(ListColumnCount, WholeColumnWidthsPlusOne) {
+  struct Case {
+    const char* name;
+    double listWidth;
+    int16_t chars;
+    bool details;
+    int columns;
+    int16_t charsAfter;
+  } cases[] = {
+      {"8412 twips, W 2000", 8412, 15, false, 5, 15},
+      {"0 becomes 20: W 2667", 8412, 0, false, 4, 20},
+      {"details: one column", 8412, 15, true, 1, 15},
+      {"details still turns 0 into 20", 8412, 0, true, 1, 20},
+      {"narrower than one column", 1999, 15, false, 1, 15},
+      {"width rounded half to even: 3999.5 -> 4000", 3999.5, 15, false, 3, 15},
+      {"width rounded half to even: 4000.5 -> 4000", 4000.5, 15, false, 3, 15},
+      {"width rounded half to even: 3998.5 -> 3998", 3998.5, 15, false, 2, 15},
+      {"no list width", 0, 15, false, 1, 15},
+      {"negative count from a damaged file", 8412, -5, false, 1, -5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int16_t chars = c.chars;
+    EXPECT_EQ(ListColumnCount(c.listWidth, chars, OWidth, c.details), c.columns);
+    EXPECT_EQ(chars, c.charsAfter);
+  }
+}
+
+TEST(ListColumnCount, FontWithoutWidthGivesOneColumn) {
+  int16_t chars = 15;
+  EXPECT_EQ(ListColumnCount(8412, chars, [](std::string_view) { return 0.0; }, false), 1);
+}
+
+TEST(SortMode, CaptionsAndCycle) {
+  EXPECT_EQ(SortModeCaption(0), "");
+  EXPECT_EQ(SortModeCaption(1), "(Name)");
+  EXPECT_EQ(SortModeCaption(2), "(Extension)");
+  EXPECT_EQ(SortModeCaption(5), "");
+  EXPECT_EQ(SortModeCaption(-1), "");
+
+  for (int16_t start : {0, 1, 2}) {
+    SCOPED_TRACE(start);
+    EXPECT_EQ(NextSortMode(NextSortMode(NextSortMode(start))), start);
+  }
+  EXPECT_EQ(NextSortMode(0), 1);
+  EXPECT_EQ(NextSortMode(2), 0);
+  EXPECT_EQ(NextSortMode(5), 0);
+  // The remainder keeps the dividend's sign.
+  EXPECT_EQ(NextSortMode(-1), 0);
+  EXPECT_EQ(NextSortMode(-2), -1);
+  EXPECT_EQ(NextSortMode(-3), -2);
+  EXPECT_EQ(NextSortMode(32767), 2);
+}
+
+TEST(SortedListNames, ModesKeepNamesAndOrderByCharacterCode) {
+  const std::vector<std::string> names = {"b.TXT", "A.doc", "a.BAT"};
+  EXPECT_EQ(SortedListNames(names, 0), names);
+  EXPECT_EQ(SortedListNames(names, 1), (std::vector<std::string>{"A.doc", "a.BAT", "b.TXT"}));
+  EXPECT_EQ(SortedListNames(names, 2), (std::vector<std::string>{"a.BAT", "b.TXT", "A.doc"}));
+  EXPECT_EQ(SortedListNames(names, 5), SortedListNames(names, 1));
+  EXPECT_EQ(SortedListNames({"my.file.txt", "a.txt", "README"}, 2),
+            (std::vector<std::string>{"README", "my.file.txt", "a.txt"}));
+  EXPECT_TRUE(SortedListNames({}, 2).empty());
+}
+
+TEST(FullPath, RootAndDirectoryGiveOneBackslash) {
+  EXPECT_EQ(FullPath("C:\\", "A.TXT"), "C:\\A.TXT");
+  EXPECT_EQ(FullPath("C:\\WORK", "A.TXT"), "C:\\WORK\\A.TXT");
+}
+
+TEST(EntryFileName, OuterBlanksAndTheDetailsNameField) {
+  EXPECT_EQ(EntryFileName("  A.TXT ", false), "A.TXT");
+  EXPECT_EQ(EntryFileName("A B.TXT" + std::string(13, ' ') + "      12", true), "A B.TXT");
+  EXPECT_EQ(EntryFileName(std::string(25, 'N') + "   1", true), std::string(20, 'N'));
+  // Twenty characters, not twenty bytes.
+  std::string umlauts;
+  for (int i = 0; i < 25; ++i) umlauts += "\xC3\xA4";
+  EXPECT_EQ(EntryFileName(umlauts, true), umlauts.substr(0, 40));
+  EXPECT_EQ(TrimBlanks("   "), "");
+}
+
+}  // namespace
+}  // namespace dovra
