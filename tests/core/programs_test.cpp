@@ -1,0 +1,661 @@
+#include "core/platform/programs.h"
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "core/platform/dos_error.h"
+#include "core/platform/drive_map.h"
+#include "core/platform/platform.h"
+#include "core/platform/volume_label.h"
+#include "tests/support/test_drives.h"
+
+namespace dovra {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadHostFile;
+using testing::TempDir;
+using testing::TestDrives;
+using testing::WriteHostFile;
+
+void MakeExecutable(const std::string& hostPath, const std::string& bytes) {
+  WriteHostFile(hostPath, bytes);
+  ASSERT_EQ(chmod(hostPath.c_str(), 0755), 0);
+}
+
+// A shell script as a test's own tiny program.
+std::string Script(const std::string& folder, const std::string& name, const std::string& body) {
+  const std::string path = folder + "/" + name;
+  MakeExecutable(path, "#!/bin/sh\n" + body);
+  return path;
+}
+
+// Points PATH at one folder for the life of the object.
+class ScopedPath {
+ public:
+  explicit ScopedPath(const std::string& path) {
+    if (const char* old = std::getenv("PATH")) old_ = old;
+    setenv("PATH", path.c_str(), 1);
+  }
+  ~ScopedPath() {
+    if (old_) {
+      setenv("PATH", old_->c_str(), 1);
+    } else {
+      unsetenv("PATH");
+    }
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+std::vector<std::string> ZipListCopiesIn(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("zip-list.")) found.push_back(name);
+  }
+  return found;
+}
+
+TEST(SplitCommandLineTest, WordsAtBlanksAndQuotesGroup) {
+  struct Case {
+    const char* name;
+    const char* line;
+    std::vector<std::string> words;
+  };
+  const Case cases[] = {
+      {"single blanks", "PKZIP A.ZIP @L", {"PKZIP", "A.ZIP", "@L"}},
+      {"runs of blanks and tabs", "  xcopy32 \tC:\\A\\*.*  D:\\B /s/e  ", {"xcopy32", "C:\\A\\*.*", "D:\\B", "/s/e"}},
+      {"quotes group blanks", "notepad.exe \"C:\\MY FILE.TXT\" x", {"notepad.exe", "C:\\MY FILE.TXT", "x"}},
+      {"quotes inside a word", "a\"b c\"d e", {"ab cd", "e"}},
+      {"unclosed quote runs to the end", "a \"b c", {"a", "b c"}},
+      {"empty quotes are an empty word", "a \"\" b", {"a", "", "b"}},
+      {"empty line", "", {}},
+      {"only blanks", "   ", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SplitCommandLine(c.line), c.words);
+  }
+}
+
+// C: and D: fixed, A: removable; C:\WORK is current. PATH holds one fake text editor.
+class TranslateTest : public ::testing::Test {
+ protected:
+  TranslateTest()
+      : t({{'C', kDriveFixed, std::nullopt}, {'D', kDriveFixed, std::nullopt}, {'A', kDriveRemovable, "BACKUP"}}),
+        path(editors.path()) {
+    t.file("C:\\WORK\\LETTER.DOC");
+    t.file("C:\\WORK\\NOTE.TXT");
+    t.file("C:\\WORK\\MY LETTER.TXT");
+    t.file("C:\\LETTER.DOC");
+    t.file("C:\\WORK\\$temp.tmp",
+           "C:\\WORK\\LETTER.DOC\r\nC:\\WORK\\NOTE.TXT\r\nC:\\WORK\\MY LETTER.TXT\r\nC:\\LETTER.DOC\r\n");
+    t.file("C:\\WORK\\BAD.TMP", "C:\\WORK\\NOTE.TXT\r\nQ:\\NOWHERE.TXT\r\n");
+    t.file("C:\\WORK\\A.ZIP");
+    t.file("C:\\MY ZIPS\\OLD  FILES.ZIP");
+    t.file("C:\\WORK\\README.TXT");
+    t.file("C:\\DATA\\SUB\\X.TXT");
+    t.file("C:\\MY DATA\\X.TXT");
+    t.dir("D:\\SAVE");
+    t.dir("D:\\NEW DIR");
+    MakeExecutable(H("C:\\TOOLS\\RUN.EXE"), "#!/bin/sh\n");
+    MakeExecutable(H("C:\\MY PROGS\\RUN.EXE"), "#!/bin/sh\n");
+    MakeExecutable(editors.path() + "/mousepad", "#!/bin/sh\n");
+    t.platform().ChDir("C:\\WORK");
+  }
+
+  // The host path of a DOS path by the fixture's layout, independent of the translator.
+  std::string H(const std::string& dos) const {
+    std::string rest = dos.substr(3);
+    std::replace(rest.begin(), rest.end(), '\\', '/');
+    return t.root() + "/drive-" + dos[0] + (rest.empty() ? "" : "/" + rest);
+  }
+
+  // Expected argv: "X:\..." entries are host paths, "{editor}" the fake editor.
+  std::vector<std::string> Expected(const std::vector<std::string>& argv) const {
+    std::vector<std::string> out;
+    for (const std::string& a : argv) {
+      if (a == "{editor}") {
+        out.push_back(editors.path() + "/mousepad");
+      } else if (a.size() >= 3 && a[1] == ':' && a[2] == '\\') {
+        out.push_back(H(a));
+      } else {
+        out.push_back(a);
+      }
+    }
+    return out;
+  }
+
+  TestDrives t;
+  TempDir editors;
+  ScopedPath path;
+};
+
+TEST_F(TranslateTest, CommandLinesBecomeHostArgumentVectors) {
+  struct Case {
+    const char* name;
+    const char* line;
+    std::vector<std::string> argv;
+    bool stdoutToNull;
+  };
+  const Case cases[] = {
+      {"PKZIP with a list file relative to the current folder", "PKZIP C:\\WORK\\LETTER.zip @$temp.tmp >nul",
+       {"zip", "-j", "-q", "C:\\WORK\\LETTER.zip", "-@"}, true},
+      {"pkzip.exe in small letters, list by full path", "pkzip.exe C:\\WORK\\LETTER.zip @C:\\WORK\\$temp.tmp",
+       {"zip", "-j", "-q", "C:\\WORK\\LETTER.zip", "-@"}, false},
+      {"PKUNZIP never overwrites", "PKUNZIP C:\\WORK\\A.ZIP D:\\SAVE",
+       {"unzip", "-q", "-n", "C:\\WORK\\A.ZIP", "-d", "D:\\SAVE"}, false},
+      {"PKUNZIP archive and target with blanks", "PKUNZIP C:\\MY ZIPS\\OLD  FILES.ZIP D:\\NEW DIR",
+       {"unzip", "-q", "-n", "C:\\MY ZIPS\\OLD  FILES.ZIP", "-d", "D:\\NEW DIR"}, false},
+      {"PKUNZIP into a folder still to be made", "PKUNZIP C:\\WORK\\A.ZIP D:\\SAVE\\NEW",
+       {"unzip", "-q", "-n", "C:\\WORK\\A.ZIP", "-d", "D:\\SAVE\\NEW"}, false},
+      {"xcopy32 as the directory copy writes it", "xcopy32 C:\\DATA\\*.*  D:\\SAVE\\DATA /s/e  ",
+       {"cp", "-R", "--preserve=timestamps", "-T", "C:\\DATA", "D:\\SAVE\\DATA"}, false},
+      {"xcopy32 with blanks in both folders", "XCOPY32 C:\\MY DATA\\*.*  D:\\SAVE\\MY DATA /S /E",
+       {"cp", "-R", "--preserve=timestamps", "-T", "C:\\MY DATA", "D:\\SAVE\\MY DATA"}, false},
+      {"xcopy32 of a root", "xcopy32 C:\\*.*  D:\\SAVE\\C /s/e  ",
+       {"cp", "-R", "--preserve=timestamps", "-T", "C:\\", "D:\\SAVE\\C"}, false},
+      {"notepad.exe takes the rest of the line as one path", "notepad.exe C:\\WORK\\MY LETTER.TXT",
+       {"{editor}", "C:\\WORK\\MY LETTER.TXT"}, false},
+      {"notepad.exe: >nul inside a file name is part of the name", "NOTEPAD.EXE C:\\WORK\\odd >nul name.txt",
+       {"{editor}", "C:\\WORK\\odd >nul name.txt"}, false},
+      {"program by path: DOS paths among its arguments translated", "C:\\TOOLS\\RUN.EXE C:\\WORK\\NOTE.TXT /Q",
+       {"C:\\TOOLS\\RUN.EXE", "C:\\WORK\\NOTE.TXT", "/Q"}, false},
+      {"program whose folder holds a blank", "C:\\MY PROGS\\RUN.EXE", {"C:\\MY PROGS\\RUN.EXE"}, false},
+      {"program relative to the current folder", "..\\TOOLS\\run.exe", {"C:\\TOOLS\\RUN.EXE"}, false},
+      {"shell text stays plain arguments", "C:\\TOOLS\\RUN.EXE $(x) ; rm -rf / >nul",
+       {"C:\\TOOLS\\RUN.EXE", "$(x)", ";", "rm", "-rf", "/"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HostCommand command = TranslateCommandLine(t.platform(), c.line);
+    EXPECT_EQ(command.argv, Expected(c.argv));
+    EXPECT_EQ(command.stdoutToNull, c.stdoutToNull);
+    EXPECT_EQ(command.workDir, H("C:\\WORK"));
+    EXPECT_FALSE(command.inProcess);
+  }
+}
+
+TEST_F(TranslateTest, ZipListFileIsHandedOverWithHostPaths) {
+  const HostCommand command = TranslateCommandLine(t.platform(), "PKZIP C:\\WORK\\LETTER.zip @$temp.tmp >nul");
+  ASSERT_FALSE(command.stdinFile.empty());
+  EXPECT_EQ(fs::path(command.stdinFile).parent_path(), fs::path(t.settingsHost()));
+  EXPECT_EQ(ReadHostFile(command.stdinFile), H("C:\\WORK\\LETTER.DOC") + "\n" + H("C:\\WORK\\NOTE.TXT") + "\n" +
+                                                 H("C:\\WORK\\MY LETTER.TXT") + "\n" + H("C:\\LETTER.DOC") + "\n");
+  EXPECT_EQ(command.deleteAfterExit, std::vector<std::string>{command.stdinFile});
+  // The caller's own list file is left for the caller to delete.
+  EXPECT_TRUE(t.exists("C:\\WORK\\$temp.tmp"));
+}
+
+TEST_F(TranslateTest, BadCommandLinesFailWithTheirNumber) {
+  struct Case {
+    const char* name;
+    const char* line;
+    int number;
+    const char* inMessage;
+  };
+  const Case cases[] = {
+      {"missing program", "C:\\TOOLS\\NONE.EXE", kErrFileNotFound, "C:\\TOOLS\\NONE.EXE"},
+      {"missing program in a folder with a blank", "C:\\MY PROGS\\NONE.EXE", kErrFileNotFound,
+       "C:\\MY PROGS\\NONE.EXE"},
+      {"unknown word", "FROBNICATE now", kErrFileNotFound, "FROBNICATE"},
+      {"empty line", "   ", kErrFileNotFound, ""},
+      {"file that is no program", "C:\\WORK\\README.TXT", kErrPathFileAccess,
+       "C:\\WORK\\README.TXT is not a program Dovra can start"},
+      {"folder as program", "C:\\WORK", kErrPathFileAccess, "is not a program Dovra can start"},
+      {"unknown drive", "Q:\\RUN.EXE", kErrPathNotFound, "Q:"},
+      {"xcopy32 into a folder below its source", "xcopy32 C:\\DATA\\*.*  C:\\DATA\\SUB\\DATA /s/e  ",
+       kErrPathFileAccess, "cannot be copied into itself"},
+      {"xcopy32 onto itself", "xcopy32 C:\\DATA\\*.*  c:\\data /s/e  ", kErrPathFileAccess,
+       "cannot be copied into itself"},
+      {"xcopy32 of some files only", "xcopy32 C:\\DATA\\*.TXT  D:\\SAVE /s/e", kErrPathFileAccess, "*.TXT"},
+      {"xcopy32 with an unknown switch", "xcopy32 C:\\DATA\\*.*  D:\\SAVE /s/e/y", kErrPathFileAccess, "/y"},
+      {"xcopy32 without /s", "xcopy32 C:\\DATA\\*.*  D:\\SAVE", kErrPathFileAccess, "/s"},
+      {"xcopy32 of a missing folder", "xcopy32 C:\\NODATA\\*.*  D:\\SAVE /s/e", kErrPathNotFound, "C:\\NODATA"},
+      {"PKZIP with a missing list file", "PKZIP C:\\WORK\\LETTER.zip @NOLIST.TMP", kErrFileNotFound, "NOLIST.TMP"},
+      {"PKZIP with a list naming an unknown drive", "PKZIP C:\\WORK\\LETTER.zip @BAD.TMP", kErrPathNotFound, "Q:"},
+      {"PKZIP without a list file", "PKZIP C:\\WORK\\LETTER.zip", kErrPathFileAccess, "list file"},
+      {"PKUNZIP of a missing archive", "PKUNZIP C:\\WORK\\NONE.ZIP D:\\SAVE", kErrFileNotFound,
+       "C:\\WORK\\NONE.ZIP"},
+      {"PKUNZIP without archive", "PKUNZIP", kErrPathFileAccess, "archive"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      TranslateCommandLine(t.platform(), c.line);
+      ADD_FAILURE() << "no error";
+    } catch (const DosError& e) {
+      EXPECT_EQ(e.number(), c.number) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.inMessage), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ZipListCopiesIn(t.settingsHost()), std::vector<std::string>{});
+  }
+}
+
+TEST_F(TranslateTest, NotepadOpensTheFirstGraphicalEditorOnPath) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> installed;
+    std::optional<std::string> chosen;  // nullopt: none fits, 53
+  };
+  const Case cases[] = {
+      {"an editor before the desktop's opener", {"xdg-open", "kate", "pluma"}, "kate"},
+      {"first of the list wins", {"mousepad", "gedit", "gnome-text-editor"}, "gnome-text-editor"},
+      {"the desktop's opener as the last resort", {"xdg-open"}, "xdg-open"},
+      {"terminal editors are no choice", {"vim", "nano"}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir bin;
+    ScopedPath onlyBin(bin.path());
+    for (const std::string& name : c.installed) MakeExecutable(bin.path() + "/" + name, "#!/bin/sh\n");
+    WriteHostFile(bin.path() + "/featherpad", "not executable");
+    try {
+      const HostCommand command = TranslateCommandLine(t.platform(), "notepad.exe C:\\WORK\\NOTE.TXT");
+      ASSERT_TRUE(c.chosen);
+      EXPECT_EQ(command.argv, (std::vector<std::string>{bin.path() + "/" + *c.chosen, H("C:\\WORK\\NOTE.TXT")}));
+    } catch (const DosError& e) {
+      EXPECT_FALSE(c.chosen) << e.what();
+      EXPECT_EQ(e.number(), kErrFileNotFound);
+    }
+  }
+}
+
+TEST_F(TranslateTest, StartProgramHandsTheTranslatedCommandToTheStarter) {
+  bool exited = false;
+  StartProgram("C:\\TOOLS\\RUN.EXE C:\\WORK\\NOTE.TXT", kWindowNormal, [&] { exited = true; });
+  ASSERT_EQ(t.starter().started.size(), 1u);
+  EXPECT_EQ(t.starter().started[0].command.argv, Expected({"C:\\TOOLS\\RUN.EXE", "C:\\WORK\\NOTE.TXT"}));
+  EXPECT_EQ(t.starter().started[0].windowStyle, kWindowNormal);
+  t.starter().FinishAll();
+  EXPECT_TRUE(exited);
+  EXPECT_THROW(StartProgram("C:\\TOOLS\\NONE.EXE"), DosError);
+  EXPECT_EQ(t.starter().started.size(), 1u);
+}
+
+// The label of a folder-backed drive: the drive table and the drive map file.
+class LabelTest : public TranslateTest {
+ protected:
+  std::string MapPath() const { return t.settingsHost() + "/" + kDriveMapFileName; }
+  std::string MapWithA() const {
+    return "# Dovra's drives\nA: removable \"" + H("A:\\") + "\" label=BACKUP\nD: fixed " + H("D:\\") + "\n";
+  }
+  std::optional<std::string> LabelOfAInMap() const {
+    for (const DriveMapLine& line : ParseDriveMap(ReadHostFile(MapPath())).lines) {
+      if (line.drive.letter == 'A') return line.drive.mapLabel;
+    }
+    return std::nullopt;
+  }
+};
+
+TEST_F(LabelTest, FolderDriveLabelGoesToTableAndMapAsOneText) {
+  struct Case {
+    const char* name;
+    const char* typed;
+    const char* label;
+  };
+  const Case cases[] = {
+      {"plain", "NEWDISK", "NEWDISK"},
+      {"blanks", "MY DISK", "MY DISK"},
+      {"outer blanks dropped", "  LETTERS  ", "LETTERS"},
+      {"shell command text", "; rm -rf /", "; rm -rf /"},
+      {"command substitution", "$(x)", "$(x)"},
+      {"quotes", "a \"quoted\" label", "a \"quoted\" label"},
+      {"redirection text", "DISK >nul", "DISK >nul"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteHostFile(MapPath(), MapWithA());
+    t.platform().drives().setMapLabel('A', "BACKUP");
+    t.platform().ChDrive('A');
+    const HostCommand command = TranslateCommandLine(t.platform(), std::string("label ") + c.typed);
+    EXPECT_TRUE(command.argv.empty());
+    ASSERT_TRUE(command.inProcess);
+    EXPECT_EQ(t.platform().drives().find('A')->mapLabel, "BACKUP") << "translating must not label yet";
+    command.inProcess();
+    EXPECT_EQ(t.platform().drives().find('A')->mapLabel, c.label);
+    EXPECT_EQ(LabelOfAInMap(), c.label);
+    EXPECT_EQ(ReadHostFile(MapPath()), SetLabelInDriveMapText(MapWithA(), 'A', c.label));
+    EXPECT_EQ(t.leftoverTemporaries("C:\\DOVRA"), std::vector<std::string>{});
+  }
+}
+
+TEST_F(LabelTest, MapThatDoesNotDeclareTheDriveStaysAsItIs) {
+  const std::string map = "D: fixed " + H("D:\\") + "\n";
+  WriteHostFile(MapPath(), map);
+  t.platform().ChDrive('A');
+  TranslateCommandLine(t.platform(), "label LETTERS").inProcess();
+  EXPECT_EQ(t.platform().drives().find('A')->mapLabel, "LETTERS");
+  EXPECT_EQ(ReadHostFile(MapPath()), map);
+}
+
+TEST_F(LabelTest, NoMapFileIsMadeForALabel) {
+  t.platform().ChDrive('A');
+  TranslateCommandLine(t.platform(), "LABEL LETTERS").inProcess();
+  EXPECT_EQ(t.platform().drives().find('A')->mapLabel, "LETTERS");
+  EXPECT_FALSE(fs::exists(MapPath()));
+}
+
+// A small tmpfs over a folder, unmounted at the end of the scope.
+class ScopedTmpfs {
+ public:
+  explicit ScopedTmpfs(const std::string& folder) : folder_(folder) {
+    mounted_ = mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") == 0;
+  }
+  ~ScopedTmpfs() {
+    if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  bool MakeReadOnly() { return mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
+
+ private:
+  std::string folder_;
+  bool mounted_ = false;
+};
+
+TEST_F(LabelTest, MapThatCannotBeWrittenLeavesTheLabelAsItWas) {
+  ScopedTmpfs settings(t.settingsHost());
+  if (!settings.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  WriteHostFile(MapPath(), MapWithA());
+  if (!settings.MakeReadOnly()) GTEST_SKIP() << "cannot make the tmpfs read-only: " << std::strerror(errno);
+  t.platform().ChDrive('A');
+  const HostCommand command = TranslateCommandLine(t.platform(), "label LETTERS");
+  EXPECT_THROW(command.inProcess(), DosError);
+  EXPECT_EQ(t.platform().drives().find('A')->mapLabel, "BACKUP");
+  EXPECT_EQ(ReadHostFile(MapPath()), MapWithA());
+}
+
+TEST_F(LabelTest, BlockDeviceLabelIsOneArgumentOfTheLabelTool) {
+  Drive stick;
+  stick.letter = 'F';
+  stick.type = kDriveRemovable;
+  stick.hostRoot = t.root() + "/stick";
+  stick.device = "/dev/dovra-test-no-such-device";
+  stick.fsType = "vfat";
+  fs::create_directories(stick.hostRoot);
+  t.platform().drives().put(stick);
+  t.platform().ChDrive('F');
+  for (const std::string label : {"; rm -rf /", "$(x)", "-r", "TWO WORDS"}) {
+    SCOPED_TRACE(label);
+    const HostCommand command = TranslateCommandLine(t.platform(), "label " + label);
+    EXPECT_FALSE(command.inProcess);
+    EXPECT_EQ(command.argv, LabelCommandFor(stick, label));
+    EXPECT_EQ(std::count(command.argv.begin(), command.argv.end(), label), 1);
+  }
+}
+
+TEST_F(LabelTest, DriveWithoutLabelToolFailsWith75) {
+  Drive odd;
+  odd.letter = 'F';
+  odd.type = kDriveFixed;
+  odd.hostRoot = t.root() + "/odd";
+  odd.device = "/dev/dovra-test-no-such-device";
+  odd.fsType = "dovrafs";
+  fs::create_directories(odd.hostRoot);
+  t.platform().drives().put(odd);
+  t.platform().ChDrive('F');
+  try {
+    TranslateCommandLine(t.platform(), "label X");
+    ADD_FAILURE() << "no error";
+  } catch (const DosError& e) {
+    EXPECT_EQ(e.number(), kErrPathFileAccess);
+    EXPECT_NE(std::string(e.what()).find("dovrafs"), std::string::npos) << e.what();
+  }
+}
+
+// A drive that is ready only while a disk is mounted carries the disk's own label: it must
+// never get one in the drive table instead.
+TEST_F(LabelTest, MountPointDriveIsNeverLabelledInTheTable) {
+  t.platform().ChDrive('A');
+  Drive a = *t.platform().drives().find('A');
+  a.mustBeMounted = true;
+  t.platform().drives().put(a);
+  try {
+    TranslateCommandLine(t.platform(), "label LETTERS");
+    ADD_FAILURE() << "no disk is mounted, yet a label command came out";
+  } catch (const DosError& e) {
+    EXPECT_EQ(e.number(), kErrPathFileAccess) << e.what();
+  }
+  EXPECT_EQ(t.platform().drives().find('A')->mapLabel, "BACKUP");
+}
+
+// Runs Reap until `done` or a generous deadline (a guard against a hang, not a timing).
+void ReapUntil(ProgramStarter& starter, const bool& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done && std::chrono::steady_clock::now() < deadline) {
+    starter.Reap();
+    if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(done) << "the program did not end";
+}
+
+TEST(HostProgramStarterTest, ProgramRunsInItsFolderReadsTheListAndTheListGoesAfterExit) {
+  TempDir tmp;
+  const std::string work = tmp.path() + "/work folder";
+  fs::create_directories(work);
+  const std::string out = tmp.path() + "/out.txt";
+  const std::string list = tmp.path() + "/list";
+  WriteHostFile(list, "one\ntwo\n");
+  HostCommand command;
+  command.argv = {Script(tmp.path(), "probe", "pwd > \"$1\"\ncat >> \"$1\"\n"), out};
+  command.stdinFile = list;
+  command.deleteAfterExit = {list};
+  command.workDir = work;
+  HostProgramStarter starter;
+  bool exited = false;
+  starter.Start(command, kWindowHidden, [&] { exited = true; });
+  EXPECT_TRUE(fs::exists(list)) << "deleted before the program ended";
+  ReapUntil(starter, exited);
+  EXPECT_EQ(ReadHostFile(out), work + "\none\ntwo\n");
+  EXPECT_FALSE(fs::exists(list));
+}
+
+TEST(HostProgramStarterTest, StandardHandlesSessionAndNoLeakedDescriptors) {
+  struct Case {
+    const char* name;
+    int windowStyle;
+    bool stdoutToNull;
+    bool checkInput;  // a normal window keeps Dovra's own standard input
+  };
+  const Case cases[] = {
+      {"hidden", kWindowHidden, false, true},
+      {"normal with >nul", kWindowNormal, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir tmp;
+    const std::string out = tmp.path() + "/out.txt";
+    const int leaked = open(tmp.path().c_str(), O_RDONLY);  // no O_CLOEXEC
+    ASSERT_GE(leaked, 0);
+    HostCommand command;
+    command.argv = {Script(tmp.path(), "probe",
+                           "echo \"in $(readlink /proc/$$/fd/0)\" >> \"$1\"\n"
+                           "echo \"out $(readlink /proc/$$/fd/1)\" >> \"$1\"\n"
+                           "read -r pid comm state ppid pgrp sid rest < /proc/$$/stat\n"
+                           "[ \"$sid\" = \"$$\" ] && echo own-session >> \"$1\"\n"
+                           "[ -e /proc/$$/fd/$2 ] && echo leaked >> \"$1\"\n"
+                           "true\n"),
+                    out, std::to_string(leaked)};
+    command.stdoutToNull = c.stdoutToNull;
+    command.workDir = tmp.path();
+    HostProgramStarter starter;
+    bool exited = false;
+    starter.Start(command, c.windowStyle, [&] { exited = true; });
+    close(leaked);
+    ReapUntil(starter, exited);
+    const std::string seen = ReadHostFile(out);
+    if (c.checkInput) {
+      EXPECT_NE(seen.find("in /dev/null\n"), std::string::npos) << seen;
+    }
+    EXPECT_NE(seen.find("out /dev/null\n"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("own-session"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("leaked"), std::string::npos) << seen;
+  }
+}
+
+TEST(HostProgramStarterTest, ProgramThatCannotStartThrowsAndLeavesNoListBehind) {
+  TempDir tmp;
+  const std::string notExecutable = tmp.path() + "/data.exe";
+  WriteHostFile(notExecutable, "MZ");
+  struct Case {
+    const char* name;
+    std::vector<std::string> argv;
+    std::string stdinFile;
+    std::string workDir;
+  };
+  const Case cases[] = {
+      {"missing on PATH", {"dovra-test-no-such-program"}, "", ""},
+      {"missing by path", {tmp.path() + "/none/prog"}, "", ""},
+      {"not executable", {notExecutable}, "", ""},
+      {"missing input file", {"true"}, tmp.path() + "/no-list", ""},
+      {"missing folder to start in", {"true"}, "", tmp.path() + "/gone"},
+      {"no program at all", {}, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string list = tmp.path() + "/list";
+    WriteHostFile(list, "x\n");
+    HostCommand command;
+    command.argv = c.argv;
+    command.stdinFile = c.stdinFile;
+    command.workDir = c.workDir;
+    command.deleteAfterExit = {list};
+    HostProgramStarter starter;
+    bool exited = false;
+    EXPECT_THROW(starter.Start(command, kWindowHidden, [&] { exited = true; }), DosError);
+    EXPECT_FALSE(fs::exists(list));
+    starter.Reap();
+    EXPECT_FALSE(exited);
+  }
+}
+
+TEST(HostProgramStarterTest, InProcessCommandRunsAtStartAndItsOnExitAtReap) {
+  HostProgramStarter starter;
+  int steps = 0;
+  bool exited = false;
+  HostCommand command;
+  command.inProcess = [&] { ++steps; };
+  starter.Start(command, kWindowHidden, [&] { exited = true; });
+  EXPECT_EQ(steps, 1);
+  EXPECT_FALSE(exited);
+  starter.Reap();
+  EXPECT_TRUE(exited);
+  starter.Reap();
+  EXPECT_EQ(steps, 1);
+}
+
+TEST(HostProgramStarterTest, FailingInProcessCommandPassesItsErrorAndCleansUp) {
+  TempDir tmp;
+  const std::string list = tmp.path() + "/list";
+  WriteHostFile(list, "x\n");
+  HostProgramStarter starter;
+  HostCommand command;
+  command.inProcess = [] { ThrowDosError(kErrPermissionDenied, "A:\\"); };
+  command.deleteAfterExit = {list};
+  bool exited = false;
+  EXPECT_THROW(starter.Start(command, kWindowHidden, [&] { exited = true; }), DosError);
+  EXPECT_FALSE(fs::exists(list));
+  starter.Reap();
+  EXPECT_FALSE(exited);
+}
+
+TEST(HostProgramStarterTest, OnExitMayStartTheNextProgram) {
+  HostProgramStarter starter;
+  std::vector<int> order;
+  HostCommand first;
+  first.argv = {"true"};
+  HostCommand second;
+  second.inProcess = [] {};
+  bool done = false;
+  starter.Start(first, kWindowHidden, [&] {
+    order.push_back(1);
+    starter.Start(second, kWindowHidden, [&] {
+      order.push_back(2);
+      done = true;
+    });
+  });
+  ReapUntil(starter, done);
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+bool IsOnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "";
+  for (size_t begin = 0; begin <= folders.size();) {
+    const size_t end = std::min(folders.find(':', begin), folders.size());
+    if (end > begin && access((folders.substr(begin, end - begin) + "/" + program).c_str(), X_OK) == 0) return true;
+    begin = end + 1;
+  }
+  return false;
+}
+
+// The command lines run through the real zip, unzip and cp.
+class RealToolsTest : public ::testing::Test {
+ protected:
+  RealToolsTest()
+      : t({{'C', kDriveFixed, std::nullopt}, {'D', kDriveFixed, std::nullopt}}),
+        real(t.platform().drives(), t.settingsHost(), t.ui(), starter, t.root() + "/drive-C"),
+        installed(real) {}
+
+  void SetUp() override {
+    for (const char* tool : {"zip", "unzip", "cp"}) {
+      if (!IsOnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+    }
+  }
+
+  void Run(const std::string& line, int windowStyle) {
+    bool exited = false;
+    StartProgram(line, windowStyle, [&] { exited = true; });
+    ReapUntil(starter, exited);
+  }
+
+  TestDrives t;
+  HostProgramStarter starter;
+  Platform real;
+  ScopedPlatform installed;
+};
+
+TEST_F(RealToolsTest, ZipPacksTheListAndUnzipKeepsExistingFiles) {
+  t.file("C:\\WORK\\LETTER.DOC", "letter");
+  t.file("C:\\WORK\\MY NOTE.TXT", "note");
+  t.file("C:\\WORK\\$temp.tmp", "C:\\WORK\\LETTER.DOC\r\nC:\\WORK\\MY NOTE.TXT\r\n");
+  real.ChDir("C:\\WORK");
+  Run("PKZIP C:\\WORK\\LETTER.zip @$temp.tmp >nul", kWindowNormal);
+  ASSERT_TRUE(t.exists("C:\\WORK\\LETTER.zip"));
+  EXPECT_EQ(ZipListCopiesIn(t.settingsHost()), std::vector<std::string>{});
+
+  t.file("D:\\OUT\\LETTER.DOC", "kept");
+  Run("PKUNZIP C:\\WORK\\LETTER.zip D:\\OUT", kWindowHidden);
+  EXPECT_EQ(t.read("D:\\OUT\\MY NOTE.TXT"), "note");
+  EXPECT_EQ(t.read("D:\\OUT\\LETTER.DOC"), "kept") << "an existing file was replaced";
+}
+
+TEST_F(RealToolsTest, XcopyCopiesTheTreeWithItsTimes) {
+  t.file("C:\\DATA\\TOP.TXT", "top", 1000000000);
+  t.file("C:\\DATA\\SUB DIR\\X.TXT", "x", 1100000000);
+  t.file("D:\\SAVE\\DATA\\TOP.TXT", "older copy", 900000000);
+  Run("xcopy32 C:\\DATA\\*.*  D:\\SAVE\\DATA /s/e  ", kWindowHidden);
+  EXPECT_EQ(t.read("D:\\SAVE\\DATA\\TOP.TXT"), "top");
+  EXPECT_EQ(t.read("D:\\SAVE\\DATA\\SUB DIR\\X.TXT"), "x");
+  struct stat st {};
+  ASSERT_EQ(stat(t.host("D:\\SAVE\\DATA\\SUB DIR\\X.TXT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtime, 1100000000);
+}
+
+}  // namespace
+}  // namespace dovra
