@@ -27,11 +27,17 @@ struct HostCommand {
   std::function<void()> inProcess;
 };
 
-// Translates a DOS command line for the programs Dovra knows: PKZIP (zip), PKUNZIP
-// (unzip), xcopy32 (cp), notepad.exe (the desktop's text editor), label (the current
-// drive's label writer), and a program given by its path. DOS paths among the arguments
-// become host paths, and a list file handed over with @ is rewritten with host paths.
-// Throws DosError 53 for an unknown first word or a program that does not exist.
+// Translates a DOS command line for the programs Dovra knows (the first word, case
+// ignored, with or without .EXE): PKZIP (zip), PKUNZIP (unzip -n: never replaces an
+// existing file), xcopy32 (cp -R keeping times), notepad.exe (the desktop's text editor),
+// label (the current drive: a folder-backed drive's label is set in process, a disk's by
+// its label tool), and a program given by its path. Names holding blanks are joined back
+// as the line has them. DOS paths among the arguments become host paths; the list file of
+// PKZIP @list is copied with host paths into the settings folder (deleteAfterExit), so the
+// caller may delete its own list file at once. workDir is the current directory.
+// Throws DosError: 53 for an unknown first word or a missing program, archive or list;
+// 75 for a file that is no program, a switch or form not carried out, or a drive whose
+// label cannot be written; 76 for a missing folder or drive.
 HostCommand TranslateCommandLine(Platform& platform, const std::string& commandLine);
 
 // Splits a command line into words at blanks; double quotes group words.
@@ -41,23 +47,26 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine);
 class ProgramStarter {
  public:
   virtual ~ProgramStarter() = default;
-  // Starts `command`; returns at once. `onExit` runs from Reap() after the program ended.
-  // Throws DosError when the program cannot be started.
+  // Starts `command` (or carries out its inProcess at once); returns without waiting.
+  // `onExit` runs from Reap() after the program ended. Throws DosError when the program
+  // cannot be started; its deleteAfterExit files are deleted then too.
   virtual void Start(const HostCommand& command, int windowStyle, std::function<void()> onExit) = 0;
   // Collects programs that have exited and runs their onExit; called from the event loop.
   virtual void Reap() = 0;
 };
 
-// posix_spawn without a shell.
+// posix_spawn without a shell, in a session of its own, in workDir, with no descriptor of
+// Dovra's but the standard three; a hidden program reads and writes /dev/null.
 class HostProgramStarter : public ProgramStarter {
  public:
+  // Leaves running programs alone; deletes the files of those that have ended.
   ~HostProgramStarter() override;
   void Start(const HostCommand& command, int windowStyle, std::function<void()> onExit) override;
   void Reap() override;
 
  private:
   struct Child {
-    int pid;
+    int pid;  // 0: a command carried out in process
     std::function<void()> onExit;
     std::vector<std::string> deleteAfterExit;
   };
