@@ -35,6 +35,7 @@ struct WalkState {
   std::vector<std::string>* list = nullptr;  // null: nothing is listed
   int* count = nullptr;
   TextFileWriter* out = nullptr;  // null: nothing is written
+  bool wantsSizes = true;         // false: files need no look at all
   const WalkProgress& progress;
   Ui& ui;
   int64_t total = 0;
@@ -51,19 +52,19 @@ bool HasNoBytes(unsigned char type) {
   return type == DT_LNK || type == DT_FIFO || type == DT_SOCK || type == DT_CHR || type == DT_BLK;
 }
 
-// Takes one entry of the open directory `dirFd`: a file's size goes to `total`, a
+// Takes one entry of the open directory `dirFd`: a file's size goes to the total, a
 // subdirectory on `device` to `subdirs`. A directory on another device is a mount point
 // (another drive) and is left out.
-void TakeEntry(int dirFd, dev_t device, const dirent64& entry, std::vector<std::string>& subdirs,
-               int64_t& total) {
+void TakeEntry(WalkState& w, int dirFd, dev_t device, const dirent64& entry, std::vector<std::string>& subdirs) {
   const char* name = entry.d_name;
   if (IsDotOrDotDot(name) || std::strchr(name, '\\') || HasNoBytes(entry.d_type)) return;
+  if (!w.wantsSizes && entry.d_type == DT_REG) return;
   struct stat st;
   if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) return;  // gone meanwhile
   if (S_ISDIR(st.st_mode)) {
     if (st.st_dev == device) subdirs.emplace_back(name);
   } else if (S_ISREG(st.st_mode)) {
-    total += st.st_size;
+    w.total += st.st_size;
   }
 }
 
@@ -78,7 +79,7 @@ std::vector<std::string> ReadDirectory(WalkState& w, int dirFd, dev_t device) {
     for (ssize_t pos = 0; pos < got;) {
       const auto* entry = reinterpret_cast<const dirent64*>(w.entries.data() + pos);
       pos += entry->d_reclen;
-      TakeEntry(dirFd, device, *entry, subdirs, w.total);
+      TakeEntry(w, dirFd, device, *entry, subdirs);
     }
   }
   return subdirs;
@@ -136,7 +137,7 @@ void WalkTreeList(std::string& dir, std::vector<std::string>& list, int& count, 
 }
 
 void WalkTreeToFile(const std::string& dir, TextFileWriter& out, const WalkProgress& progress) {
-  WalkState w{.out = &out, .progress = progress, .ui = platform().ui()};
+  WalkState w{.out = &out, .wantsSizes = false, .progress = progress, .ui = platform().ui()};
   Walk(w, dir.empty() ? platform().CurDir() : dir);
 }
 

@@ -1,0 +1,90 @@
+// The walker as a command-line tool, for walk_bench.sh to time against du and find:
+//   walk_tool_bench total HOSTDIR          prints "total <bytes> dirs <count>"
+//   walk_tool_bench lines HOSTDIR OUTFILE  writes every directory below HOSTDIR to OUTFILE
+// The host's root is drive C:, so HOSTDIR and OUTFILE are walked and written as C:\... paths.
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "core/platform/dos_error.h"
+#include "core/platform/platform.h"
+#include "core/platform/text_file.h"
+#include "core/walker.h"
+
+namespace {
+
+using namespace dovra;
+
+// Nobody to ask: the walker only yields.
+class NullUi : public Ui {
+ public:
+  int MsgBox(const std::string&, int, const std::string&) override { return mb::kCancel; }
+  std::string InputBox(const std::string&, const std::string&, const std::string&) override { return {}; }
+  std::optional<FontSpec> FontDialog(const FontSpec&) override { return std::nullopt; }
+  std::string SaveDialog(const FileDialogSpec&) override { return {}; }
+  std::string OpenDialog(const FileDialogSpec&) override { return {}; }
+  void SetBusy(bool) override {}
+  void Yield() override {}
+  void ShowModal(ModalForm&) override {}
+};
+
+std::string DosPathOf(const std::string& hostPath) {
+  const std::optional<std::string> dos = platform().ToDos(hostPath);
+  if (!dos) throw std::runtime_error("no DOS path for " + hostPath);
+  return *dos;
+}
+
+int PrintTotal(const std::string& hostDir) {
+  std::string dir = DosPathOf(hostDir);
+  std::vector<std::string> list(1);
+  int count = 0;
+  const int64_t total = WalkTree(dir, list, count);
+  std::printf("total %lld dirs %d\n", static_cast<long long>(total), count);
+  return 0;
+}
+
+int WriteLines(const std::string& hostDir, const std::string& hostOut) {
+  TextFileWriter out(DosPathOf(hostOut));
+  WalkTreeToFile(DosPathOf(hostDir), out);
+  out.Commit();
+  return 0;
+}
+
+int Run(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "total" && argc == 3) return PrintTotal(argv[2]);
+  if (mode == "lines" && argc == 4) return WriteLines(argv[2], argv[3]);
+  std::fprintf(stderr, "usage: %s total HOSTDIR | lines HOSTDIR OUTFILE\n", argv[0]);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  char settings[] = "/tmp/walk_tool_bench-XXXXXX";
+  if (!mkdtemp(settings)) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  Drive root;
+  root.letter = 'C';
+  root.type = kDriveFixed;
+  root.hostRoot = "/";
+  NullUi ui;
+  HostProgramStarter starter;
+  Platform host(DriveTable({root}), settings, ui, starter, "/");
+  ScopedPlatform installed(host);
+  int rc = 1;
+  try {
+    rc = Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "walk_tool_bench: %s\n", e.what());
+  }
+  rmdir(settings);
+  return rc;
+}
