@@ -28,20 +28,22 @@ std::string LeadingNumberText(std::string_view line) {
     if (compact[i] == '-') number.push_back('-');
     ++i;
   }
-  size_t digits = 0;
-  while (i < compact.size() && IsDigit(compact[i])) number.push_back(compact[i++]), ++digits;
+  const auto takeDigits = [&](std::string& into, size_t& from) {
+    size_t taken = 0;
+    for (; from < compact.size() && IsDigit(compact[from]); ++from, ++taken) into.push_back(compact[from]);
+    return taken;
+  };
+  size_t digits = takeDigits(number, i);
   if (i < compact.size() && compact[i] == '.') {
     number.push_back(compact[i++]);
-    while (i < compact.size() && IsDigit(compact[i])) number.push_back(compact[i++]), ++digits;
+    digits += takeDigits(number, i);
   }
   if (digits == 0) return {};
   if (i < compact.size() && (compact[i] == 'e' || compact[i] == 'E' || compact[i] == 'd' || compact[i] == 'D')) {
     std::string exponent = "e";
     size_t j = i + 1;
     if (j < compact.size() && (compact[j] == '+' || compact[j] == '-')) exponent.push_back(compact[j++]);
-    size_t expDigits = 0;
-    while (j < compact.size() && IsDigit(compact[j])) exponent.push_back(compact[j++]), ++expDigits;
-    if (expDigits > 0) number += exponent;
+    if (takeDigits(exponent, j) > 0) number += exponent;
   }
   return number;
 }
@@ -73,34 +75,33 @@ std::optional<double> ReadFontSize(const std::string& line) {
   return v;
 }
 
+template <typename T>
+bool Assign(T& target, const std::optional<T>& value) {
+  if (value) target = *value;
+  return value.has_value();
+}
+
+bool AssignFlag(bool& target, const std::optional<int16_t>& value) {
+  if (value) target = *value != 0;
+  return value.has_value();
+}
+
 // Applies one line onto `s`; false when the value is refused.
 bool ApplyLine(int lineNumber, const std::string& line, DovraSettings& s) {
-  auto place = [&](int32_t& target, std::optional<int32_t> v) { return v ? (target = *v, true) : false; };
-  auto whole = [&](int16_t& target) {
-    auto v = ReadWholeNumber(line);
-    return v ? (target = *v, true) : false;
-  };
-  auto flag = [&](bool& target) {
-    auto v = ReadWholeNumber(line);
-    return v ? (target = *v != 0, true) : false;
-  };
   switch (lineNumber) {
-    case 1: return place(s.top, ReadWindowPlace(line));
-    case 2: return place(s.left, ReadWindowPlace(line));
-    case 3: return place(s.height, ReadWindowSize(line));
-    case 4: return place(s.width, ReadWindowSize(line));
-    case 5: return whole(s.charsPerColumn);
-    case 6: return whole(s.sortMode);
-    case 7: return whole(s.msgNoFiles);
-    case 8: return whole(s.noFileList);
-    case 9: return whole(s.noSmallerMsg);
+    case 1: return Assign(s.top, ReadWindowPlace(line));
+    case 2: return Assign(s.left, ReadWindowPlace(line));
+    case 3: return Assign(s.height, ReadWindowSize(line));
+    case 4: return Assign(s.width, ReadWindowSize(line));
+    case 5: return Assign(s.charsPerColumn, ReadWholeNumber(line));
+    case 6: return Assign(s.sortMode, ReadWholeNumber(line));
+    case 7: return Assign(s.msgNoFiles, ReadWholeNumber(line));
+    case 8: return Assign(s.noFileList, ReadWholeNumber(line));
+    case 9: return Assign(s.noSmallerMsg, ReadWholeNumber(line));
     case 10: s.listFont.name = line; return true;
-    case 11: {
-      auto v = ReadFontSize(line);
-      return v ? (s.listFont.size = *v, true) : false;
-    }
-    case 12: return flag(s.listFont.bold);
-    case 13: return flag(s.listFont.italic);
+    case 11: return Assign(s.listFont.size, ReadFontSize(line));
+    case 12: return AssignFlag(s.listFont.bold, ReadWholeNumber(line));
+    case 13: return AssignFlag(s.listFont.italic, ReadWholeNumber(line));
     default: return false;
   }
 }
@@ -111,7 +112,8 @@ SettingsRead FailedRead(DovraSettings settings, int linesApplied) {
   return {settings, false, linesApplied};
 }
 
-// The whole part of a font size, at least 1 so that the file reads back.
+// The whole part of a font size: at least 1, so that the file reads back (a size of 0 is
+// refused), and within what a font can be.
 int64_t WrittenFontSize(double size) {
   if (!std::isfinite(size) || size < 1) return 1;
   return static_cast<int64_t>(std::min(std::trunc(size), 32767.0));
