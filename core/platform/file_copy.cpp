@@ -1,1 +1,332 @@
 #include "core/platform/file_copy.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "core/platform/dos_error.h"
+#include "core/platform/file_ops.h"
+#include "core/platform/host_path.h"
+#include "core/platform/platform.h"
+
+namespace dovra {
+
+namespace {
+
+constexpr uint64_t kFatMaxFileSize = 0xFFFFFFFFull;
+// Big enough that a small file copies without yielding, small enough that the window
+// stays live while a large one copies.
+constexpr size_t kChunkBytes = 8u << 20;
+constexpr size_t kBufferBytes = 1u << 20;
+
+std::string LastDosName(const std::string& absDosPath) {
+  const size_t sep = absDosPath.find_last_of('\\');
+  return sep == std::string::npos ? absDosPath : absDosPath.substr(sep + 1);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+[[noreturn]] void Fail(int number, const std::string& text) { throw DosError(number, DosErrorText(number) + ": " + text); }
+
+// One side of a copy: the DOS path as the user wrote it, made absolute, and its host path.
+struct Place {
+  std::string dos;
+  std::string host;
+};
+
+Place Locate(const std::string& dosPath) {
+  Place p;
+  p.dos = platform().Absolute(dosPath);
+  platform().RequireReady(p.dos);
+  p.host = platform().ToHost(p.dos);
+  return p;
+}
+
+void RequireTargetFolder(const Place& target) {
+  struct stat st {};
+  if (stat(HostParent(target.host).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    ThrowDosError(kErrPathNotFound, target.dos);
+  }
+}
+
+// The temporary copy of a file: removed again unless published.
+class TempFile {
+ public:
+  explicit TempFile(const Place& target) : target_(target) {
+    path_ = TempTemplateBeside(target.host);
+    fd_ = mkostemp(path_.data(), O_CLOEXEC);
+    if (fd_ < 0) ThrowFromErrno(errno, target.dos, target.host);
+  }
+  ~TempFile() {
+    if (published_) return;
+    const int savedErrno = errno;
+    if (fd_ >= 0) close(fd_);
+    unlink(path_.c_str());
+    errno = savedErrno;
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+
+  void Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    if (close(fd) != 0) ThrowFromErrno(errno, target_.dos);
+  }
+  void MarkPublished() { published_ = true; }
+
+ private:
+  const Place& target_;
+  std::string path_;
+  int fd_ = -1;
+  bool published_ = false;
+};
+
+bool IsWriteError(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG || err == EROFS; }
+
+// A failure of copy_file_range that only says "not here": the buffer copy may still work.
+bool CopyRangeUnsupported(int err) {
+  return err == EXDEV || err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == EBADF || err == EPERM;
+}
+
+class DataCopier {
+ public:
+  DataCopier(int in, int out, const Place& source, const Place& target)
+      : in_(in), out_(out), source_(source), target_(target) {}
+
+  // Copies until the end of the source, yielding between chunks. Returns the bytes copied.
+  uint64_t Run() {
+    while (CopyChunk()) platform().ui().Yield();
+    return offset_;
+  }
+
+ private:
+  // Returns false at the end of the source.
+  bool CopyChunk() {
+    size_t done = 0;
+    while (done < kChunkBytes) {
+      if (useCopyRange_) {
+        done += ByCopyRange(kChunkBytes - done);
+        continue;
+      }
+      const size_t n = ByBuffer(kChunkBytes - done);
+      if (n == 0) return false;
+      done += n;
+    }
+    return true;
+  }
+
+  // Zero bytes from copy_file_range may also mean a file system that does not say its size
+  // (procfs): the buffer copy tells the end for sure.
+  size_t ByCopyRange(size_t want) {
+    off_t inOffset = static_cast<off_t>(offset_);
+    off_t outOffset = inOffset;
+    const ssize_t n = copy_file_range(in_, &inOffset, out_, &outOffset, want, 0);
+    if (n < 0 && errno == EINTR) return 0;
+    if (n < 0 && !CopyRangeUnsupported(errno)) FailWith(errno);
+    if (n <= 0) {
+      useCopyRange_ = false;
+      return 0;
+    }
+    offset_ += static_cast<uint64_t>(n);
+    return static_cast<size_t>(n);
+  }
+
+  size_t ByBuffer(size_t want) {
+    buffer_.resize(kBufferBytes);
+    const size_t count = want < buffer_.size() ? want : buffer_.size();
+    ssize_t n;
+    do {
+      n = pread(in_, buffer_.data(), count, static_cast<off_t>(offset_));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) ThrowFromErrno(errno, source_.dos);
+    WriteAll(static_cast<size_t>(n));
+    offset_ += static_cast<uint64_t>(n);
+    return static_cast<size_t>(n);
+  }
+
+  void WriteAll(size_t count) {
+    size_t written = 0;
+    while (written < count) {
+      const ssize_t n = pwrite(out_, buffer_.data() + written, count - written, static_cast<off_t>(offset_ + written));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) ThrowFromErrno(errno, target_.dos);
+      written += static_cast<size_t>(n);
+    }
+  }
+
+  [[noreturn]] void FailWith(int err) { ThrowFromErrno(err, IsWriteError(err) ? target_.dos : source_.dos); }
+
+  int in_;
+  int out_;
+  const Place& source_;
+  const Place& target_;
+  uint64_t offset_ = 0;
+  bool useCopyRange_ = true;
+  std::vector<char> buffer_;
+};
+
+// Fails unless the copy holds the source as it now is: a source cut short or deleted while
+// it was read must not become the new target.
+void RequireUnchangedSource(int in, const struct stat& before, uint64_t copied, const Place& source) {
+  struct stat after {};
+  if (fstat(in, &after) != 0) ThrowFromErrno(errno, source.dos);
+  if (before.st_nlink > 0 && after.st_nlink == 0) Fail(kErrFileNotFound, source.dos + " was deleted while it was copied");
+  if (static_cast<uint64_t>(after.st_size) != copied) {
+    Fail(kErrPathFileAccess, source.dos + " changed while it was copied");
+  }
+}
+
+void CopyTimesAndMode(const TempFile& temp, const struct stat& st, const Place& target, bool targetOnFat) {
+  // FAT keeps no permissions; elsewhere the mode must come along.
+  if (fchmod(temp.fd(), st.st_mode & 0777) != 0 && !targetOnFat) ThrowFromErrno(errno, target.dos);
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  if (futimens(temp.fd(), times) != 0) ThrowFromErrno(errno, target.dos);
+}
+
+// Some FUSE drivers (fusefat) stamp the time anew when a file is renamed: the time goes on
+// once more where the published file lost it.
+void KeepModificationTime(const std::string& targetHost, const struct stat& source) {
+  struct stat now {};
+  if (stat(targetHost.c_str(), &now) != 0 || now.st_mtim.tv_sec == source.st_mtim.tv_sec) return;
+  const struct timespec times[2] = {source.st_atim, source.st_mtim};
+  utimensat(AT_FDCWD, targetHost.c_str(), times, 0);
+}
+
+void SyncFolder(const std::string& hostDir) {
+  const int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+// Renames `from` to `to` unless `to` exists (EEXIST then). Where the file system cannot be
+// asked to refuse, a hard link does the same; where it has none either, a check comes
+// first.
+int RenameNoReplace(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  struct stat st {};
+  if (lstat(from.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+    if (link(from.c_str(), to.c_str()) == 0) {
+      if (unlink(from.c_str()) == 0) return 0;
+      const int err = errno;
+      unlink(to.c_str());
+      return err;
+    }
+    if (errno == EEXIST) return EEXIST;
+  }
+  if (lstat(to.c_str(), &st) == 0) return EEXIST;
+  return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+// The checks that must pass before any byte is written. Returns the source's stat.
+struct stat CheckCopy(int in, const Place& source, const Place& target, bool replace, bool targetOnFat) {
+  struct stat st {};
+  if (fstat(in, &st) != 0) ThrowFromErrno(errno, source.dos, source.host);
+  if (S_ISDIR(st.st_mode)) Fail(kErrPathFileAccess, source.dos + " is a folder");
+  RequireTargetFolder(target);
+  struct stat existing {};
+  if (stat(target.host.c_str(), &existing) == 0) {
+    if (SameFile(st, existing)) Fail(kErrPathFileAccess, source.dos + " cannot be copied onto itself");
+    if (S_ISDIR(existing.st_mode)) Fail(kErrPathFileAccess, target.dos + " is a folder");
+    if (!replace) ThrowDosError(kErrFileExists, target.dos);
+    if (GetAttr(target.dos) & kAttrReadOnly) Fail(kErrPathFileAccess, target.dos + " is read-only");
+  }
+  if (targetOnFat && static_cast<uint64_t>(st.st_size) > kFatMaxFileSize) {
+    throw DosError(kErrDiskFull, source.dos + " is too large for the FAT file system of drive " +
+                                     target.dos.substr(0, 2) + " (at most 4 GiB - 1 byte)");
+  }
+  return st;
+}
+
+void CopyFileBetween(const Place& source, const Place& target, bool replace) {
+  const int in = open(source.host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) ThrowFromErrno(errno, source.dos, source.host);
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closeIn{in};
+
+  const bool targetOnFat = IsOnFatMedia(target.dos);
+  const struct stat st = CheckCopy(in, source, target, replace, targetOnFat);
+  const bool removable = platform().drives().typeOf(target.dos[0]) == kDriveRemovable;
+
+  TempFile temp(target);
+  const uint64_t copied = DataCopier(in, temp.fd(), source, target).Run();
+  RequireUnchangedSource(in, st, copied, source);
+  CopyTimesAndMode(temp, st, target, targetOnFat);
+  if (removable && fsync(temp.fd()) != 0) ThrowFromErrno(errno, target.dos);
+  temp.Close();
+  const int err = replace ? (rename(temp.path().c_str(), target.host.c_str()) == 0 ? 0 : errno)
+                          : RenameNoReplace(temp.path(), target.host);
+  if (err == EEXIST) ThrowDosError(kErrFileExists, target.dos);
+  if (err != 0) ThrowFromErrno(err, target.dos);
+  temp.MarkPublished();
+  KeepModificationTime(target.host, st);
+  if (removable) SyncFolder(HostParent(target.host));
+}
+
+// A new name that differs from the old only in case: through a free temporary name, as a
+// file system that ignores case sees both names as one.
+void RenameCaseOnly(const Place& source, const std::string& newHost) {
+  std::string temp = HostParent(source.host) + "/." + HostName(newHost) + ".case-" + std::to_string(getpid());
+  if (int err = RenameNoReplace(source.host, temp)) ThrowFromErrno(err, source.dos, source.host);
+  if (rename(temp.c_str(), newHost.c_str()) != 0) {
+    const int err = errno;
+    rename(temp.c_str(), source.host.c_str());
+    ThrowFromErrno(err, source.dos);
+  }
+}
+
+void MoveAcrossFileSystems(const Place& source, const Place& target) {
+  struct stat st {};
+  if (lstat(source.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    Fail(kErrPathFileAccess, source.dos + " is a folder and cannot be moved to another file system");
+  }
+  CopyFileBetween(source, target, false);
+  if (unlink(source.host.c_str()) != 0) {
+    Fail(kErrPathFileAccess, source.dos + " was copied to " + target.dos + " but cannot be deleted\r(" +
+                                 std::strerror(errno) + ")");
+  }
+}
+
+}  // namespace
+
+void FileCopy(const std::string& srcDosPath, const std::string& dstDosPath) {
+  const Place source = Locate(srcDosPath);
+  const Place target = Locate(dstDosPath);
+  CopyFileBetween(source, target, true);
+}
+
+void MoveFile(const std::string& srcDosPath, const std::string& dstDosPath) {
+  const Place source = Locate(srcDosPath);
+  const Place target = Locate(dstDosPath);
+  struct stat src {};
+  if (lstat(source.host.c_str(), &src) != 0) ThrowFromErrno(errno, source.dos, source.host);
+  RequireTargetFolder(target);
+  struct stat existing {};
+  if (lstat(target.host.c_str(), &existing) == 0) {
+    const std::string typedHost = HostParent(target.host) + "/" + LastDosName(target.dos);
+    const bool caseOnly = SameFile(src, existing) && HostParent(target.host) == HostParent(source.host) &&
+                          typedHost != source.host;
+    if (!caseOnly) ThrowDosError(kErrFileExists, target.dos);
+    RenameCaseOnly(source, typedHost);
+    return;
+  }
+  const int err = RenameNoReplace(source.host, target.host);
+  if (err == 0) return;
+  if (err == EXDEV) return MoveAcrossFileSystems(source, target);
+  if (err == EEXIST) ThrowDosError(kErrFileExists, target.dos);
+  ThrowFromErrno(err, source.dos, source.host);
+}
+
+}  // namespace dovra

@@ -8,14 +8,18 @@ namespace dovra {
 // Copies a file. The target gets the source's modification time and permissions. An
 // existing target is replaced atomically: the data goes to a temporary file in the target
 // folder (".NAME.XXXXXX"), which is renamed over the target at the end; on a removable
-// drive it is flushed to the medium first. Between chunks the Ui yields. On any failure
-// (disk full, read error, vanished source) the old target stays whole, no temporary file is
-// left and DosError is thrown. A file too large for a FAT target (over 4 GiB - 1) fails
-// before anything is written.
+// drive it is flushed to the medium first. Between chunks of 8 MiB the Ui yields. On any
+// failure (disk full, read error, a source cut short or deleted while it was read) the old
+// target stays whole, no temporary file is left and DosError is thrown. Refused before
+// anything is written: a missing source (53) or target folder (76), a folder on either
+// side, a read-only target, the source itself as target (75), and a file too large for a
+// FAT target (over 4 GiB - 1: 61).
 void FileCopy(const std::string& srcDosPath, const std::string& dstDosPath);
 
-// Moves a file; never replaces: 58 when the target exists. Across file systems the file is
-// copied as by FileCopy and the source deleted only after the copy succeeded.
+// Moves a file or folder; never replaces: 58 when the target exists (a change of case
+// only renames). Across file systems a file is copied as by FileCopy and the source
+// deleted only after the copy succeeded; when that delete fails, both stay and 75 says
+// so. A folder cannot leave its file system (75).
 void MoveFile(const std::string& srcDosPath, const std::string& dstDosPath);
 
 }  // namespace dovra

@@ -1,1 +1,405 @@
 #include "core/platform/file_ops.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <linux/msdos_fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+
+#include "core/platform/dos_error.h"
+#include "core/platform/dos_time.h"
+#include "core/platform/file_copy.h"
+#include "core/platform/host_path.h"
+#include "core/platform/platform.h"
+#include "core/platform/volume_label.h"
+#include "core/platform/wildcard.h"
+
+namespace dovra {
+
+namespace {
+
+constexpr int kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+
+// Closes a descriptor at the end of its scope.
+class UniqueFd {
+ public:
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  ~UniqueFd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+// A pattern cut into its folder (a DOS path, absolute) and its last name.
+struct PatternParts {
+  std::string dosDir;
+  std::string name;
+};
+
+bool IsDosSeparator(char c) { return c == '\\' || c == '/'; }
+
+PatternParts SplitPattern(const std::string& dosPattern) {
+  size_t sep = dosPattern.find_last_of("\\/");
+  const bool drivePrefix = dosPattern.size() >= 2 && dosPattern[1] == ':';
+  std::string dir;
+  std::string name;
+  if (sep == std::string::npos) {
+    dir = drivePrefix ? dosPattern.substr(0, 2) : std::string();
+    name = drivePrefix ? dosPattern.substr(2) : dosPattern;
+  } else {
+    dir = dosPattern.substr(0, sep);
+    // "\NAME" and "C:\NAME" keep their root.
+    if (dir.empty() || (dir.size() == 2 && dir[1] == ':')) dir += '\\';
+    name = dosPattern.substr(sep + 1);
+  }
+  return {platform().Absolute(dir), name};
+}
+
+bool IsDosRoot(const std::string& absDosPath) { return absDosPath.size() == 3; }
+
+std::string JoinDos(const std::string& dir, const std::string& name) {
+  return (!dir.empty() && IsDosSeparator(dir.back())) ? dir + name : dir + "\\" + name;
+}
+
+bool IsFolder(const std::string& hostPath) {
+  struct stat st {};
+  return stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The mount table's file-system type of the device `dev`, empty when not found.
+std::string MountTypeOfDevice(dev_t dev) {
+  std::ifstream mountinfo("/proc/self/mountinfo");
+  const std::string wanted = std::to_string(major(dev)) + ":" + std::to_string(minor(dev));
+  std::string line;
+  while (std::getline(mountinfo, line)) {
+    std::istringstream fields(line);
+    std::string id, parent, device;
+    fields >> id >> parent >> device;
+    if (device != wanted) continue;
+    const size_t dash = line.find(" - ");
+    if (dash == std::string::npos) continue;
+    std::istringstream rest(line.substr(dash + 3));
+    std::string type;
+    rest >> type;
+    return type;
+  }
+  return {};
+}
+
+// A FUSE mount of a FAT driver (fusefat); exFAT keeps big files and other attributes.
+bool IsFuseFatType(const std::string& type) {
+  return type.starts_with("fuse") && type.find("fat") != std::string::npos && type.find("exfat") == std::string::npos;
+}
+
+bool IsFatFileSystem(const struct statfs& fs, dev_t dev) {
+  if (fs.f_type == MSDOS_SUPER_MAGIC) return true;
+  return fs.f_type == FUSE_SUPER_MAGIC && IsFuseFatType(MountTypeOfDevice(dev));
+}
+
+// Whether the kernel's FAT driver serves the open file, so its attribute bits can be asked.
+bool HasKernelFatAttributes(int fd) {
+  struct statfs fs {};
+  return fstatfs(fd, &fs) == 0 && fs.f_type == MSDOS_SUPER_MAGIC;
+}
+
+// The write permission that applies to the caller: root and the owner use the owner's bit.
+bool CallerMayWrite(const struct stat& st) {
+  const uid_t uid = geteuid();
+  if (uid == 0 || uid == st.st_uid) return (st.st_mode & S_IWUSR) != 0;
+  if (st.st_gid == getegid()) return (st.st_mode & S_IWGRP) != 0;
+  return (st.st_mode & S_IWOTH) != 0;
+}
+
+int AttributesFromMode(const struct stat& st, const std::string& name) {
+  int attributes = S_ISDIR(st.st_mode) ? kAttrDirectory : kAttrArchive;
+  if (!name.empty() && name[0] == '.' && name != "." && name != "..") attributes |= kAttrHidden;
+  if (!S_ISDIR(st.st_mode) && !CallerMayWrite(st)) attributes |= kAttrReadOnly;
+  return attributes;
+}
+
+// The real FAT bits of an open file or folder, nullopt when the driver does not answer.
+std::optional<int> FatAttributes(int fd) {
+  uint32_t bits = 0;
+  if (ioctl(fd, FAT_IOCTL_GET_ATTRIBUTES, &bits) != 0) return std::nullopt;
+  return static_cast<int>(bits & (kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrDirectory | kAttrArchive));
+}
+
+// The attributes of `name` in the open folder `dirFd`, whose stat is `st`.
+int EntryAttributes(int dirFd, const std::string& name, const struct stat& st, bool onKernelFat) {
+  if (onKernelFat) {
+    UniqueFd fd(openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (fd.valid()) {
+      if (std::optional<int> bits = FatAttributes(fd.get())) return *bits;
+    }
+  }
+  return AttributesFromMode(st, name);
+}
+
+// Stat following links; a dangling link is described by the link itself, as a file.
+bool StatEntry(int dirFd, const char* name, struct stat& st) {
+  if (fstatat(dirFd, name, &st, 0) == 0) return true;
+  if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  st.st_size = 0;
+  return true;
+}
+
+DirEntry MakeEntry(const std::string& name, const struct stat& st, int attributes) {
+  DirEntry e;
+  e.name = name;
+  e.attributes = attributes;
+  e.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+  e.mtime = static_cast<int64_t>(st.st_mtim.tv_sec);
+  return e;
+}
+
+// Hidden, system and folder entries need their bit in the mask; the others always pass.
+bool PassesMask(int attributes, int mask) {
+  const int demanding = attributes & (kAttrHidden | kAttrSystem | kAttrDirectory);
+  return (demanding & ~mask) == 0;
+}
+
+std::vector<DirEntry> VolumeLabelEntry(char letter) {
+  const Drive* drive = platform().drives().find(letter);
+  if (!drive) return {};
+  std::string label = ReadVolumeLabel(*drive);
+  if (label.empty()) return {};
+  DirEntry e;
+  e.name = std::move(label);
+  e.attributes = kAttrVolume;
+  return {e};
+}
+
+// "." and ".." of a folder below a root, which readdir may give anywhere or not at all.
+void AddDotEntries(const std::string& hostDir, const std::string& pattern, std::vector<DirEntry>& out,
+                   size_t limit) {
+  const std::pair<const char*, std::string> dots[] = {{".", hostDir}, {"..", HostParent(hostDir)}};
+  for (const auto& [name, host] : dots) {
+    if (out.size() >= limit || !MatchesPattern(name, pattern)) continue;
+    struct stat st {};
+    if (stat(host.c_str(), &st) == 0) out.push_back(MakeEntry(name, st, kAttrDirectory));
+  }
+}
+
+std::vector<DirEntry> ListEntriesUpTo(const std::string& dosPattern, int mask, size_t limit) {
+  const PatternParts parts = SplitPattern(dosPattern);
+  platform().RequireReady(parts.dosDir);
+  if ((mask & kAttrVolume) && IsDosRoot(parts.dosDir)) return VolumeLabelEntry(parts.dosDir[0]);
+
+  const std::string hostDir = platform().ToHost(parts.dosDir);
+  DIR* dir = opendir(hostDir.c_str());
+  if (!dir) {
+    if (errno == ENOENT || errno == ENOTDIR) return {};
+    ThrowFromErrno(errno, parts.dosDir, hostDir);
+  }
+  std::vector<DirEntry> entries;
+  if ((mask & kAttrDirectory) && !IsDosRoot(parts.dosDir)) AddDotEntries(hostDir, parts.name, entries, limit);
+  const int dirFd = dirfd(dir);
+  const bool onKernelFat = HasKernelFatAttributes(dirFd);
+  while (entries.size() < limit) {
+    const dirent* e = readdir(dir);
+    if (!e) break;
+    const std::string name = e->d_name;
+    if (name == "." || name == ".." || name.find('\\') != std::string::npos) continue;
+    if (!MatchesPattern(name, parts.name)) continue;
+    struct stat st {};
+    if (!StatEntry(dirFd, e->d_name, st)) continue;
+    const int attributes = EntryAttributes(dirFd, name, st, onKernelFat);
+    if (PassesMask(attributes, mask)) entries.push_back(MakeEntry(name, st, attributes));
+  }
+  closedir(dir);
+  return entries;
+}
+
+// The host path of an existing file or folder: throws 71, 76 or 53 otherwise.
+std::string ExistingHost(const std::string& dosPath, struct stat& st) {
+  platform().RequireReady(dosPath);
+  const std::string host = platform().ToHost(dosPath);
+  if (stat(host.c_str(), &st) != 0) ThrowFromErrno(errno, dosPath, host);
+  return host;
+}
+
+// The nearest existing folder of a host path (the path itself when it exists).
+std::string NearestExisting(std::string hostPath) {
+  struct stat st {};
+  while (stat(hostPath.c_str(), &st) != 0 && hostPath != "/" && hostPath != ".") hostPath = HostParent(hostPath);
+  return hostPath;
+}
+
+}  // namespace
+
+std::vector<DirEntry> ListEntries(const std::string& dosPattern, int mask) {
+  return ListEntriesUpTo(dosPattern, mask, SIZE_MAX);
+}
+
+std::string FirstMatch(const std::string& dosPattern, int mask) {
+  std::vector<DirEntry> first = ListEntriesUpTo(dosPattern, mask, 1);
+  return first.empty() ? std::string() : first.front().name;
+}
+
+void Kill(const std::string& dosPattern) {
+  const PatternParts parts = SplitPattern(dosPattern);
+  std::vector<DirEntry> files;
+  for (DirEntry& e : ListEntries(dosPattern, kAttrHidden | kAttrSystem)) files.push_back(std::move(e));
+  if (files.empty()) {
+    const std::string hostDir = platform().ToHost(parts.dosDir);
+    ThrowDosError(IsFolder(hostDir) ? kErrFileNotFound : kErrPathNotFound, JoinDos(parts.dosDir, parts.name));
+  }
+  for (const DirEntry& e : files) {
+    if (e.attributes & kAttrReadOnly) ThrowDosError(kErrPathFileAccess, JoinDos(parts.dosDir, e.name));
+  }
+  const std::string hostDir = platform().ToHost(parts.dosDir);
+  for (const DirEntry& e : files) {
+    const std::string host = hostDir + "/" + e.name;
+    if (unlink(host.c_str()) != 0) ThrowFromErrno(errno, JoinDos(parts.dosDir, e.name), host);
+  }
+}
+
+void MkDir(const std::string& dosPath) {
+  platform().RequireReady(dosPath);
+  const std::string host = platform().ToHost(dosPath);
+  if (mkdir(host.c_str(), 0777) == 0) return;
+  if (errno == EEXIST) ThrowDosError(kErrPathFileAccess, platform().Absolute(dosPath));
+  if (errno == ENOENT) ThrowDosError(kErrPathNotFound, platform().Absolute(dosPath));
+  ThrowFromErrno(errno, platform().Absolute(dosPath), host);
+}
+
+void RmDir(const std::string& dosPath) {
+  platform().RequireReady(dosPath);
+  const std::string host = platform().ToHost(dosPath);
+  if (rmdir(host.c_str()) == 0) return;
+  if (errno == ENOTEMPTY || errno == EEXIST) ThrowDosError(kErrPathFileAccess, platform().Absolute(dosPath));
+  if (errno == ENOENT) ThrowDosError(kErrPathNotFound, platform().Absolute(dosPath));
+  ThrowFromErrno(errno, platform().Absolute(dosPath), host);
+}
+
+void Name(const std::string& oldDosPath, const std::string& newDosPath) { MoveFile(oldDosPath, newDosPath); }
+
+uint64_t FileLen(const std::string& dosPath) {
+  struct stat st {};
+  ExistingHost(dosPath, st);
+  return S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+}
+
+int64_t FileMTime(const std::string& dosPath) {
+  struct stat st {};
+  ExistingHost(dosPath, st);
+  return static_cast<int64_t>(st.st_mtim.tv_sec);
+}
+
+std::string FileDateTime(const std::string& dosPath) { return FormatDateTime(FileMTime(dosPath)); }
+
+int GetAttr(const std::string& dosPath) {
+  struct stat st {};
+  const std::string host = ExistingHost(dosPath, st);
+  UniqueFd fd(open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (fd.valid() && HasKernelFatAttributes(fd.get())) {
+    if (std::optional<int> bits = FatAttributes(fd.get())) return *bits;
+  }
+  return AttributesFromMode(st, HostName(host));
+}
+
+void SetAttr(const std::string& dosPath, int attributes) {
+  struct stat st {};
+  const std::string host = ExistingHost(dosPath, st);
+  const std::string absDos = platform().Absolute(dosPath);
+  UniqueFd fd(open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.valid()) ThrowFromErrno(errno, absDos, host);
+  if (HasKernelFatAttributes(fd.get())) {
+    uint32_t bits = static_cast<uint32_t>(attributes & (kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive));
+    if (S_ISDIR(st.st_mode)) bits |= ATTR_DIR;
+    if (ioctl(fd.get(), FAT_IOCTL_SET_ATTRIBUTES, &bits) != 0) ThrowFromErrno(errno, absDos, host);
+    return;
+  }
+  if (S_ISDIR(st.st_mode)) return;
+  const mode_t mode = (attributes & kAttrReadOnly) ? (st.st_mode & ~kWriteBits) : (st.st_mode | S_IWUSR);
+  if (fchmod(fd.get(), mode & 07777) != 0) ThrowFromErrno(errno, absDos, host);
+}
+
+bool IsOnFatMedia(const std::string& dosPath) {
+  try {
+    const std::string host = NearestExisting(platform().ToHost(dosPath));
+    struct statfs fs {};
+    struct stat st {};
+    if (statfs(host.c_str(), &fs) != 0 || stat(host.c_str(), &st) != 0) return false;
+    return IsFatFileSystem(fs, st.st_dev);
+  } catch (const DosError&) {
+    return false;
+  }
+}
+
+std::optional<DiskSpace> QueryDiskSpace(const std::string& dosPath) {
+  try {
+    platform().RequireReady(dosPath);
+    const std::string host = NearestExisting(platform().ToHost(dosPath));
+    struct statvfs vfs {};
+    if (statvfs(host.c_str(), &vfs) != 0) return std::nullopt;
+    DiskSpace space;
+    space.totalBytes = static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize;
+    space.freeBytes = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+    return space;
+  } catch (const DosError&) {
+    return std::nullopt;
+  }
+}
+
+ByteReader::ByteReader(const std::string& dosPath) : dosPath_(platform().Absolute(dosPath)) {
+  platform().RequireReady(dosPath_);
+  const std::string host = platform().ToHost(dosPath_);
+  fd_ = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) ThrowFromErrno(errno, dosPath_, host);
+  struct stat st {};
+  if (fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd_);
+    fd_ = -1;
+    ThrowDosError(kErrPathFileAccess, dosPath_);
+  }
+}
+
+ByteReader::~ByteReader() {
+  if (fd_ >= 0) close(fd_);
+}
+
+uint64_t ByteReader::Length() const {
+  struct stat st {};
+  if (fstat(fd_, &st) != 0) ThrowFromErrno(errno, dosPath_);
+  return static_cast<uint64_t>(st.st_size);
+}
+
+std::string ByteReader::Read(uint64_t position, size_t count) {
+  if (position == 0) ThrowDosError(kErrPathFileAccess, dosPath_);
+  std::string bytes(count, '\0');
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = pread(fd_, bytes.data() + done, count - done, static_cast<off_t>(position - 1 + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ThrowFromErrno(errno, dosPath_);
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+std::string ProgramFolder() {
+  const std::string& host = platform().programFolderHost();
+  std::optional<std::string> dos = platform().ToDos(host);
+  if (!dos) ThrowDosError(kErrPathNotFound, host);
+  return *dos;
+}
+
+}  // namespace dovra

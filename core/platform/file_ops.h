@@ -28,38 +28,44 @@ struct DirEntry {
 // The entries of one folder whose names match the last name of `dosPattern` (wildcards,
 // ';' between patterns), in the order the file system gives them. Normal, read-only and
 // archive files always; hidden (2) and system (4) files only when `mask` holds their bit;
-// folders only with 16 (then also "." and ".." below a root). A mask of 8 on a root gives
-// just its volume label, if any. Names holding a backslash are skipped. A folder that does
-// not exist gives no entries (as a search that finds nothing); a drive that is not ready
-// throws 71.
+// folders only with 16 (then also "." and ".." below a root). A mask holding 8 on a root
+// gives just its volume label, if any, whatever the name pattern. Names holding a backslash
+// are skipped. A symbolic link counts as what it points to (a dangling one as a file of
+// size 0). A folder that does not exist gives no entries (as a search that finds nothing);
+// a drive that is not ready throws 71, an unreadable folder 70.
 std::vector<DirEntry> ListEntries(const std::string& dosPattern, int mask = kAttrNormal);
 
 // The first name ListEntries gives, empty when there is none.
 std::string FirstMatch(const std::string& dosPattern, int mask = kAttrNormal);
 
-// Deletes every file matching the pattern (53 when none matches). A read-only file is not
-// deleted and fails with 75.
+// Deletes every file matching the pattern, hidden and system ones too (folders are left
+// alone). Throws 53 when none matches, 76 when the folder is missing, and 75 when one of
+// them is read-only: then nothing is deleted, so a pattern never goes half.
 void Kill(const std::string& dosPattern);
 
 void MkDir(const std::string& dosPath);   // one level; 75 when it exists
 void RmDir(const std::string& dosPath);   // one empty level; 75 when not empty
-// Renames a file or folder; 58 when the new name exists.
+// Renames a file or folder; 58 when the new name exists (a change of case only renames).
+// A file may go to another file system (MoveFile); a folder cannot (75).
 void Name(const std::string& oldDosPath, const std::string& newDosPath);
 
-uint64_t FileLen(const std::string& dosPath);
-int64_t FileMTime(const std::string& dosPath);
+uint64_t FileLen(const std::string& dosPath);  // 0 for a folder
+int64_t FileMTime(const std::string& dosPath);  // seconds since the epoch
 // The date (8 characters), a blank and the time hh:mm:ss of the last change.
 std::string FileDateTime(const std::string& dosPath);
 
-// Attributes: on FAT media the real bits; elsewhere read-only = no write permission,
-// hidden = name starts with a dot, archive set, system clear; 16 for a folder.
+// Attributes: on FAT media the real bits; elsewhere read-only = no write permission for
+// the caller's class (owner, group, others; root counts as owner), hidden = name starts
+// with a dot, archive set for files, system clear; 16 for a folder.
 int GetAttr(const std::string& dosPath);
-// Sets read-only, hidden, system and archive where the file system keeps them (elsewhere
-// only read-only, as the write permission).
+// Sets read-only, hidden, system and archive where the file system keeps them. Elsewhere
+// only read-only of a file counts: set, it clears every write permission; clear, it gives
+// the owner write permission back.
 void SetAttr(const std::string& dosPath, int attributes);
 
-// Whether the path lies on a FAT file system (vfat, msdos, fusefat), which keeps even
-// seconds only and files below 4 GiB.
+// Whether the path (or, for one not there yet, its nearest existing folder) lies on a FAT
+// file system: vfat/msdos in the kernel, or a FUSE mount of a FAT driver (fusefat). FAT
+// keeps even seconds only and files below 4 GiB. False when it cannot be told.
 bool IsOnFatMedia(const std::string& dosPath);
 
 struct DiskSpace {
@@ -77,7 +83,8 @@ class ByteReader {
   ByteReader(const ByteReader&) = delete;
   ByteReader& operator=(const ByteReader&) = delete;
   uint64_t Length() const;
-  // `count` bytes from the 1-based `position` (fewer at the end of the file).
+  // `count` bytes from the 1-based `position` (fewer at the end of the file). A position
+  // of 0 throws 75.
   std::string Read(uint64_t position, size_t count);
 
  private:
@@ -85,7 +92,8 @@ class ByteReader {
   int fd_ = -1;
 };
 
-// The settings folder as a DOS path, without trailing backslash.
+// The settings folder as a DOS path, without trailing backslash (a root keeps its own).
+// Throws 76 when no drive holds it.
 std::string ProgramFolder();
 
 }  // namespace dovra

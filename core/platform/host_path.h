@@ -1,0 +1,37 @@
+#pragma once
+// Small helpers on host paths shared by the file operations.
+
+#include <cstring>
+#include <string>
+
+namespace dovra {
+
+// The folder of a host path ("/" for a name in the root, "." for a bare name).
+inline std::string HostParent(const std::string& hostPath) {
+  const size_t slash = hostPath.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : hostPath.substr(0, slash);
+}
+
+// The last name of a host path.
+inline std::string HostName(const std::string& hostPath) {
+  const size_t slash = hostPath.find_last_of('/');
+  return slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+}
+
+// The mkstemp template of a temporary file beside `targetHost`: ".NAME.XXXXXX", the name
+// cut (at a UTF-8 character boundary) where the whole would pass 255 bytes.
+inline std::string TempTemplateBeside(const std::string& targetHost) {
+  constexpr size_t kMaxNameBytes = 255;
+  constexpr const char* kSuffix = ".XXXXXX";
+  std::string name = HostName(targetHost);
+  const size_t room = kMaxNameBytes - 1 - std::strlen(kSuffix);
+  if (name.size() > room) {
+    name.resize(room);
+    while (!name.empty() && (static_cast<unsigned char>(name.back()) & 0xC0) == 0x80) name.pop_back();
+    if (!name.empty() && (static_cast<unsigned char>(name.back()) & 0x80)) name.pop_back();
+  }
+  return HostParent(targetHost) + "/." + name + kSuffix;
+}
+
+}  // namespace dovra

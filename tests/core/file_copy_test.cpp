@@ -1,0 +1,315 @@
+#include "core/platform/file_copy.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/platform/dos_error.h"
+#include "core/platform/file_ops.h"
+#include "tests/core/scratch_mounts.h"
+#include "tests/support/test_drives.h"
+
+namespace dovra {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using testing::ScratchMount;
+using testing::TestDrives;
+
+// The DosError `action` throws; number 0 when it throws none.
+struct Thrown {
+  int number = 0;
+  std::string message;
+};
+
+Thrown ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const DosError& e) {
+    return {e.number(), e.what()};
+  }
+  return {};
+}
+
+struct stat StatOf(const std::string& host) {
+  struct stat st {};
+  EXPECT_EQ(stat(host.c_str(), &st), 0) << host;
+  return st;
+}
+
+void SetTimes(const std::string& host, time_t seconds, long nanoseconds) {
+  const struct timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+  ASSERT_EQ(utimensat(AT_FDCWD, host.c_str(), times, 0), 0);
+}
+
+std::string Bytes(size_t count, char seed) {
+  std::string s(count, '\0');
+  for (size_t i = 0; i < count; ++i) s[i] = static_cast<char>(seed + i * 7 % 251);
+  return s;
+}
+
+constexpr size_t kMiB = 1u << 20;
+
+TEST(FileCopyTest, CopiesDataTimesAndPermissions) {
+  TestDrives t;
+  const std::string data = Bytes(3 * kMiB + 17, 'a');
+  t.file("C:\\SRC\\DATA.BIN", data);
+  chmod(t.host("C:\\SRC\\DATA.BIN").c_str(), 0640);
+  SetTimes(t.host("C:\\SRC\\DATA.BIN"), 850979109, 123456789);
+  t.dir("C:\\DST");
+  FileCopy("C:\\SRC\\DATA.BIN", "C:\\DST\\DATA.BIN");
+  EXPECT_EQ(t.read("C:\\DST\\DATA.BIN"), data);
+  const struct stat st = StatOf(t.host("C:\\DST\\DATA.BIN"));
+  EXPECT_EQ(st.st_mtim.tv_sec, 850979109);
+  EXPECT_EQ(st.st_mtim.tv_nsec, 123456789);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_THAT(t.leftoverTemporaries("C:\\DST"), IsEmpty());
+  EXPECT_EQ(t.read("C:\\SRC\\DATA.BIN"), data) << "the source stays";
+}
+
+TEST(FileCopyTest, ReplacesAnExistingTargetAndTakesTheDiskName) {
+  TestDrives t;
+  t.file("C:\\NEW.TXT", "new contents");
+  t.file("A:\\OLD\\NOTE.TXT", "old");
+  FileCopy("C:\\NEW.TXT", "A:\\old\\note.txt");
+  EXPECT_EQ(t.read("A:\\OLD\\NOTE.TXT"), "new contents");
+  EXPECT_EQ(ListEntries("A:\\OLD\\*.*").size(), 1u) << "no second file differing in case";
+  EXPECT_THAT(t.leftoverTemporaries("A:\\OLD"), IsEmpty());
+}
+
+TEST(FileCopyTest, EmptyAndSmallFilesDoNotYield) {
+  TestDrives t;
+  t.file("C:\\EMPTY.TXT", "");
+  t.file("C:\\SMALL.TXT", "x");
+  FileCopy("C:\\EMPTY.TXT", "A:\\EMPTY.TXT");
+  FileCopy("C:\\SMALL.TXT", "A:\\SMALL.TXT");
+  EXPECT_EQ(t.read("A:\\EMPTY.TXT"), "");
+  EXPECT_EQ(t.read("A:\\SMALL.TXT"), "x");
+  EXPECT_EQ(t.ui().yields(), 0);
+}
+
+TEST(FileCopyTest, LargeFileYieldsBetweenChunks) {
+  TestDrives t;
+  const std::string data = Bytes(20 * kMiB, 'q');
+  t.file("C:\\BIG.BIN", data);
+  FileCopy("C:\\BIG.BIN", "C:\\BIG2.BIN");
+  EXPECT_GE(t.ui().yields(), 2);
+  EXPECT_EQ(t.read("C:\\BIG2.BIN"), data);
+}
+
+TEST(FileCopyTest, RefusedCopiesLeaveEverythingAsItWas) {
+  TestDrives t;
+  t.file("C:\\SRC.TXT", "source");
+  t.file("C:\\LOCKED.TXT", "locked");
+  SetAttr("C:\\LOCKED.TXT", kAttrReadOnly);
+  t.dir("C:\\FOLDER");
+  t.ejectDisk('E');
+  struct Case {
+    const char* name;
+    const char* source;
+    const char* target;
+    int number;
+  } const cases[] = {
+      {"missing source", "C:\\NONE.TXT", "C:\\X.TXT", kErrFileNotFound},
+      {"missing source folder", "C:\\NOWHERE\\NONE.TXT", "C:\\X.TXT", kErrPathNotFound},
+      {"missing target folder", "C:\\SRC.TXT", "C:\\NOWHERE\\X.TXT", kErrPathNotFound},
+      {"source is a folder", "C:\\FOLDER", "C:\\X.TXT", kErrPathFileAccess},
+      {"target is a folder", "C:\\SRC.TXT", "C:\\FOLDER", kErrPathFileAccess},
+      {"onto itself", "C:\\SRC.TXT", "C:\\SRC.TXT", kErrPathFileAccess},
+      {"onto itself by another case", "C:\\SRC.TXT", "C:\\src.txt", kErrPathFileAccess},
+      {"read-only target", "C:\\SRC.TXT", "C:\\LOCKED.TXT", kErrPathFileAccess},
+      {"target drive not ready", "C:\\SRC.TXT", "E:\\X.TXT", kErrDiskNotReady},
+      {"no such drive", "C:\\SRC.TXT", "Q:\\X.TXT", kErrPathNotFound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ErrorOf([&] { FileCopy(c.source, c.target); }).number, c.number);
+    EXPECT_EQ(t.read("C:\\SRC.TXT"), "source");
+    EXPECT_EQ(t.read("C:\\LOCKED.TXT"), "locked");
+    EXPECT_FALSE(t.exists("C:\\X.TXT"));
+    EXPECT_THAT(t.leftoverTemporaries("C:\\"), IsEmpty());
+  }
+}
+
+// A drive of 2 MiB on a real tmpfs: a copy that does not fit fails with "disk full".
+class SmallDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!mount_.MountTmpfs(t.host("A:\\"), "size=2m")) GTEST_SKIP() << mount_.reason();
+  }
+  uint64_t FreeBytes() { return QueryDiskSpace("A:\\").value().freeBytes; }
+  TestDrives t;
+  ScratchMount mount_;
+};
+
+TEST_F(SmallDisk, CopyThatDoesNotFitKeepsTheOldTarget) {
+  const std::string old = Bytes(300 * 1024, 'o');
+  t.file("A:\\DATA.BIN", old);
+  const uint64_t freeBefore = FreeBytes();
+  t.file("C:\\DATA.BIN", Bytes(3 * kMiB, 'n'));
+  const Thrown e = ErrorOf([] { FileCopy("C:\\DATA.BIN", "A:\\DATA.BIN"); });
+  EXPECT_EQ(e.number, kErrDiskFull) << e.message;
+  EXPECT_EQ(t.read("A:\\DATA.BIN"), old);
+  EXPECT_THAT(t.leftoverTemporaries("A:\\"), IsEmpty());
+  EXPECT_EQ(FreeBytes(), freeBefore) << "the partial copy's space is given back";
+}
+
+TEST_F(SmallDisk, CopyThatFitsReplacesTheTarget) {
+  t.file("A:\\DATA.BIN", Bytes(300 * 1024, 'o'));
+  const std::string data = Bytes(kMiB, 'n');
+  t.file("C:\\DATA.BIN", data);
+  FileCopy("C:\\DATA.BIN", "A:\\DATA.BIN");
+  EXPECT_EQ(t.read("A:\\DATA.BIN"), data);
+  EXPECT_THAT(t.leftoverTemporaries("A:\\"), IsEmpty());
+}
+
+TEST_F(SmallDisk, ReadOnlyMediumRefusesWith70) {
+  t.file("A:\\DATA.BIN", "old");
+  t.file("C:\\DATA.BIN", "new");
+  if (!mount_.RemountReadOnly()) GTEST_SKIP() << mount_.reason();
+  EXPECT_EQ(ErrorOf([] { FileCopy("C:\\DATA.BIN", "A:\\DATA.BIN"); }).number, kErrPermissionDenied);
+  EXPECT_EQ(ErrorOf([] { FileCopy("C:\\DATA.BIN", "A:\\NEW.BIN"); }).number, kErrPermissionDenied);
+  EXPECT_EQ(t.read("A:\\DATA.BIN"), "old");
+}
+
+TEST_F(SmallDisk, FailedMoveAcrossFileSystemsKeepsTheSource) {
+  const std::string data = Bytes(3 * kMiB, 'm');
+  t.file("C:\\DATA.BIN", data);
+  EXPECT_EQ(ErrorOf([] { MoveFile("C:\\DATA.BIN", "A:\\DATA.BIN"); }).number, kErrDiskFull);
+  EXPECT_EQ(t.read("C:\\DATA.BIN"), data);
+  EXPECT_FALSE(t.exists("A:\\DATA.BIN"));
+  EXPECT_THAT(t.leftoverTemporaries("A:\\"), IsEmpty());
+}
+
+TEST_F(SmallDisk, MoveAcrossFileSystemsCopiesThenDeletes) {
+  const std::string data = Bytes(kMiB, 'm');
+  t.file("C:\\W\\DATA.BIN", data);
+  SetTimes(t.host("C:\\W\\DATA.BIN"), 850979109, 500);
+  MoveFile("C:\\W\\DATA.BIN", "A:\\DATA.BIN");
+  EXPECT_EQ(t.read("A:\\DATA.BIN"), data);
+  EXPECT_EQ(StatOf(t.host("A:\\DATA.BIN")).st_mtim.tv_sec, 850979109);
+  EXPECT_FALSE(t.exists("C:\\W\\DATA.BIN"));
+
+  t.file("C:\\W\\OTHER.BIN", "other");
+  t.file("A:\\OTHER.BIN", "kept");
+  EXPECT_EQ(ErrorOf([] { MoveFile("C:\\W\\OTHER.BIN", "A:\\OTHER.BIN"); }).number, kErrFileExists);
+  EXPECT_EQ(t.read("A:\\OTHER.BIN"), "kept");
+  EXPECT_EQ(t.read("C:\\W\\OTHER.BIN"), "other");
+
+  t.dir("C:\\W\\FOLDER");
+  EXPECT_EQ(ErrorOf([] { MoveFile("C:\\W\\FOLDER", "A:\\FOLDER"); }).number, kErrPathFileAccess);
+  EXPECT_TRUE(t.exists("C:\\W\\FOLDER"));
+  EXPECT_FALSE(t.exists("A:\\FOLDER"));
+}
+
+// The copy succeeds but the source cannot be deleted: both stay, and the user hears of it.
+TEST_F(SmallDisk, SourceThatCannotBeDeletedAfterTheCopyIsReported) {
+  t.file("A:\\DATA.BIN", "data");
+  if (!mount_.RemountReadOnly()) GTEST_SKIP() << mount_.reason();
+  const Thrown e = ErrorOf([] { MoveFile("A:\\DATA.BIN", "C:\\DATA.BIN"); });
+  EXPECT_EQ(e.number, kErrPathFileAccess);
+  EXPECT_THAT(e.message, HasSubstr("cannot be deleted"));
+  EXPECT_EQ(t.read("A:\\DATA.BIN"), "data");
+  EXPECT_EQ(t.read("C:\\DATA.BIN"), "data");
+}
+
+// The source changes under the copy (from the Yield between chunks): the old target stays.
+TEST(FileCopyTest, SourceChangingWhileCopiedKeepsTheOldTarget) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& sourceHost)> change;
+    int number;
+  } const cases[] = {
+      {"cut short", [](const std::string& h) { ASSERT_EQ(truncate(h.c_str(), kMiB), 0); }, kErrPathFileAccess},
+      {"deleted", [](const std::string& h) { ASSERT_EQ(unlink(h.c_str()), 0); }, kErrFileNotFound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestDrives t;
+    t.file("C:\\SRC.BIN", Bytes(20 * kMiB, 's'));
+    t.file("C:\\DST\\SRC.BIN", "old target");
+    const std::string sourceHost = t.host("C:\\SRC.BIN");
+    bool changed = false;
+    t.ui().OnYield([&] {
+      if (!changed) c.change(sourceHost);
+      changed = true;
+    });
+    EXPECT_EQ(ErrorOf([] { FileCopy("C:\\SRC.BIN", "C:\\DST\\SRC.BIN"); }).number, c.number);
+    EXPECT_TRUE(changed) << "the copy never yielded: did the test run?";
+    EXPECT_EQ(t.read("C:\\DST\\SRC.BIN"), "old target");
+    EXPECT_THAT(t.leftoverTemporaries("C:\\DST"), IsEmpty());
+  }
+}
+
+TEST(FileCopyTest, ReadErrorKeepsTheOldTarget) {
+  TestDrives t;
+  // Reading a process's memory at offset 0 fails with EIO: a source that cannot be read.
+  ASSERT_EQ(symlink("/proc/self/mem", t.host("C:\\MEM.BIN").c_str()), 0);
+  t.file("C:\\DST\\MEM.BIN", "old target");
+  const Thrown e = ErrorOf([] { FileCopy("C:\\MEM.BIN", "C:\\DST\\MEM.BIN"); });
+  EXPECT_NE(e.number, 0);
+  EXPECT_THAT(e.message, HasSubstr("C:\\MEM.BIN")) << "the failing side is named";
+  EXPECT_EQ(t.read("C:\\DST\\MEM.BIN"), "old target");
+  EXPECT_THAT(t.leftoverTemporaries("C:\\DST"), IsEmpty());
+}
+
+TEST(MoveFileTest, RenamesWithinAFileSystemNeverReplacing) {
+  TestDrives t;
+  t.file("C:\\A\\ONE.TXT", "one", 850979109);
+  t.file("C:\\B\\TWO.TXT", "two");
+  MoveFile("C:\\A\\ONE.TXT", "C:\\B\\ONE.TXT");
+  EXPECT_EQ(t.read("C:\\B\\ONE.TXT"), "one");
+  EXPECT_EQ(FileMTime("C:\\B\\ONE.TXT"), 850979109);
+  EXPECT_FALSE(t.exists("C:\\A\\ONE.TXT"));
+  EXPECT_EQ(ErrorOf([] { MoveFile("C:\\B\\ONE.TXT", "C:\\B\\TWO.TXT"); }).number, kErrFileExists);
+  EXPECT_EQ(t.read("C:\\B\\ONE.TXT"), "one");
+  EXPECT_EQ(t.read("C:\\B\\TWO.TXT"), "two");
+  EXPECT_EQ(ErrorOf([] { MoveFile("C:\\B\\NONE.TXT", "C:\\A\\NONE.TXT"); }).number, kErrFileNotFound);
+  EXPECT_EQ(ErrorOf([] { MoveFile("C:\\B\\ONE.TXT", "C:\\NOWHERE\\ONE.TXT"); }).number, kErrPathNotFound);
+}
+
+// A FAT target keeps no file of 4 GiB or more: refused before a byte is written.
+TEST(FatTarget, FileTooLargeIsRefusedBeforeWriting) {
+  TestDrives t;
+  ScratchMount mount;
+  if (!mount.MountAnyFat(t.root() + "/fat.img", t.host("A:\\"))) GTEST_SKIP() << mount.reason();
+  t.file("C:\\HUGE.BIN", "");
+  ASSERT_EQ(truncate(t.host("C:\\HUGE.BIN").c_str(), 4LL << 30), 0);  // sparse: costs nothing
+  t.file("A:\\HUGE.BIN", "old");
+  const uint64_t freeBefore = QueryDiskSpace("A:\\").value().freeBytes;
+  t.ui().OnYield([] { ADD_FAILURE() << "data was copied"; });
+  const Thrown e = ErrorOf([] { FileCopy("C:\\HUGE.BIN", "A:\\HUGE.BIN"); });
+  EXPECT_EQ(e.number, kErrDiskFull);
+  EXPECT_EQ(e.message,
+            "C:\\HUGE.BIN is too large for the FAT file system of drive A: (at most 4 GiB - 1 byte)");
+  EXPECT_EQ(t.read("A:\\HUGE.BIN"), "old");
+  EXPECT_THAT(t.leftoverTemporaries("A:\\"), IsEmpty());
+  EXPECT_EQ(QueryDiskSpace("A:\\").value().freeBytes, freeBefore);
+  EXPECT_EQ(ErrorOf([] { MoveFile("C:\\HUGE.BIN", "A:\\NEW.BIN"); }).number, kErrDiskFull);
+  EXPECT_TRUE(t.exists("C:\\HUGE.BIN"));
+}
+
+TEST(FatTarget, CopyKeepsTheTimeToTheEvenSecond) {
+  TestDrives t;
+  ScratchMount mount;
+  if (!mount.MountAnyFat(t.root() + "/fat.img", t.host("A:\\"))) GTEST_SKIP() << mount.reason();
+  t.file("A:\\PROBE.TXT", "", 850979110);
+  if (FileMTime("A:\\PROBE.TXT") != 850979110) GTEST_SKIP() << "this FAT driver keeps no modification times";
+  t.file("C:\\F.TXT", "fat", 850979110);
+  chmod(t.host("C:\\F.TXT").c_str(), 0604);  // a mode FAT cannot keep must not fail the copy
+  FileCopy("C:\\F.TXT", "A:\\F.TXT");
+  EXPECT_EQ(t.read("A:\\F.TXT"), "fat");
+  EXPECT_EQ(FileMTime("A:\\F.TXT"), 850979110);
+  EXPECT_THAT(t.leftoverTemporaries("A:\\"), IsEmpty());
+}
+
+}  // namespace
+}  // namespace dovra

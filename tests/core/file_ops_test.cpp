@@ -1,0 +1,408 @@
+#include "core/platform/file_ops.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/platform/dos_error.h"
+#include "tests/core/scratch_mounts.h"
+#include "tests/support/test_drives.h"
+
+namespace dovra {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAreArray;
+using testing::ScratchMount;
+using testing::TestDrives;
+
+namespace fs = std::filesystem;
+
+// The DosError number `action` throws; 0 when it throws none.
+int ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const DosError& e) {
+    return e.number();
+  }
+  return 0;
+}
+
+std::vector<std::string> Names(const std::vector<DirEntry>& entries) {
+  std::vector<std::string> names;
+  for (const DirEntry& e : entries) names.push_back(e.name);
+  return names;
+}
+
+std::map<std::string, int> AttributesByName(const std::vector<DirEntry>& entries) {
+  std::map<std::string, int> out;
+  for (const DirEntry& e : entries) out[e.name] = e.attributes;
+  return out;
+}
+
+bool HasWriteBits(const std::string& host) {
+  struct stat st {};
+  return stat(host.c_str(), &st) == 0 && (st.st_mode & 0222) != 0;
+}
+
+// A folder with one entry of every kind the listing tells apart.
+class ListingFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    t.file("C:\\WORK\\PLAIN.TXT", "12345");
+    t.file("C:\\WORK\\LOCKED.TXT", "1");
+    chmod(t.host("C:\\WORK\\LOCKED.TXT").c_str(), 0444);
+    t.file("C:\\WORK\\.hidden", "hh");
+    t.dir("C:\\WORK\\SUB");
+    t.dir("C:\\WORK\\.hiddendir");
+    t.file("C:\\WORK\\SUB\\INNER.TXT");
+    const std::string work = t.host("C:\\WORK");
+    testing::WriteHostFile(work + "/BACK\\SLASH.TXT", "x");
+    symlink((work + "/PLAIN.TXT").c_str(), (work + "/LINK.TXT").c_str());
+    symlink((work + "/SUB").c_str(), (work + "/LINKDIR").c_str());
+    symlink((work + "/GONE").c_str(), (work + "/DANGLING").c_str());
+  }
+  TestDrives t;
+};
+
+TEST_F(ListingFolder, MaskDecidesWhichKindsShow) {
+  struct Case {
+    const char* name;
+    int mask;
+    std::vector<std::string> expected;
+  } const cases[] = {
+      {"normal files only", kAttrNormal, {"PLAIN.TXT", "LOCKED.TXT", "LINK.TXT", "DANGLING"}},
+      {"with hidden", kAttrHidden, {"PLAIN.TXT", "LOCKED.TXT", "LINK.TXT", "DANGLING", ".hidden"}},
+      {"system asks for no more here", kAttrSystem, {"PLAIN.TXT", "LOCKED.TXT", "LINK.TXT", "DANGLING"}},
+      {"with folders", kAttrDirectory,
+       {"PLAIN.TXT", "LOCKED.TXT", "LINK.TXT", "DANGLING", ".", "..", "SUB", "LINKDIR"}},
+      {"everything", kAttrDirectory | kAttrHidden | kAttrSystem,
+       {"PLAIN.TXT", "LOCKED.TXT", "LINK.TXT", "DANGLING", ".hidden", ".", "..", "SUB", "LINKDIR", ".hiddendir"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_THAT(Names(ListEntries("C:\\WORK\\*.*", c.mask)), UnorderedElementsAreArray(c.expected));
+  }
+}
+
+TEST_F(ListingFolder, AttributesSizesAndTimes) {
+  t.file("C:\\WORK\\PLAIN.TXT", "12345", 850979109);
+  const std::vector<DirEntry> all = ListEntries("C:\\WORK\\*.*", kAttrDirectory | kAttrHidden);
+  const std::map<std::string, int> attrs = AttributesByName(all);
+  EXPECT_EQ(attrs.at("PLAIN.TXT"), kAttrArchive);
+  EXPECT_EQ(attrs.at("LOCKED.TXT"), kAttrArchive | kAttrReadOnly);
+  EXPECT_EQ(attrs.at(".hidden"), kAttrArchive | kAttrHidden);
+  EXPECT_EQ(attrs.at("SUB"), kAttrDirectory);
+  EXPECT_EQ(attrs.at("LINKDIR"), kAttrDirectory);
+  EXPECT_EQ(attrs.at(".hiddendir"), kAttrDirectory | kAttrHidden);
+  EXPECT_EQ(attrs.at("."), kAttrDirectory);
+  EXPECT_EQ(attrs.at(".."), kAttrDirectory);
+  for (const DirEntry& e : all) {
+    SCOPED_TRACE(e.name);
+    if (e.name == "PLAIN.TXT" || e.name == "LINK.TXT") {
+      EXPECT_EQ(e.size, 5u);  // a link counts as its target
+      EXPECT_EQ(e.mtime, 850979109);
+    }
+    if (e.name == "DANGLING" || (e.attributes & kAttrDirectory)) {
+      EXPECT_EQ(e.size, 0u);
+    }
+  }
+}
+
+TEST_F(ListingFolder, PatternsAndCase) {
+  EXPECT_THAT(Names(ListEntries("C:\\WORK\\*.TXT")), UnorderedElementsAreArray({"PLAIN.TXT", "LOCKED.TXT", "LINK.TXT"}));
+  EXPECT_THAT(Names(ListEntries("c:\\work\\plain.txt")), ElementsAre("PLAIN.TXT"));
+  EXPECT_THAT(Names(ListEntries("C:\\WORK\\P*.TXT;L?CKED.*")), UnorderedElementsAreArray({"PLAIN.TXT", "LOCKED.TXT"}));
+  EXPECT_THAT(Names(ListEntries("C:\\WORK\\*.", kAttrDirectory)), UnorderedElementsAreArray({"SUB", "LINKDIR", "DANGLING"}));
+  EXPECT_THAT(Names(ListEntries("C:\\WORK\\SUB", kAttrDirectory)), ElementsAre("SUB"));
+  EXPECT_THAT(ListEntries("C:\\WORK\\SUB"), IsEmpty()) << "a folder needs 16 in the mask";
+  EXPECT_THAT(ListEntries("C:\\WORK\\"), IsEmpty()) << "an empty name matches nothing";
+}
+
+TEST_F(ListingFolder, RelativePatternsUseTheCurrentFolder) {
+  t.platform().ChDir("C:\\WORK");
+  EXPECT_THAT(Names(ListEntries("P*.TXT")), ElementsAre("PLAIN.TXT"));
+  EXPECT_THAT(Names(ListEntries("C:SUB\\*.*")), ElementsAre("INNER.TXT"));
+  EXPECT_THAT(Names(ListEntries("\\WORK\\SUB\\*.*")), ElementsAre("INNER.TXT"));
+}
+
+TEST_F(ListingFolder, NameWithBackslashIsNeverListed) {
+  for (const std::string& name : Names(ListEntries("C:\\WORK\\*", 0xff))) {
+    EXPECT_EQ(name.find('\\'), std::string::npos) << name;
+  }
+}
+
+TEST_F(ListingFolder, FirstMatch) {
+  EXPECT_EQ(FirstMatch("C:\\WORK\\PLAIN.*"), "PLAIN.TXT");
+  EXPECT_EQ(FirstMatch("C:\\WORK\\NONE.*"), "");
+  EXPECT_EQ(FirstMatch("C:\\WORK\\SUB"), "") << "folder without 16";
+  EXPECT_EQ(FirstMatch("C:\\WORK\\SUB", kAttrDirectory), "SUB");
+}
+
+TEST(ListEntries, RootHasNoDotEntriesAndMaskEightGivesTheLabel) {
+  TestDrives t;
+  t.dir("A:\\SUB");
+  t.file("A:\\FILE.TXT");
+  EXPECT_THAT(Names(ListEntries("A:\\*.*", kAttrDirectory)), UnorderedElementsAreArray({"SUB", "FILE.TXT"}));
+  const std::vector<DirEntry> label = ListEntries("A:\\", kAttrVolume);
+  ASSERT_EQ(label.size(), 1u);
+  EXPECT_EQ(label[0].name, "BACKUP");
+  EXPECT_EQ(label[0].attributes, kAttrVolume);
+  EXPECT_EQ(FirstMatch("A:\\*.*", kAttrVolume), "BACKUP");
+  EXPECT_THAT(ListEntries("C:\\", kAttrVolume), IsEmpty()) << "C: has no label";
+  EXPECT_THAT(Names(ListEntries("A:\\SUB\\*.*", kAttrVolume)), IsEmpty()) << "below a root 8 lists files as usual";
+}
+
+TEST(ListEntries, MissingFolderIsEmptyButMissingDriveIsAnError) {
+  TestDrives t;
+  EXPECT_THAT(ListEntries("C:\\NOWHERE\\*.*", kAttrDirectory), IsEmpty());
+  t.file("C:\\FILE.TXT");
+  EXPECT_THAT(ListEntries("C:\\FILE.TXT\\*.*"), IsEmpty());
+  t.ejectDisk('A');
+  EXPECT_EQ(ErrorOf([] { ListEntries("A:\\*.*"); }), kErrDiskNotReady);
+  EXPECT_EQ(ErrorOf([] { ListEntries("Q:\\*.*"); }), kErrPathNotFound);
+}
+
+TEST(Kill, DeletesEveryMatchingFileButNoFolder) {
+  TestDrives t;
+  t.file("C:\\W\\A.TXT");
+  t.file("C:\\W\\B.TXT");
+  t.file("C:\\W\\.secret.TXT");
+  t.file("C:\\W\\KEEP.DOC");
+  t.dir("C:\\W\\DIR.TXT");
+  Kill("C:\\W\\*.TXT");
+  EXPECT_FALSE(t.exists("C:\\W\\A.TXT"));
+  EXPECT_FALSE(t.exists("C:\\W\\B.TXT"));
+  EXPECT_FALSE(t.exists("C:\\W\\.secret.TXT")) << "hidden files go too";
+  EXPECT_TRUE(t.exists("C:\\W\\KEEP.DOC"));
+  EXPECT_TRUE(t.exists("C:\\W\\DIR.TXT"));
+}
+
+// A read-only file in the set stops the whole delete before any file is gone.
+TEST(Kill, ReadOnlyFileFailsWith75AndNothingIsDeleted) {
+  TestDrives t;
+  t.file("C:\\W\\A.TXT");
+  t.file("C:\\W\\B.TXT");
+  t.file("C:\\W\\C.TXT");
+  SetAttr("C:\\W\\B.TXT", kAttrReadOnly);
+  EXPECT_EQ(ErrorOf([] { Kill("C:\\W\\*.TXT"); }), kErrPathFileAccess);
+  EXPECT_TRUE(t.exists("C:\\W\\A.TXT"));
+  EXPECT_TRUE(t.exists("C:\\W\\B.TXT"));
+  EXPECT_TRUE(t.exists("C:\\W\\C.TXT"));
+  EXPECT_EQ(ErrorOf([] { Kill("C:\\W\\B.TXT"); }), kErrPathFileAccess);
+  SetAttr("C:\\W\\B.TXT", kAttrNormal);
+  Kill("C:\\W\\B.TXT");
+  EXPECT_FALSE(t.exists("C:\\W\\B.TXT"));
+}
+
+TEST(Kill, NothingMatching) {
+  TestDrives t;
+  t.dir("C:\\W\\SUB");
+  EXPECT_EQ(ErrorOf([] { Kill("C:\\W\\*.TXT"); }), kErrFileNotFound);
+  EXPECT_EQ(ErrorOf([] { Kill("C:\\W\\SUB"); }), kErrFileNotFound) << "a folder is no file";
+  EXPECT_EQ(ErrorOf([] { Kill("C:\\NOWHERE\\*.*"); }), kErrPathNotFound);
+  t.ejectDisk('A');
+  EXPECT_EQ(ErrorOf([] { Kill("A:\\*.*"); }), kErrDiskNotReady);
+}
+
+TEST(Folders, MkDirAndRmDirOneLevel) {
+  TestDrives t;
+  MkDir("C:\\NEW");
+  EXPECT_TRUE(fs::is_directory(t.host("C:\\NEW")));
+  EXPECT_EQ(ErrorOf([] { MkDir("C:\\NEW"); }), kErrPathFileAccess);
+  EXPECT_EQ(ErrorOf([] { MkDir("C:\\MISSING\\NEW"); }), kErrPathNotFound);
+  t.file("C:\\NEW\\F.TXT");
+  EXPECT_EQ(ErrorOf([] { RmDir("C:\\NEW"); }), kErrPathFileAccess);
+  EXPECT_TRUE(t.exists("C:\\NEW\\F.TXT"));
+  Kill("C:\\NEW\\F.TXT");
+  RmDir("C:\\NEW");
+  EXPECT_FALSE(t.exists("C:\\NEW"));
+  EXPECT_EQ(ErrorOf([] { RmDir("C:\\NEW"); }), kErrPathNotFound);
+}
+
+TEST(NameTest, RenamesFilesAndFoldersNeverReplacing) {
+  TestDrives t;
+  t.file("C:\\W\\OLD.TXT", "old");
+  t.file("C:\\W\\OTHER.TXT", "other");
+  t.file("C:\\D1\\IN.TXT", "in");
+  Name("C:\\W\\OLD.TXT", "C:\\W\\NEW.TXT");
+  EXPECT_EQ(t.read("C:\\W\\NEW.TXT"), "old");
+  EXPECT_FALSE(t.exists("C:\\W\\OLD.TXT"));
+
+  EXPECT_EQ(ErrorOf([] { Name("C:\\W\\NEW.TXT", "C:\\W\\OTHER.TXT"); }), kErrFileExists);
+  EXPECT_EQ(ErrorOf([] { Name("C:\\W\\NEW.TXT", "C:\\W\\other.txt"); }), kErrFileExists)
+      << "a name differing in case only is the same DOS name";
+  EXPECT_EQ(t.read("C:\\W\\NEW.TXT"), "old");
+  EXPECT_EQ(t.read("C:\\W\\OTHER.TXT"), "other");
+
+  Name("C:\\D1", "C:\\D2");
+  EXPECT_EQ(t.read("C:\\D2\\IN.TXT"), "in");
+  EXPECT_EQ(ErrorOf([] { Name("C:\\D2", "C:\\W"); }), kErrFileExists);
+  EXPECT_EQ(ErrorOf([] { Name("C:\\GONE.TXT", "C:\\X.TXT"); }), kErrFileNotFound);
+  EXPECT_EQ(ErrorOf([] { Name("C:\\W\\NEW.TXT", "C:\\NOWHERE\\X.TXT"); }), kErrPathNotFound);
+}
+
+TEST(NameTest, ChangeOfCaseOnlyRenames) {
+  TestDrives t;
+  t.file("C:\\W\\readme.txt", "r");
+  Name("C:\\W\\readme.txt", "C:\\W\\README.TXT");
+  EXPECT_THAT(Names(ListEntries("C:\\W\\*.*")), ElementsAre("README.TXT"));
+  EXPECT_EQ(t.read("C:\\W\\README.TXT"), "r");
+  EXPECT_EQ(ErrorOf([] { Name("C:\\W\\README.TXT", "C:\\W\\README.TXT"); }), kErrFileExists);
+}
+
+TEST(FileInfo, LengthTimeAndText) {
+  TestDrives t;
+  t.file("C:\\A.TXT", "hello", 850979109);
+  EXPECT_EQ(FileLen("C:\\A.TXT"), 5u);
+  EXPECT_EQ(FileMTime("C:\\A.TXT"), 850979109);
+  const std::string text = FileDateTime("C:\\A.TXT");
+  ASSERT_EQ(text.size(), 17u) << text;
+  EXPECT_EQ(text[8], ' ');
+  EXPECT_EQ(text[11], ':');
+  EXPECT_EQ(ErrorOf([] { FileLen("C:\\NONE.TXT"); }), kErrFileNotFound);
+  EXPECT_EQ(ErrorOf([] { FileMTime("C:\\NOWHERE\\NONE.TXT"); }), kErrPathNotFound);
+}
+
+TEST(FileInfo, LengthBeyondFourGigabytes) {
+  TestDrives t;
+  t.file("C:\\BIG.BIN", "");
+  ASSERT_EQ(truncate(t.host("C:\\BIG.BIN").c_str(), 5'000'000'000LL), 0);
+  EXPECT_EQ(FileLen("C:\\BIG.BIN"), 5'000'000'000u);
+  EXPECT_EQ(ListEntries("C:\\BIG.BIN").at(0).size, 5'000'000'000u);
+}
+
+TEST(Attributes, ReadOnlyIsTheWritePermissionElsewhere) {
+  TestDrives t;
+  t.file("C:\\A.TXT");
+  t.file("C:\\.dot");
+  t.dir("C:\\SUB");
+  EXPECT_EQ(GetAttr("C:\\A.TXT"), kAttrArchive);
+  EXPECT_EQ(GetAttr("C:\\.dot"), kAttrArchive | kAttrHidden);
+  EXPECT_EQ(GetAttr("C:\\SUB"), kAttrDirectory);
+
+  SetAttr("C:\\A.TXT", kAttrReadOnly | kAttrArchive);
+  EXPECT_FALSE(HasWriteBits(t.host("C:\\A.TXT")));
+  EXPECT_EQ(GetAttr("C:\\A.TXT"), kAttrArchive | kAttrReadOnly);
+  SetAttr("C:\\A.TXT", kAttrNormal);
+  EXPECT_TRUE(HasWriteBits(t.host("C:\\A.TXT")));
+  EXPECT_EQ(GetAttr("C:\\A.TXT"), kAttrArchive);
+
+  SetAttr("C:\\SUB", kAttrReadOnly);
+  EXPECT_TRUE(HasWriteBits(t.host("C:\\SUB"))) << "a folder keeps its write permission";
+  EXPECT_EQ(ErrorOf([] { GetAttr("C:\\NONE"); }), kErrFileNotFound);
+  EXPECT_EQ(ErrorOf([] { SetAttr("C:\\NONE", 0); }), kErrFileNotFound);
+}
+
+class FatMedia : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!mount_.MountAnyFat(t.root() + "/fat.img", t.host("A:\\"))) GTEST_SKIP() << mount_.reason();
+  }
+  TestDrives t;
+  ScratchMount mount_;
+};
+
+TEST_F(FatMedia, IsOnFatMedia) {
+  EXPECT_TRUE(IsOnFatMedia("A:\\"));
+  EXPECT_TRUE(IsOnFatMedia("A:\\NOT\\THERE.TXT")) << "a path not there yet asks its folder";
+  EXPECT_FALSE(IsOnFatMedia("C:\\"));
+  EXPECT_FALSE(IsOnFatMedia("Q:\\"));
+}
+
+TEST_F(FatMedia, RealAttributeBitsRoundTrip) {
+  if (!testing::IsKernelFat(t.host("A:\\"))) GTEST_SKIP() << "the FAT attribute bits need the kernel's vfat driver";
+  t.file("A:\\F.TXT");
+  t.dir("A:\\SUB");
+  EXPECT_EQ(GetAttr("A:\\F.TXT") & ~kAttrArchive, 0);
+  EXPECT_EQ(GetAttr("A:\\SUB") & kAttrDirectory, kAttrDirectory);
+  for (int bits : {kAttrHidden, kAttrSystem, kAttrArchive, kAttrHidden | kAttrSystem | kAttrReadOnly, 0}) {
+    SCOPED_TRACE(bits);
+    SetAttr("A:\\F.TXT", bits);
+    EXPECT_EQ(GetAttr("A:\\F.TXT"), bits);
+    SetAttr("A:\\SUB", bits);
+    EXPECT_EQ(GetAttr("A:\\SUB"), bits | kAttrDirectory);
+  }
+  SetAttr("A:\\F.TXT", kAttrHidden);
+  EXPECT_THAT(ListEntries("A:\\*.*"), IsEmpty()) << "a hidden FAT file needs 2 in the mask";
+  EXPECT_THAT(Names(ListEntries("A:\\*.*", kAttrHidden)), ElementsAre("F.TXT"));
+  SetAttr("A:\\F.TXT", kAttrReadOnly);
+  EXPECT_EQ(ErrorOf([] { Kill("A:\\F.TXT"); }), kErrPathFileAccess);
+  EXPECT_TRUE(t.exists("A:\\F.TXT"));
+}
+
+TEST(DiskSpace, SmallTmpfsAndMissingDrives) {
+  TestDrives t;
+  ScratchMount mount;
+  if (!mount.MountTmpfs(t.host("A:\\"), "size=2m")) GTEST_SKIP() << mount.reason();
+  std::optional<DiskSpace> before = QueryDiskSpace("A:\\");
+  ASSERT_TRUE(before);
+  EXPECT_EQ(before->totalBytes, 2u << 20);
+  EXPECT_EQ(before->freeBytes, 2u << 20);
+  t.file("A:\\ONE.BIN", std::string(1 << 20, 'x'));
+  std::optional<DiskSpace> after = QueryDiskSpace("A:\\NOT\\THERE");
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->freeBytes, 1u << 20);
+  EXPECT_FALSE(QueryDiskSpace("Q:\\"));
+  mount.Unmount();
+  t.ejectDisk('A');
+  EXPECT_FALSE(QueryDiskSpace("A:\\"));
+}
+
+TEST(ReadOnlyMedium, WritesFailWith70) {
+  TestDrives t;
+  ScratchMount mount;
+  if (!mount.MountTmpfs(t.host("A:\\"), "size=2m")) GTEST_SKIP() << mount.reason();
+  t.file("A:\\F.TXT");
+  t.dir("A:\\SUB");
+  if (!mount.RemountReadOnly()) GTEST_SKIP() << mount.reason();
+  EXPECT_EQ(ErrorOf([] { MkDir("A:\\NEW"); }), kErrPermissionDenied);
+  EXPECT_EQ(ErrorOf([] { RmDir("A:\\SUB"); }), kErrPermissionDenied);
+  EXPECT_EQ(ErrorOf([] { Kill("A:\\F.TXT"); }), kErrPermissionDenied);
+  EXPECT_EQ(ErrorOf([] { Name("A:\\F.TXT", "A:\\G.TXT"); }), kErrPermissionDenied);
+  EXPECT_EQ(ErrorOf([] { SetAttr("A:\\F.TXT", kAttrReadOnly); }), kErrPermissionDenied);
+  EXPECT_TRUE(t.exists("A:\\F.TXT"));
+  EXPECT_THAT(Names(ListEntries("A:\\*.*")), ElementsAre("F.TXT")) << "reading still works";
+}
+
+TEST(ByteReaderTest, ReadsFromOneBasedPositions) {
+  TestDrives t;
+  t.file("C:\\B.BIN", "abcdef");
+  ByteReader r("C:\\B.BIN");
+  EXPECT_EQ(r.Length(), 6u);
+  EXPECT_EQ(r.Read(1, 3), "abc");
+  EXPECT_EQ(r.Read(5, 10), "ef");
+  EXPECT_EQ(r.Read(7, 1), "");
+  EXPECT_EQ(r.Read(100, 1), "");
+  EXPECT_EQ(ErrorOf([&] { r.Read(0, 1); }), kErrPathFileAccess);
+  EXPECT_EQ(ErrorOf([] { ByteReader("C:\\NONE.BIN"); }), kErrFileNotFound);
+  EXPECT_EQ(ErrorOf([] { ByteReader("C:\\"); }), kErrPathFileAccess);
+}
+
+TEST(ProgramFolderTest, SettingsFolderAsDosPath) {
+  TestDrives t;
+  EXPECT_EQ(ProgramFolder(), "C:\\DOVRA");
+  EXPECT_EQ(t.platform().ToHost(ProgramFolder()), t.settingsHost());
+}
+
+TEST(ProgramFolderTest, OutsideEveryDriveIs76) {
+  TestDrives t;
+  testing::TempDir elsewhere;
+  Platform p(t.platform().drives(), elsewhere.path(), t.ui(), t.starter(), t.host("C:\\"));
+  ScopedPlatform installed(p);
+  EXPECT_EQ(ErrorOf([] { ProgramFolder(); }), kErrPathNotFound);
+}
+
+}  // namespace
+}  // namespace dovra

@@ -1,0 +1,146 @@
+#include "core/platform/text_file.h"
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/platform/dos_error.h"
+#include "core/platform/file_ops.h"
+#include "tests/core/scratch_mounts.h"
+#include "tests/support/test_drives.h"
+
+namespace dovra {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::ScratchMount;
+using testing::TestDrives;
+
+int ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const DosError& e) {
+    return e.number();
+  }
+  return 0;
+}
+
+TEST(ReadTextLines, EveryLineEndAndAMissingLastOne) {
+  TestDrives t;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+  } const cases[] = {
+      {"CR LF", "one\r\ntwo\r\n", {"one", "two"}},
+      {"LF only", "one\ntwo\n", {"one", "two"}},
+      {"last line without end", "one\r\ntwo", {"one", "two"}},
+      {"LF only, last without end", "one\ntwo", {"one", "two"}},
+      {"lone CR", "one\rtwo\r", {"one", "two"}},
+      {"empty lines kept", "\r\n\r\nx\r\n\r\n", {"", "", "x", ""}},
+      {"empty file", "", {}},
+      {"blanks and tabs stay", " a \tb \r\n", {" a \tb "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    t.file("C:\\T.TXT", c.bytes);
+    EXPECT_EQ(ReadTextLines("C:\\T.TXT"), c.lines);
+  }
+}
+
+TEST(ReadTextLines, Errors) {
+  TestDrives t;
+  t.dir("C:\\DIR");
+  EXPECT_EQ(ErrorOf([] { ReadTextLines("C:\\NONE.TXT"); }), kErrFileNotFound);
+  EXPECT_EQ(ErrorOf([] { ReadTextLines("C:\\NOWHERE\\NONE.TXT"); }), kErrPathNotFound);
+  EXPECT_EQ(ErrorOf([] { ReadTextLines("C:\\DIR"); }), kErrPathFileAccess);
+  t.ejectDisk('A');
+  EXPECT_EQ(ErrorOf([] { ReadTextLines("A:\\X.TXT"); }), kErrDiskNotReady);
+}
+
+TEST(TextFileWriterTest, WritesCrLfLinesOnCommit) {
+  TestDrives t;
+  WriteTextLines("C:\\OUT.TXT", {"first", "", "last"});
+  EXPECT_EQ(t.read("C:\\OUT.TXT"), "first\r\n\r\nlast\r\n");
+  EXPECT_THAT(ReadTextLines("C:\\OUT.TXT"), ElementsAre("first", "", "last"));
+  EXPECT_THAT(t.leftoverTemporaries("C:\\"), IsEmpty());
+  WriteTextLines("C:\\EMPTY.TXT", {});
+  EXPECT_EQ(t.read("C:\\EMPTY.TXT"), "");
+}
+
+TEST(TextFileWriterTest, NothingReplacesTheTargetBeforeCommit) {
+  TestDrives t;
+  t.file("C:\\OUT.TXT", "old\r\n");
+  {
+    TextFileWriter w("C:\\OUT.TXT");
+    w.WriteLine("new");
+    EXPECT_EQ(t.read("C:\\OUT.TXT"), "old\r\n");
+    EXPECT_EQ(t.leftoverTemporaries("C:\\").size(), 1u) << "the lines go to a temporary beside it";
+  }
+  EXPECT_EQ(t.read("C:\\OUT.TXT"), "old\r\n") << "a writer never committed leaves the old file";
+  EXPECT_THAT(t.leftoverTemporaries("C:\\"), IsEmpty());
+
+  TextFileWriter w("C:\\OUT.TXT");
+  w.WriteLine("new");
+  w.Commit();
+  EXPECT_EQ(t.read("C:\\OUT.TXT"), "new\r\n");
+}
+
+TEST(TextFileWriterTest, KeepsTheOldPermissions) {
+  TestDrives t;
+  t.file("C:\\OUT.TXT", "old");
+  chmod(t.host("C:\\OUT.TXT").c_str(), 0640);
+  WriteTextLines("C:\\OUT.TXT", {"new"});
+  struct stat st {};
+  ASSERT_EQ(stat(t.host("C:\\OUT.TXT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(TextFileWriterTest, RefusedTargets) {
+  TestDrives t;
+  t.file("C:\\LOCKED.TXT", "locked");
+  SetAttr("C:\\LOCKED.TXT", kAttrReadOnly);
+  t.dir("C:\\DIR");
+  EXPECT_EQ(ErrorOf([] { TextFileWriter w("C:\\NOWHERE\\X.TXT"); }), kErrPathNotFound);
+  EXPECT_EQ(ErrorOf([] { TextFileWriter w("C:\\LOCKED.TXT"); }), kErrPathFileAccess);
+  EXPECT_EQ(ErrorOf([] { TextFileWriter w("C:\\DIR"); }), kErrPathFileAccess);
+  EXPECT_EQ(t.read("C:\\LOCKED.TXT"), "locked");
+  t.ejectDisk('A');
+  EXPECT_EQ(ErrorOf([] { TextFileWriter w("A:\\X.TXT"); }), kErrDiskNotReady);
+  EXPECT_THAT(t.leftoverTemporaries("C:\\"), IsEmpty());
+}
+
+TEST(TextFileWriterTest, FullDiskFailsWith61AndKeepsTheOldFile) {
+  TestDrives t;
+  ScratchMount mount;
+  if (!mount.MountTmpfs(t.host("A:\\"), "size=2m")) GTEST_SKIP() << mount.reason();
+  t.file("A:\\LIST.TXT", "old\r\n");
+  const std::string line(64 * 1024, 'x');
+  const int number = ErrorOf([&] {
+    TextFileWriter w("A:\\LIST.TXT");
+    for (int i = 0; i < 64; ++i) w.WriteLine(line);  // 4 MiB on a 2 MiB disk
+    w.Commit();
+  });
+  EXPECT_EQ(number, kErrDiskFull);
+  EXPECT_EQ(t.read("A:\\LIST.TXT"), "old\r\n");
+  EXPECT_THAT(t.leftoverTemporaries("A:\\"), IsEmpty());
+}
+
+TEST(TextFileWriterTest, ReadOnlyMediumFailsWith70) {
+  TestDrives t;
+  ScratchMount mount;
+  if (!mount.MountTmpfs(t.host("A:\\"), "size=2m")) GTEST_SKIP() << mount.reason();
+  t.file("A:\\LIST.TXT", "old\r\n");
+  if (!mount.RemountReadOnly()) GTEST_SKIP() << mount.reason();
+  EXPECT_EQ(ErrorOf([] { WriteTextLines("A:\\LIST.TXT", {"new"}); }), kErrPermissionDenied);
+  EXPECT_EQ(t.read("A:\\LIST.TXT"), "old\r\n");
+}
+
+}  // namespace
+}  // namespace dovra
