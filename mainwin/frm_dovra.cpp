@@ -302,15 +302,25 @@ void frmDovra::Form_Resize() {
 
 // --- Window events ---
 
+void frmDovra::FitFrameToPlace() {
+  // The window manager's frame became known only now: give the frame its stored size.
+  if (pendingOuterTwips_ && isVisible() && FrameOf(this) != appliedFrame_) ApplyOuterPlace(*pendingOuterTwips_);
+}
+
+void frmDovra::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  FitFrameToPlace();
+}
+
 void frmDovra::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
+  FitFrameToPlace();
   Form_Resize();
 }
 
 void frmDovra::moveEvent(QMoveEvent* event) {
   QMainWindow::moveEvent(event);
-  // The window manager's frame became known only now: give the frame its stored size.
-  if (pendingOuterTwips_ && isVisible() && FrameOf(this) != appliedFrame_) ApplyOuterPlace(*pendingOuterTwips_);
+  FitFrameToPlace();
 }
 
 void frmDovra::paintEvent(QPaintEvent* event) {

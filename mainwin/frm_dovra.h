@@ -184,6 +184,7 @@ class frmDovra : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -196,6 +197,7 @@ class frmDovra : public QMainWindow {
   // Runs one handler inside RunCommand.
   void Guarded(const std::function<void()>& handler);
   void ApplyOuterPlace(const QRect& twips);
+  void FitFrameToPlace();
   // Enter in the pattern box: the box's text becomes File1's pattern.
   void ApplyPatternBox();
   // Presses the drive button captioned `letter` (either case), releasing the others.

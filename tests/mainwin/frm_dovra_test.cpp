@@ -1,0 +1,841 @@
+// The main window on a drive table of temporary folders: start-up, settings, the file list,
+// the drive bar, the selection, the status line and the routing of commands.
+
+#include "mainwin/frm_dovra.h"
+
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "core/drive_services.h"
+#include "core/platform/dos_error.h"
+#include "core/platform/file_ops.h"
+#include "core/platform/programs.h"
+#include "mainwin/command_dispatch.h"
+#include "mainwin/frm_dovra_info.h"
+#include "mainwin/globals.h"
+#include "mainwin/status_line.h"
+#include "tests/support/test_drives.h"
+#include "toolkit/check3d.h"
+#include "toolkit/dir_list_box.h"
+#include "toolkit/list_box.h"
+#include "toolkit/panel3d.h"
+#include "toolkit/picture_toolbar.h"
+#include "toolkit/twips.h"
+
+namespace dovra {
+namespace {
+
+using testing::TestDrives;
+using testing::TestDriveSpec;
+
+// The values the shared settings have when the program starts.
+void ResetGlobals() {
+  gCharsPerColumn = 15;
+  gMsgNoFiles = 1;
+  gNoFileList = 0;
+  gNoSmallerMsg = 0;
+  gStopFlag = 0;
+}
+
+std::string Crlf(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+class FormTest : public ::testing::Test {
+ protected:
+  explicit FormTest(const std::vector<TestDriveSpec>& drives = {{'C', kDriveFixed, std::nullopt},
+                                                                {'A', kDriveRemovable, std::string("BACKUP")},
+                                                                {'E', kDriveRemovable, std::nullopt}})
+      : t(drives) {
+    ResetGlobals();
+  }
+
+  // Starts the window on `dir` (made current first).
+  void Open(const std::string& dir = "C:\\WORK") {
+    t.dir(dir);
+    t.platform().ChDrive(dir[0]);
+    t.platform().ChDir(dir);
+    form = std::make_unique<frmDovra>();
+    form->Form_Load();
+  }
+
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> entries;
+    for (int i = 0; i < form->List1->listCount(); ++i) entries.push_back(form->List1->list(i));
+    return entries;
+  }
+
+  int IndexOf(const std::string& name) const {
+    for (size_t i = 0; i < form->FileNames.size(); ++i) {
+      if (form->FileNames[i] == name) return static_cast<int>(i);
+    }
+    return -1;
+  }
+
+  std::string SettingsHostPath() const { return t.settingsHost() + "/DOVRA95.INI"; }
+  std::string SettingsText() const { return testing::ReadHostFile(SettingsHostPath()); }
+  void WriteSettingsText(const std::string& text) { testing::WriteHostFile(SettingsHostPath(), text); }
+
+  void SendKey(QWidget* to, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key < 0x1000000 ? QString(QChar(key)) : QString());
+    QCoreApplication::sendEvent(to, &press);
+  }
+
+  TestDrives t;
+  std::unique_ptr<frmDovra> form;
+};
+
+// --- Start-up and settings ---
+
+TEST_F(FormTest, FirstRunStartsAtTheDesignPlaceAndWritesThirteenLinesOnClose) {
+  t.file("C:\\WORK\\A.TXT", "abc");
+  Open();
+
+  EXPECT_EQ(form->OuterPlaceTwips(), QRect(1560, 1896, 9504, 6096));
+  EXPECT_EQ(gCharsPerColumn, 15);
+  EXPECT_EQ(form->SortMode, 0);
+  EXPECT_EQ(gMsgNoFiles, 1);
+  EXPECT_EQ(form->windowTitle(), "Dovra Win");
+  EXPECT_EQ(form->txtPattern->text(), "*.*");
+  EXPECT_TRUE(form->txtPattern->isHidden());
+  EXPECT_EQ(form->lblSortStatus->text(), "");
+  EXPECT_EQ(form->ListFont(), (FontSpec{"MS Sans Serif", 9.6, true, false}));
+  EXPECT_EQ(form->DirFont(), (FontSpec{"MS Sans Serif", 7.8, false, false}));
+  EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"A.TXT"});
+  EXPECT_EQ(form->lblPath->caption(), "  C:\\WORK\\*.*");
+
+  ASSERT_FALSE(t.exists("C:\\DOVRA\\DOVRA95.INI"));
+  form->close();
+  EXPECT_EQ(SettingsText(), Crlf({" 1896 ", " 1560 ", " 6096 ", " 9504 ", " 15 ", " 0 ", " 1 ", " 0 ", " 0 ",
+                                  "MS Sans Serif", " 9 ", "-1 ", " 0 "}));
+}
+
+TEST_F(FormTest, SettingsFileIsAppliedAndWrittenBackUnchanged) {
+  const std::string written = Crlf({" 1000 ", " 2000 ", " 7000 ", " 10000 ", " 12 ", " 2 ", "-1 ", "-1 ", "-1 ",
+                                    "Courier New", " 11 ", " 0 ", "-1 "});
+  WriteSettingsText(written);
+  Open();
+
+  EXPECT_EQ(form->OuterPlaceTwips(), QRect(2000, 1000, 10000, 7000));
+  EXPECT_EQ(gCharsPerColumn, 12);
+  EXPECT_EQ(form->SortMode, 2);
+  EXPECT_EQ(form->lblSortStatus->text(), "(Extension)");
+  EXPECT_EQ(gMsgNoFiles, -1);
+  EXPECT_EQ(gNoFileList, -1);
+  EXPECT_EQ(gNoSmallerMsg, -1);
+  EXPECT_EQ(form->ListFont(), (FontSpec{"Courier New", 11, false, true}));
+  EXPECT_EQ(form->DirFont(), (FontSpec{"Courier New", 11, false, true}));
+
+  form->close();
+  EXPECT_EQ(SettingsText(), written);
+}
+
+TEST_F(FormTest, FractionalFontSizeComesBackAsItsWholePart) {
+  Open();
+  form->SetListFont(FontSpec{"MS Sans Serif", 9.6, true, false});
+  form->close();
+  form = std::make_unique<frmDovra>();
+  form->Form_Load();
+  EXPECT_EQ(form->ListFont(), (FontSpec{"MS Sans Serif", 9, true, false}));
+}
+
+TEST_F(FormTest, DamagedSettingsFiles) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    int16_t sortMode;
+    int16_t msgNoFiles;
+    int16_t charsPerColumn;
+    FontSpec listFont;
+    FontSpec dirFont;
+  };
+  const FontSpec designList{"MS Sans Serif", 9.6, true, false};
+  const FontSpec designDir{"MS Sans Serif", 7.8, false, false};
+  const std::vector<std::string> head{" 1000 ", " 2000 ", " 7000 ", " 10000 "};
+  auto lines = [&](std::vector<std::string> rest) {
+    std::vector<std::string> all = head;
+    all.insert(all.end(), rest.begin(), rest.end());
+    return all;
+  };
+  const Case cases[] = {
+      {"12 lines: italic missing, lines 5 and 7 were read",
+       lines({" 12 ", " 1 ", " 0 ", " 0 ", " 0 ", "Arial", " 10 ", "-1 "}),
+       1, 1, 15, {"Arial", 10, true, false}, {"Arial", 10, true, false}},
+      {"11 lines: the tree keeps its own bold",
+       lines({" 12 ", " 1 ", " 0 ", " 0 ", " 0 ", "Arial", " 10 "}),
+       1, 1, 15, {"Arial", 10, true, false}, {"Arial", 10, false, false}},
+      {"70000 in line 5 does not fit",
+       lines({" 70000 ", " 1 ", " 0 ", " 0 ", " 0 ", "Arial", " 10 ", " 0 ", " 0 "}),
+       0, 1, 15, designList, designDir},
+      {"letters read as 0, which the columns take as 20",
+       lines({"many", " 1 ", " 0 ", " 0 ", " 0 ", "Arial", " 10 ", " 0 ", " 0 "}),
+       1, 0, 20, {"Arial", 10, false, false}, {"Arial", 10, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetGlobals();
+    WriteSettingsText(Crlf(c.lines));
+    Open();
+    EXPECT_EQ(form->OuterPlaceTwips(), QRect(2000, 1000, 10000, 7000));
+    EXPECT_EQ(form->SortMode, c.sortMode);
+    EXPECT_EQ(form->ListFont(), c.listFont);
+    EXPECT_EQ(form->DirFont(), c.dirFont);
+    EXPECT_EQ(gMsgNoFiles, c.msgNoFiles);
+    EXPECT_EQ(gCharsPerColumn, c.charsPerColumn);
+  }
+}
+
+TEST_F(FormTest, PreferencesWritesTheSettingsAndStartsOverWithoutALostSetting) {
+  t.file("C:\\WORK\\b.TXT");
+  t.file("C:\\WORK\\A.doc");
+  Open();
+  form->cmdSort->click();
+  form->txtPattern->setText("*.doc");
+  form->RunMenuItem("mnuPreferences");
+
+  EXPECT_EQ(form->SortMode, 1);
+  EXPECT_EQ(form->txtPattern->text(), "*.*");
+  EXPECT_EQ(SettingsText().substr(0, 40), Crlf({" 1896 ", " 1560 ", " 6096 ", " 9504 ", " 15 ", " 1 "}).substr(0, 40));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"A.doc", "b.TXT"}));
+}
+
+TEST_F(FormTest, ATinyWindowDoesNotFail) {
+  Open();
+  form->resize(5, 5);
+  form->ArrangeWindow();
+  EXPECT_EQ(TwipsRect(form->Dir1).height(), 0);
+  EXPECT_EQ(TwipsRect(form->List1).width(), 0);
+  EXPECT_GE(form->List1->columns(), 1);
+  EXPECT_TRUE(t.ui().boxes().empty());
+}
+
+TEST_F(FormTest, ArrangeWindowFollowsTheWindowSize) {
+  Open();
+  form->show();
+  const QRect before = TwipsRect(form->List1);
+  form->resize(form->width() + 150, form->height() + 90);
+  const QRect after = TwipsRect(form->List1);
+  EXPECT_NEAR(after.width() - before.width(), PixelsToTwipsX(150), 30);
+  EXPECT_NEAR(after.height() - before.height(), PixelsToTwipsY(90), 30);
+  EXPECT_EQ(TwipsRect(form->List1).height(), TwipsRect(form->Dir1).height());
+}
+
+// --- File list ---
+
+TEST_F(FormTest, SortButtonCyclesTheOrders) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;
+    std::vector<std::string> byName;
+    std::vector<std::string> byExtension;
+  };
+  const Case cases[] = {
+      {"upper case first", {"b.TXT", "A.doc", "a.BAT"}, {"A.doc", "a.BAT", "b.TXT"}, {"a.BAT", "b.TXT", "A.doc"}},
+      {"no dot and two dots",
+       {"my.file.txt", "README", "x.aaa"},
+       {"README", "my.file.txt", "x.aaa"},
+       {"README", "x.aaa", "my.file.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = std::string("C:\\") + (c.name[0] == 'u' ? "ONE" : "TWO");
+    for (const std::string& f : c.files) t.file(dir + "\\" + f);
+    Open(dir);
+    ASSERT_EQ(form->SortMode, 0);
+    form->cmdSort->click();
+    EXPECT_EQ(form->lblSortStatus->text(), "(Name)");
+    EXPECT_EQ(Entries(), c.byName);
+    EXPECT_EQ(form->FileNames, c.byName);
+    form->cmdSort->click();
+    EXPECT_EQ(form->lblSortStatus->text(), "(Extension)");
+    EXPECT_EQ(Entries(), c.byExtension);
+    form->cmdSort->click();
+    EXPECT_EQ(form->SortMode, 0);
+    EXPECT_EQ(form->lblSortStatus->text(), "");
+  }
+}
+
+TEST_F(FormTest, SortModeFiveSortsByNameAndBecomesZero) {
+  WriteSettingsText(Crlf({" 1896 ", " 1560 ", " 6096 ", " 9504 ", " 15 ", " 5 ", " 1 ", " 0 ", " 0 ",
+                          "MS Sans Serif", " 9 ", "-1 ", " 0 "}));
+  t.file("C:\\WORK\\b.TXT");
+  t.file("C:\\WORK\\A.doc");
+  Open();
+  EXPECT_EQ(form->lblSortStatus->text(), "");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"A.doc", "b.TXT"}));
+  form->cmdSort->click();
+  EXPECT_EQ(form->SortMode, 0);
+}
+
+TEST_F(FormTest, SizesAndTotalStandBesideTheEntries) {
+  t.file("C:\\WORK\\ONE.TXT", std::string(1000, 'x'));
+  t.file("C:\\WORK\\TWO.TXT", std::string(2345, 'y'));
+  t.file("C:\\WORK\\EMPTY.TXT", "");
+  Open();
+  ASSERT_EQ(form->FileSizes.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    const std::string name = form->List1->list(i);
+    EXPECT_EQ(form->FileSizes[i], static_cast<int64_t>(FileLen("C:\\WORK\\" + name))) << name;
+  }
+  EXPECT_EQ(form->ListTotal, 3345);
+}
+
+TEST_F(FormTest, DetailsModeShowsOneColumnOfDetailsLinesAndKeepsWholeNames) {
+  const std::string longName = "a_rather_long_name_25.txt";
+  ASSERT_EQ(longName.size(), 25u);
+  t.file("C:\\WORK\\" + longName, std::string(1234, 'x'));
+  t.file("C:\\WORK\\ZERO.TXT", "");
+  Open();
+  form->SetListFont(FontSpec{"MS Sans Serif", 10, true, true});
+  form->SetListColumns();
+  EXPECT_GT(form->List1->columns(), 1);
+
+  form->chkdetails->click();
+  EXPECT_EQ(form->List1->columns(), 1);
+  EXPECT_EQ(form->ListFont(), (FontSpec{"System", 10, true, true}));
+  const std::vector<std::string> entries = Entries();
+  ASSERT_EQ(entries.size(), 2u);
+  const TextWidth width = form->WindowTextWidth();
+  for (const std::string& name : {longName, std::string("ZERO.TXT")}) {
+    SCOPED_TRACE(name);
+    const int i = IndexOf(name);
+    ASSERT_GE(i, 0);
+    const std::string& line = entries[static_cast<size_t>(i)];
+    EXPECT_TRUE(line.starts_with(name));
+    EXPECT_EQ(line, DetailsLine("C:\\WORK\\" + name, width).line);
+    EXPECT_NE(line.find(FileDateTime("C:\\WORK\\" + name).substr(0, 8)), std::string::npos);
+  }
+  EXPECT_NE(entries[static_cast<size_t>(IndexOf(longName))].find("1 234"), std::string::npos);
+  EXPECT_NE(entries[static_cast<size_t>(IndexOf("ZERO.TXT"))].find(" 0 "), std::string::npos);
+  EXPECT_EQ(form->ListTotal, 1234);
+
+  form->List1->setSelected(IndexOf(longName), true);
+  std::vector<std::string> names;
+  std::vector<int64_t> sizes;
+  int count = 0;
+  int64_t bytes = 0;
+  form->CollectSelected(names, count, bytes, sizes);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(names[1], longName);
+  EXPECT_EQ(sizes[1], 1234);
+  EXPECT_EQ(bytes, 1234);
+
+  form->chkdetails->click();
+  EXPECT_EQ(form->ListFont(), (FontSpec{"MS Sans Serif", 10, true, true}));
+  EXPECT_GT(form->List1->columns(), 1);
+  EXPECT_EQ(form->List1->list(IndexOf(longName)), longName);
+}
+
+TEST_F(FormTest, CharsPerColumnZeroBecomesTwenty) {
+  Open();
+  gCharsPerColumn = 0;
+  form->SetListColumns();
+  EXPECT_EQ(gCharsPerColumn, 20);
+}
+
+TEST_F(FormTest, PatternBoxAppliesOnEnterKeepsOnEscapeAndHidesOnFocusLoss) {
+  t.file("C:\\WORK\\A.TXT");
+  t.file("C:\\WORK\\B.DOC");
+  Open();
+
+  form->lblPath_Click();
+  ASSERT_TRUE(form->txtPattern->isVisibleTo(form.get()));
+  EXPECT_EQ(form->txtPattern->text(), "*.*");
+  EXPECT_EQ(form->lblPath->caption(), "  C:\\WORK\\*.*");
+  EXPECT_GT(TwipsRect(form->txtPattern).left(), TwipsRect(form->lblPath).left());
+  form->txtPattern->setText("  *.txt  ");
+  SendKey(form->txtPattern, Qt::Key_Return);
+  EXPECT_FALSE(form->txtPattern->isVisibleTo(form.get()));
+  EXPECT_EQ(form->File1.pattern(), "*.txt");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"A.TXT"});
+  EXPECT_EQ(form->lblPath->caption(), "  C:\\WORK\\*.txt");
+
+  form->lblPath_Click();
+  EXPECT_EQ(form->txtPattern->text(), "*.txt");
+  form->txtPattern->setText("*.doc");
+  SendKey(form->txtPattern, Qt::Key_Escape);
+  EXPECT_FALSE(form->txtPattern->isVisibleTo(form.get()));
+  EXPECT_EQ(form->File1.pattern(), "*.txt");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"A.TXT"});
+
+  form->lblPath_Click();
+  QFocusEvent focusOut(QEvent::FocusOut);
+  QCoreApplication::sendEvent(form->txtPattern, &focusOut);
+  EXPECT_FALSE(form->txtPattern->isVisibleTo(form.get()));
+  EXPECT_EQ(form->File1.pattern(), "*.txt");
+}
+
+TEST_F(FormTest, ProgramsOnlyGivesBackTheBoxTextEvenIfNeverApplied) {
+  t.file("C:\\WORK\\RUN.EXE");
+  t.file("C:\\WORK\\GO.bat");
+  t.file("C:\\WORK\\A.TXT");
+  Open();
+  form->txtPattern->setText("*.TXT");
+
+  form->chkMenu->click();
+  EXPECT_EQ(form->File1.pattern(), "*.exe;*.com;*.bat");
+  std::vector<std::string> entries = Entries();
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{"GO.bat", "RUN.EXE"}));
+
+  form->chkMenu->click();
+  EXPECT_EQ(form->txtPattern->text(), "*.TXT");
+  EXPECT_EQ(form->File1.pattern(), "*.TXT");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"A.TXT"});
+}
+
+// --- Status line and selection ---
+
+TEST_F(FormTest, StatusLineCountsEntriesSelectionAndFreeSpace) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, size_t>> files;
+    std::vector<std::string> select;
+    std::string expectedStart;
+  };
+  const Case cases[] = {
+      {"empty directory", {}, {}, " 0 file(s):  0 bytes           0 Selected: 0              Free: "},
+      {"two of three selected",
+       {{"A.TXT", 1000}, {"B.TXT", 2345}, {"C.TXT", 1}},
+       {"A.TXT", "B.TXT"},
+       " 3 file(s):  3 346 bytes           2 Selected: 3 345              Free: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = std::string("C:\\") + (c.files.empty() ? "EMPTY" : "FULL");
+    for (const auto& [name, size] : c.files) t.file(dir + "\\" + name, std::string(size, 'x'));
+    Open(dir);
+    for (const std::string& name : c.select) form->List1->setSelected(IndexOf(name), true);
+    form->List1_Click();
+    const std::string status = form->lblStatus->caption();
+    EXPECT_TRUE(status.starts_with(c.expectedStart)) << status;
+    int64_t total = 0;
+    int64_t free = 0;
+    GetFreeSpace("C:\\", total, free);
+    EXPECT_NE(status.find(" / " + GroupDigits(total)), std::string::npos) << status;
+  }
+}
+
+TEST_F(FormTest, AllSelectsThenDeselectsWhateverWasSelectedBetween) {
+  for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) t.file(std::string("C:\\WORK\\") + name);
+  Open();
+  form->cmdAll->click();
+  EXPECT_EQ(form->List1->selCount(), 3);
+  EXPECT_EQ(form->AllSelected, -1);
+  EXPECT_NE(form->lblStatus->caption().find(" 3 Selected: "), std::string::npos);
+
+  form->List1->setSelected(0, false);
+  form->cmdAll->click();
+  EXPECT_EQ(form->List1->selCount(), 0);
+  EXPECT_NE(form->lblStatus->caption().find(" 0 Selected: "), std::string::npos);
+
+  form->cmdAll->click();
+  form->Dir1_Change();
+  EXPECT_EQ(form->List1->selCount(), 0);
+  form->List1->setSelected(1, true);
+  form->cmdAll->click();
+  EXPECT_EQ(form->List1->selCount(), 0);
+  EXPECT_EQ(form->SelectingAll, 0);
+}
+
+TEST_F(FormTest, NoFileSelectedIsToldWithAnOkBox) {
+  t.file("C:\\WORK\\A.TXT");
+  Open();
+  std::vector<std::string> names;
+  std::vector<int64_t> sizes;
+  int count = 0;
+  int64_t bytes = 0;
+  t.ui().ExpectMsgBox("No file selected!", mb::kOkOnly, "", mb::kOk);
+  EXPECT_FALSE(form->CollectSelectedOrTell(names, count, bytes, sizes));
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(names.size(), 2u);
+}
+
+// --- Commands ---
+
+TEST(CommandForKeyTest, LettersAndDeleteChooseTheirMenuItems) {
+  struct Case {
+    int key;
+    const char* item;
+  };
+  const Case cases[] = {
+      {46, "mnuDelete"}, {'T', "mnuDelete"}, {'C', "mnuCopy"}, {'M', "mnuMove"}, {'R', "mnuRename"},
+      {Qt::Key_F5, ""},  {'X', ""},          {'c', ""},        {13, ""},        {Qt::Key_Plus, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(frmDovra::CommandForKey(c.key), c.item);
+  }
+}
+
+TEST_F(FormTest, KeysAndCommandBarReachTheCommandsAndADisabledCommandDoesNothing) {
+  t.file("C:\\WORK\\A.TXT");
+  Open();
+  std::vector<std::string> ran;
+  form->SetCommand("mnuCopy", [&] { ran.push_back("copy"); });
+  form->SetCommand("mnuDelete", [&] { ran.push_back("delete"); });
+
+  QWidget* view = form->List1->view();
+  SendKey(view, Qt::Key_C);
+  SendKey(view, Qt::Key_Delete);
+  SendKey(view, Qt::Key_F5);
+  SendKey(view, Qt::Key_M);  // Move is not built yet: disabled
+  EXPECT_EQ(ran, (std::vector<std::string>{"copy", "delete"}));
+
+  form->Toolbar2->button(1)->click();  // "Copy"
+  form->Toolbar2->button(4)->click();  // "Delete"
+  form->Toolbar2->button(2)->click();  // "Move", disabled
+  EXPECT_EQ(ran, (std::vector<std::string>{"copy", "delete", "copy", "delete"}));
+  EXPECT_TRUE(t.ui().boxes().empty());
+}
+
+TEST_F(FormTest, AFailureOfACommandIsShownAndDovraGoesOn) {
+  Open();
+  form->SetCommand("mnuView", [] { ThrowDosError(kErrFileNotFound, "C:\\WORK\\GONE.TXT"); });
+  std::string message;
+  try {
+    ThrowDosError(kErrFileNotFound, "C:\\WORK\\GONE.TXT");
+  } catch (const DosError& e) {
+    message = e.what();
+  }
+  t.ui().ExpectMsgBox(message, mb::kCritical, "", mb::kOk);
+  form->RunMenuItem("mnuView");
+  t.ui().VerifyDone();
+  EXPECT_TRUE(form->mnuView->isEnabled());
+}
+
+TEST(RunCommandTest, CatchesEveryExceptionAndRunsAPlainCommand) {
+  testing::ScriptedUi ui;
+  int ran = 0;
+  RunCommand(ui, [&] { ++ran; });
+  EXPECT_EQ(ran, 1);
+  ui.ExpectMsgBox("bad", mb::kCritical, "", mb::kOk);
+  RunCommand(ui, [] { throw DosError(kErrDiskFull, "bad"); });
+  ui.ExpectMsgBox("other", mb::kCritical, "", mb::kOk);
+  RunCommand(ui, [] { throw std::runtime_error("other"); });
+}
+
+TEST_F(FormTest, MenusHoldTheirItemsInOrderAndOnlyTheBuiltOnesAreEnabled) {
+  Open();
+  struct Case {
+    QMenu* menu;
+    std::vector<std::string> items;  // "-" a separator
+  };
+  const Case cases[] = {
+      {form->mnuFile,
+       {"&Back up", "&Copy", "&Move", "&Rename", "Dele&te", "-", "&Zip", "&Unzip", "-", "&View", "&Edit", "-",
+        "E&xit"}},
+      {form->mnuDirectory,
+       {"Back up (ZIP drive)", "-", "&Add directory", "Dele&te directory", "&Rename directory", "&Copy directory",
+        "-", "Read directory &size"}},
+      {form->mnuOptions, {"Special &back up", "-", "&Preferences", "&about . . ."}},
+      {form->PopUp, {"Add directory", "Delete directory", "Rename directory", "Copy directory"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.menu->title().toStdString());
+    std::vector<std::string> items;
+    for (QAction* a : c.menu->actions()) {
+      items.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+      if (a->isSeparator()) continue;
+      const bool built = a == form->mnuExit || a == form->mnuPreferences || a == form->mnuInfo;
+      EXPECT_EQ(a->isEnabled(), built) << a->text().toStdString();
+    }
+    EXPECT_EQ(items, c.items);
+  }
+  EXPECT_EQ(form->mnuFile->title(), "&File");
+  EXPECT_EQ(form->mnuDirectory->title(), "&Directory");
+  EXPECT_EQ(form->mnuOptions->title(), "&Options");
+}
+
+TEST_F(FormTest, CommandBarCarriesWordsTipsAndPictures) {
+  Open();
+  struct Case {
+    const char* tip;
+    const char* word;
+    int picture;
+  };
+  const Case cases[] = {
+      {"Copy selected files", "Copy", 2},
+      {"Move selected files", "Move", 3},
+      {"Rename selected files", "Rename", 4},
+      {"Delete selected files", "Delete", 5},
+      {"View  file", "View", 6},
+      {"Edit file (Note Pad)", "Edit", 7},
+      {nullptr, nullptr, 0},
+      {"Backup selected files", "BacFiles", 8},
+      {"Backup to ZIP (directory + subdirectories)", "BacDir", 9},
+      {"Special Backup", "BacSpecial", 10},
+      {nullptr, nullptr, 0},
+      {"Change programm", "Tools", 11},
+      {"End ", "End", 1},
+  };
+  ASSERT_EQ(form->Toolbar2->buttonCount(), 13);
+  for (int i = 1; i <= 13; ++i) {
+    const Case& c = cases[i - 1];
+    SCOPED_TRACE(i);
+    if (c.tip == nullptr) {
+      EXPECT_TRUE(form->Toolbar2->isSeparator(i));
+      continue;
+    }
+    EXPECT_EQ(form->Toolbar2->tipText(i), c.tip);
+    EXPECT_EQ(form->Toolbar2->tag(i), c.word);
+    EXPECT_EQ(form->Toolbar2->image(i), c.picture);
+    EXPECT_FALSE(frmDovra::CommandForWord(c.word).empty());
+  }
+}
+
+TEST_F(FormTest, EndButtonClosesTheWindowAndWritesTheSettings) {
+  Open();
+  form->show();
+  form->Toolbar2->button(13)->click();
+  EXPECT_FALSE(form->isVisible());
+  // A window shown and closed unmoved keeps its place to the twip.
+  EXPECT_TRUE(SettingsText().starts_with(Crlf({" 1896 ", " 1560 ", " 6096 ", " 9504 "}))) << SettingsText();
+}
+
+TEST_F(FormTest, AboutBoxIsShownModallyAndClosedByItsButton) {
+  Open();
+  bool shown = false;
+  t.ui().ExpectModal("frmDovraInfo", [&](ModalForm& f) {
+    auto& info = dynamic_cast<frmDovraInfo&>(f);
+    shown = true;
+    EXPECT_EQ(info.windowTitle(), "Dovra - file manager");
+    EXPECT_EQ(info.Label1->text(), "File Manager");
+    EXPECT_EQ(info.Label1->font().family(), "Times New Roman");
+    EXPECT_EQ(info.cmdOk->text(), "Dovra");
+    info.show();
+    SendKey(&info, Qt::Key_Escape);
+    EXPECT_FALSE(info.isVisible());
+  });
+  form->RunMenuItem("mnuInfo");
+  EXPECT_TRUE(shown);
+}
+
+TEST_F(FormTest, StopButtonAsksTheBackupToStop) {
+  Open();
+  form->cmdStpBackingAllDir->click();
+  EXPECT_EQ(gStopFlag, -1);
+}
+
+// --- Starting programs and file information ---
+
+TEST_F(FormTest, DoubleClickStartsProgramsOnly) {
+  // Only a file the host can run starts, whatever its name says.
+  for (const char* program : {"C:\\WORK\\RUN.EXE", "C:\\WORK\\script", "C:\\TOP.BAT"}) {
+    t.file(program, "#!/bin/sh\n");
+    ASSERT_EQ(chmod(t.host(program).c_str(), 0755), 0);
+  }
+  t.file("C:\\WORK\\README.TXT");
+  Open();
+
+  struct Case {
+    const char* dir;
+    const char* name;
+    bool starts;
+  };
+  const Case cases[] = {
+      {"C:\\WORK", "README.TXT", false},
+      {"C:\\WORK", "RUN.EXE", true},
+      {"C:\\WORK", "script", true},
+      {"C:\\", "TOP.BAT", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form->Dir1->setPath(c.dir);
+    t.starter().started.clear();
+    form->List1->setListIndex(IndexOf(c.name));
+    form->List1_DblClick();
+    ASSERT_EQ(t.starter().started.size(), c.starts ? 1u : 0u);
+    if (!c.starts) continue;
+    const HostCommand& started = t.starter().started[0].command;
+    ASSERT_FALSE(started.argv.empty());
+    EXPECT_EQ(started.argv[0], t.host(std::string(c.dir) + (std::string(c.dir).size() > 3 ? "\\" : "") + c.name));
+    EXPECT_EQ(t.starter().started[0].windowStyle, kWindowNormal);
+  }
+}
+
+TEST_F(FormTest, AProgramThatCannotStartIsToldAndDovraGoesOn) {
+  t.file("C:\\WORK\\GONE.EXE");
+  Open();
+  form->List1->setListIndex(IndexOf("GONE.EXE"));
+  std::remove(t.host("C:\\WORK\\GONE.EXE").c_str());
+  std::string reason;
+  try {
+    TranslateCommandLine(t.platform(), "C:\\WORK\\GONE.EXE");
+  } catch (const DosError& e) {
+    reason = e.what();
+  }
+  ASSERT_FALSE(reason.empty());
+  t.ui().ExpectMsgBox("Cannot start C:\\WORK\\GONE.EXE\r" + reason, mb::kExclamation, "", mb::kOk);
+  form->List1_DblClick();
+  EXPECT_TRUE(t.starter().started.empty());
+}
+
+TEST_F(FormTest, RightClickShowsFileInformationOfOneSelectedFileOutsideDetails) {
+  t.file("C:\\WORK\\A.TXT", std::string(1500, 'a'));
+  t.file("C:\\WORK\\B.TXT");
+  Open();
+  const int a = IndexOf("A.TXT");
+  form->List1->setListIndex(a);
+  form->List1->setSelected(a, true);
+  const std::string text = FileInformationText("C:\\WORK", "A.TXT", GetFileInfo("C:\\WORK\\A.TXT"));
+  ASSERT_NE(text.find("1 500"), std::string::npos);
+  t.ui().ExpectMsgBox(text, mb::kOkOnly | mb::kInformation, "File information", mb::kOk);
+  form->List1_MouseDown(2, QPoint());
+  t.ui().VerifyDone();
+
+  form->List1_MouseDown(1, QPoint());  // left button
+  form->List1->setSelected(IndexOf("B.TXT"), true);
+  form->List1_MouseDown(2, QPoint());  // two selected
+  form->List1->setSelected(IndexOf("B.TXT"), false);
+  form->chkdetails->click();
+  form->List1->setListIndex(IndexOf("A.TXT"));
+  form->List1->setSelected(IndexOf("A.TXT"), true);
+  form->List1_MouseDown(2, QPoint());  // details mode
+  EXPECT_TRUE(t.ui().boxes().size() == 1u);
+}
+
+// --- Drive bar, tree and volume ---
+
+class DriveBarTest : public FormTest {
+ protected:
+  DriveBarTest()
+      : FormTest({{'A', kDriveRemovable, std::string("BACKUP")},
+                  {'C', kDriveFixed, std::nullopt},
+                  {'D', kDriveCdRom, std::string("CD")},
+                  {'E', kDriveRemovable, std::string("ZIPPY")},
+                  {'F', kDriveRemote, std::nullopt}}) {}
+
+  int ButtonOf(char letter) const {
+    for (int i = 1; i <= form->Toolbar1->buttonCount(); ++i) {
+      if (form->Toolbar1->buttonVisible(i) && form->Toolbar1->caption(i) == std::string(1, letter)) return i;
+    }
+    return 0;
+  }
+  std::vector<int> PressedButtons() const {
+    std::vector<int> pressed;
+    for (int i = 1; i <= form->Toolbar1->buttonCount(); ++i) {
+      if (form->Toolbar1->pressed(i)) pressed.push_back(i);
+    }
+    return pressed;
+  }
+};
+
+TEST_F(DriveBarTest, OneButtonPerFloppyFixedCdRomAndZipDrive) {
+  Open();
+  struct Case {
+    int button;
+    const char* caption;
+    int picture;
+    const char* tip;
+  };
+  const Case cases[] = {{1, "A", 1, "Disk A"}, {2, "C", 2, "Disk C"}, {3, "D", 3, "Disk D"}, {4, "E", 4, "ZIP Disk E"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    EXPECT_TRUE(form->Toolbar1->buttonVisible(c.button));
+    EXPECT_EQ(form->Toolbar1->caption(c.button), c.caption);
+    EXPECT_EQ(form->Toolbar1->image(c.button), c.picture);
+    EXPECT_EQ(form->Toolbar1->tipText(c.button), c.tip);
+  }
+  for (int i = 5; i <= 8; ++i) EXPECT_FALSE(form->Toolbar1->buttonVisible(i)) << i;
+  EXPECT_EQ(PressedButtons(), std::vector<int>{2});
+
+  form->BuildDriveBar();  // again, as after Preferences
+  EXPECT_EQ(form->Toolbar1->caption(4), "E");
+  EXPECT_FALSE(form->Toolbar1->buttonVisible(5));
+}
+
+TEST_F(DriveBarTest, CancelOnANotReadyFloppyStaysOnTheDriveInUse) {
+  t.file("C:\\WORK\\A.TXT");
+  Open();
+  t.ejectDisk('A');
+  t.ui().ExpectMsgBox("Drive A is not ready or corrupt!", mb::kRetryCancel | mb::kExclamation, "", mb::kCancel);
+  form->Toolbar1->button(ButtonOf('A'))->click();
+  t.ui().VerifyDone();
+  EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"A.TXT"});
+  EXPECT_EQ(PressedButtons(), std::vector<int>{ButtonOf('C')});
+  EXPECT_EQ(t.platform().CurDir(), "C:\\WORK");
+}
+
+TEST_F(DriveBarTest, AReadyDriveBecomesCurrentWithItsDirectoryAndLabel) {
+  t.file("E:\\SAVE\\Z.TXT");
+  t.platform().ChDir("E:\\SAVE");
+  Open();
+  form->Toolbar1->button(ButtonOf('E'))->click();
+  EXPECT_EQ(form->Dir1->path(), "E:\\SAVE");
+  EXPECT_EQ(t.platform().CurDir(), "E:\\SAVE");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"Z.TXT"});
+  EXPECT_EQ(form->lblVolume->caption(), " [ ZIPPY ] ");
+  EXPECT_EQ(form->lblPath->caption(), "  E:\\SAVE\\*.*");
+  EXPECT_EQ(PressedButtons(), std::vector<int>{ButtonOf('E')});
+
+  form->Toolbar1->button(ButtonOf('C'))->click();
+  EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+  EXPECT_EQ(PressedButtons(), std::vector<int>{ButtonOf('C')});
+}
+
+TEST_F(DriveBarTest, LabelPromptOffersTheShownLabelAndAnEmptyAnswerChangesNothing) {
+  Open("A:\\");
+  EXPECT_EQ(form->lblVolume->caption(), " [ BACKUP ] ");
+  t.ui().ExpectInputBox("Please enter new disk label!", "Dovra", "BACKUP", "");
+  form->lblVolume_Click();
+  t.ui().VerifyDone();
+  EXPECT_TRUE(t.starter().started.empty());
+  EXPECT_EQ(GetVolumeLabel("A:\\"), "BACKUP");
+}
+
+TEST_F(DriveBarTest, TreeClickOpensTheEntryAndRootPathHasOneBackslash) {
+  t.file("C:\\WORK\\SUB\\IN.TXT");
+  Open("C:\\");
+  EXPECT_EQ(form->lblPath->caption(), "  C:\\*.*");
+  int sub = -1;
+  for (int i = 0; i < form->Dir1->listCount(); ++i) {
+    if (form->Dir1->entryPath(i) == "C:\\WORK") sub = i;
+  }
+  ASSERT_GE(sub, 0);
+  form->Dir1_Click(sub);
+  EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+  EXPECT_EQ(t.platform().CurDir(), "C:\\WORK");
+  EXPECT_EQ(form->lblPath->caption(), "  C:\\WORK\\*.*");
+}
+
+class ManyDrivesTest : public FormTest {
+ protected:
+  static std::vector<TestDriveSpec> TenFixedDrives() {
+    std::vector<TestDriveSpec> drives;
+    for (char c = 'C'; c <= 'L'; ++c) drives.push_back({c, kDriveFixed, std::nullopt});
+    return drives;
+  }
+  ManyDrivesTest() : FormTest(TenFixedDrives()) {}
+};
+
+TEST_F(ManyDrivesTest, MoreDrivesThanButtonsGetButtonsToo) {
+  Open();
+  ASSERT_GE(form->Toolbar1->buttonCount(), 10);
+  for (int i = 1; i <= 10; ++i) {
+    EXPECT_TRUE(form->Toolbar1->buttonVisible(i)) << i;
+    EXPECT_EQ(form->Toolbar1->caption(i), std::string(1, static_cast<char>('C' + i - 1)));
+  }
+  form->Toolbar1->button(10)->click();
+  EXPECT_EQ(form->Dir1->path(), "L:\\");
+  for (int i = 1; i <= 10; ++i) EXPECT_EQ(form->Toolbar1->pressed(i), i == 10) << i;
+}
+
+}  // namespace
+}  // namespace dovra
