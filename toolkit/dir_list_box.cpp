@@ -156,6 +156,7 @@ DirListBox::DirListBox(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(list_);
+  setFocusProxy(list_);
   try {
     path_ = NormalizedDirPath(platform().CurDir());
   } catch (const std::exception&) {

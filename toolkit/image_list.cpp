@@ -214,10 +214,9 @@ void Copy(QPainter& p) {
 void Move(QPainter& p) {
   p.setPen(QPen(QColor(120, 130, 145), 1.2, Qt::DashLine));
   p.setBrush(Qt::NoBrush);
-  p.drawRect(QRectF(2, 4, 12, 16));
-  Page(p, QRectF(17, 10, 13, 18));
-  Arrow(p, QPointF(6, 25), QPointF(16, 25), QColor(230, 120, 30), 2.6);
-  Arrow(p, QPointF(9, 12), QPointF(21, 5), QColor(230, 120, 30), 2.6);
+  p.drawRect(QRectF(2, 3, 12, 16));
+  Page(p, QRectF(17, 3, 13, 17));
+  Arrow(p, QPointF(4, 26), QPointF(29, 26), QColor(230, 120, 30), 3.0);
 }
 
 void Pencil(QPainter& p, QPointF tip, double length) {

@@ -131,6 +131,7 @@ ListBox::ListBox(QWidget* parent) : QWidget(parent), model_(new ListBoxModel(thi
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(view_);
+  setFocusProxy(view_);
   connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &ListBox::OnSelectionChanged);
   connect(view_, &QListView::doubleClicked, this, [this] { emit doubleClicked(); });
   UpdateGrid();

@@ -22,6 +22,8 @@ int PictureToolbar::addButton() {
   slot.button = new QToolButton(this);
   slot.button->setCheckable(true);
   slot.button->setAutoRaise(false);
+  // Like the old toolbars: a click works, the focus stays where the user was typing.
+  slot.button->setFocusPolicy(Qt::NoFocus);
   slot.button->setIconSize(QSize(pictureSize_, pictureSize_));
   slot.button->setToolButtonStyle(Qt::ToolButtonIconOnly);
   slot.button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);

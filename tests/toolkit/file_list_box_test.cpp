@@ -1,0 +1,117 @@
+#include "toolkit/file_list_box.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "core/platform/dos_error.h"
+#include "tests/support/test_drives.h"
+
+namespace dovra {
+namespace {
+
+using testing::TestDrives;
+
+class FileListBoxTest : public ::testing::Test {
+ protected:
+  FileListBoxTest() {
+    t.file("C:\\DATA\\a.txt");
+    t.file("C:\\DATA\\B.TXT");
+    t.file("C:\\DATA\\c.doc");
+    t.file("C:\\DATA\\d.bin");
+    t.file("C:\\DATA\\README");
+    t.file("C:\\DATA\\locked.txt");
+    chmod(t.host("C:\\DATA\\locked.txt").c_str(), 0444);
+    t.file("C:\\DATA\\.hidden.txt");
+    t.dir("C:\\DATA\\folder.txt");
+    t.dir("C:\\DATA\\SUB");
+    t.file("C:\\other.txt");
+    box.setPath("C:\\DATA");
+  }
+
+  std::vector<std::string> Sorted() {
+    std::vector<std::string> names = box.names();
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  TestDrives t;
+  FileListBox box;
+};
+
+TEST_F(FileListBoxTest, PatternsPickFilesNeverFoldersOrHiddenFiles) {
+  const struct {
+    const char* pattern;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"*.*", {"B.TXT", "README", "a.txt", "c.doc", "d.bin", "locked.txt"}},
+      {"*.txt", {"B.TXT", "a.txt", "locked.txt"}},
+      {"*.TXT", {"B.TXT", "a.txt", "locked.txt"}},
+      {"*.txt;*.doc", {"B.TXT", "a.txt", "c.doc", "locked.txt"}},
+      {" *.doc ; *.bin ", {"c.doc", "d.bin"}},
+      {"*.", {"README"}},
+      {"?.*", {"B.TXT", "a.txt", "c.doc", "d.bin"}},
+      {"*.exe;*.com;*.bat", {}},
+      {"", {}},
+      {"..\\*.*", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    box.setPattern(c.pattern);
+    EXPECT_EQ(box.pattern(), c.pattern);
+    EXPECT_EQ(Sorted(), c.names);
+    EXPECT_EQ(box.listCount(), static_cast<int>(c.names.size()));
+  }
+}
+
+TEST_F(FileListBoxTest, StartsWithStarDotStar) {
+  FileListBox fresh;
+  EXPECT_EQ(fresh.pattern(), "*.*");
+}
+
+TEST_F(FileListBoxTest, NamesAreReadAgainOnlyWhenAskedOrChanged) {
+  EXPECT_EQ(box.listCount(), 6);
+  t.file("C:\\DATA\\new.txt");
+  EXPECT_EQ(box.listCount(), 6) << "a listing is kept until refresh";
+  box.refresh();
+  EXPECT_EQ(box.listCount(), 7);
+  t.file("C:\\DATA\\newer.txt");
+  box.setPath("C:\\DATA");
+  EXPECT_EQ(box.listCount(), 8) << "setting the path reads the folder again";
+}
+
+TEST_F(FileListBoxTest, OtherFoldersAndMissingOnes) {
+  box.setPath("C:\\");
+  EXPECT_EQ(Sorted(), std::vector<std::string>{"other.txt"});
+  box.setPath("C:\\DATA\\SUB");
+  EXPECT_EQ(box.listCount(), 0);
+  box.setPath("C:\\NOWHERE");
+  EXPECT_EQ(box.listCount(), 0);
+  EXPECT_THROW(box.list(0), std::out_of_range);
+}
+
+TEST_F(FileListBoxTest, EmptyPathListsTheCurrentDirectory) {
+  t.platform().ChDir("C:\\DATA");
+  FileListBox current;
+  current.setPattern("*.doc");
+  EXPECT_EQ(current.names(), std::vector<std::string>{"c.doc"});
+}
+
+TEST_F(FileListBoxTest, DriveNotReadyThrows71AndLeavesAnEmptyList) {
+  t.file("A:\\X.TXT");
+  box.setPath("A:\\");
+  EXPECT_EQ(box.listCount(), 1);
+  t.ejectDisk('A');
+  try {
+    box.refresh();
+    FAIL() << "no error for a drive without its disk";
+  } catch (const DosError& e) {
+    EXPECT_EQ(e.number(), kErrDiskNotReady);
+  }
+  EXPECT_EQ(box.listCount(), 0);
+}
+
+}  // namespace
+}  // namespace dovra

@@ -1,0 +1,190 @@
+#include "toolkit/list_box.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+namespace dovra {
+namespace {
+
+std::vector<std::string> Names(int n, const std::string& prefix = "FILE") {
+  std::vector<std::string> names;
+  names.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) names.push_back(prefix + std::to_string(i) + ".TXT");
+  return names;
+}
+
+class ListBoxTest : public ::testing::Test {
+ protected:
+  ListBoxTest() {
+    box.resize(600, 300);
+    box.show();
+  }
+
+  void LayOut() {
+    box.view()->doItemsLayout();
+    QApplication::processEvents();
+  }
+
+  QPoint CenterOf(int row) const {
+    return box.view()->visualRect(box.view()->model()->index(row, 0)).center();
+  }
+
+  void Press(int row, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    const QPoint pos = CenterOf(row);
+    QWidget* viewport = box.view()->viewport();
+    QMouseEvent press(QEvent::MouseButtonPress, pos, viewport->mapToGlobal(pos), button, button, modifiers);
+    QApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, pos, viewport->mapToGlobal(pos), button, Qt::NoButton,
+                        modifiers);
+    QApplication::sendEvent(viewport, &release);
+  }
+
+  void Key(int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(box.view(), &press);
+  }
+
+  ListBox box;
+};
+
+TEST_F(ListBoxTest, BulkAddOfAHundredThousandEntriesIsOneInsertion) {
+  int inserted = 0, clicked = 0;
+  QObject::connect(box.view()->model(), &QAbstractItemModel::rowsInserted, [&] { ++inserted; });
+  QObject::connect(&box, &ListBox::clicked, [&] { ++clicked; });
+  box.setColumns(4);
+  box.addItems(Names(100000));
+  EXPECT_EQ(inserted, 1);
+  ASSERT_EQ(box.listCount(), 100000);
+  EXPECT_EQ(box.list(0), "FILE0.TXT");
+  EXPECT_EQ(box.list(99999), "FILE99999.TXT");
+  EXPECT_EQ(box.view()->model()->data(box.view()->model()->index(54321, 0)).toString(), "FILE54321.TXT");
+  LayOut();
+
+  box.setAllSelected(true);
+  EXPECT_EQ(box.selCount(), 100000);
+  EXPECT_TRUE(box.selected(77777));
+  box.setAllSelected(false);
+  EXPECT_EQ(box.selCount(), 0);
+  EXPECT_EQ(clicked, 0) << "selection by program must not look like a user's click";
+}
+
+TEST_F(ListBoxTest, SelectionByIndex) {
+  box.addItems(Names(10));
+  box.setSelected(2, true);
+  box.setSelected(7, true);
+  box.setSelected(3, true);
+  box.setSelected(3, false);
+  box.setSelected(-1, true);
+  box.setSelected(10, true);
+  EXPECT_EQ(box.selCount(), 2);
+  EXPECT_EQ(box.selectedRows(), (std::vector<int>{2, 7}));
+  EXPECT_TRUE(box.selected(2));
+  EXPECT_FALSE(box.selected(3));
+  EXPECT_FALSE(box.selected(10));
+  box.setAllSelected(true);
+  box.setSelected(0, false);
+  EXPECT_EQ(box.selCount(), 9);
+  EXPECT_EQ(box.selectedRows().front(), 1);
+}
+
+TEST_F(ListBoxTest, ClearEmptiesListSelectionAndFocus) {
+  box.addItems(Names(5));
+  box.setListIndex(3);
+  box.setSelected(3, true);
+  EXPECT_EQ(box.listIndex(), 3);
+  box.clear();
+  EXPECT_EQ(box.listCount(), 0);
+  EXPECT_EQ(box.selCount(), 0);
+  EXPECT_EQ(box.listIndex(), -1);
+  EXPECT_THROW(box.list(0), std::out_of_range);
+  box.addItem("ONE");
+  EXPECT_EQ(box.list(0), "ONE");
+}
+
+TEST_F(ListBoxTest, ColumnsFlowTopToBottomThenSideways) {
+  box.setColumns(3);
+  box.addItems(Names(200));
+  LayOut();
+  const QListView* view = box.view();
+  EXPECT_EQ(view->gridSize().width(), view->maximumViewportSize().width() / 3);
+  const QRect first = view->visualRect(view->model()->index(0, 0));
+  const QRect second = view->visualRect(view->model()->index(1, 0));
+  EXPECT_EQ(second.x(), first.x());
+  EXPECT_GT(second.y(), first.y());
+  const int perColumn = view->viewport()->height() / view->gridSize().height();
+  ASSERT_GT(perColumn, 1);
+  const QRect nextColumn = view->visualRect(view->model()->index(perColumn, 0));
+  EXPECT_EQ(nextColumn.y(), first.y());
+  EXPECT_EQ(nextColumn.x(), first.x() + view->gridSize().width());
+
+  box.setColumns(0);
+  EXPECT_EQ(box.columns(), 1);
+}
+
+TEST_F(ListBoxTest, OneColumnIsAsWideAsItsLongestLine) {
+  box.setColumns(1);
+  const std::string longLine(300, 'W');
+  box.addItems({"short", longLine, "mid"});
+  const QFontMetrics metrics(box.view()->font());
+  EXPECT_GE(box.view()->gridSize().width(), metrics.horizontalAdvance(QString::fromStdString(longLine)));
+  box.clear();
+  EXPECT_LT(box.view()->gridSize().width(), metrics.horizontalAdvance(QString::fromStdString(longLine)));
+}
+
+TEST_F(ListBoxTest, UserClickSelectsAndReportsButtons) {
+  box.addItems(Names(20));
+  LayOut();
+  int clicked = 0;
+  std::vector<int> mouse;
+  QObject::connect(&box, &ListBox::clicked, [&] { ++clicked; });
+  QObject::connect(&box, &ListBox::mouseDown, [&](int button, QPoint) { mouse.push_back(button); });
+  Press(4, Qt::LeftButton);
+  EXPECT_EQ(box.selectedRows(), std::vector<int>{4});
+  EXPECT_EQ(box.listIndex(), 4);
+  EXPECT_GE(clicked, 1);
+  EXPECT_EQ(mouse, std::vector<int>{1});
+
+  Press(6, Qt::LeftButton, Qt::ControlModifier);
+  EXPECT_EQ(box.selectedRows(), (std::vector<int>{4, 6}));
+
+  clicked = 0;
+  Press(9, Qt::RightButton);
+  EXPECT_EQ(mouse, (std::vector<int>{1, 1, 2}));
+  EXPECT_EQ(box.selectedRows(), (std::vector<int>{4, 6})) << "the right button must leave the selection";
+  EXPECT_EQ(clicked, 0);
+}
+
+TEST_F(ListBoxTest, CommandLettersLeaveTheSelectionAlone) {
+  box.addItems({"ALPHA.TXT", "COPY.TXT", "MOVE.TXT"});
+  LayOut();
+  box.setSelected(0, true);
+  box.setListIndex(0);
+  std::vector<int> keys;
+  QObject::connect(&box, &ListBox::keyDown, [&](int key) { keys.push_back(key); });
+  Key(Qt::Key_C);
+  Key(Qt::Key_M);
+  Key(Qt::Key_Delete);
+  EXPECT_EQ(keys, (std::vector<int>{'C', 'M', 46}));
+  EXPECT_EQ(box.selectedRows(), std::vector<int>{0});
+  EXPECT_EQ(box.listIndex(), 0);
+}
+
+TEST(OldKeyCode, KeysAsTheHandlersKnowThem) {
+  const struct {
+    int qt;
+    int old;
+  } cases[] = {
+      {Qt::Key_Delete, 46}, {Qt::Key_Return, 13}, {Qt::Key_Enter, 13}, {Qt::Key_Escape, 27},
+      {Qt::Key_C, 'C'},     {Qt::Key_T, 'T'},     {Qt::Key_5, '5'},     {Qt::Key_Space, ' '},
+      {Qt::Key_F5, Qt::Key_F5},
+  };
+  for (const auto& c : cases) EXPECT_EQ(OldKeyCode(c.qt), c.old) << c.qt;
+}
+
+}  // namespace
+}  // namespace dovra

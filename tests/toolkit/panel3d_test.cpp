@@ -1,0 +1,100 @@
+#include "toolkit/panel3d.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+#include "toolkit/check3d.h"
+#include "toolkit/option3d.h"
+
+namespace dovra {
+namespace {
+
+TEST(Panel3D, AutoSizeFitsTheWidthToTheCaption) {
+  Panel3D panel;
+  panel.resize(50, 20);
+  panel.setCaption("  C:\\WORK\\*.*");
+  EXPECT_EQ(panel.width(), 50) << "without auto size the width stays";
+  panel.setAutoSize(true);
+  const int shortWidth = panel.width();
+  EXPECT_EQ(shortWidth, panel.captionFitWidth());
+  EXPECT_GE(shortWidth, panel.fontMetrics().horizontalAdvance("  C:\\WORK\\*.*"));
+  panel.setCaption("  C:\\WORK\\LETTERS\\2024\\*.*");
+  EXPECT_GT(panel.width(), shortWidth);
+  panel.setCaption("  C:\\");
+  EXPECT_LT(panel.width(), shortWidth);
+  EXPECT_EQ(panel.height(), 20);
+  QFont big = panel.font();
+  big.setPointSizeF(big.pointSizeF() * 2);
+  const int before = panel.width();
+  panel.setFont(big);
+  EXPECT_GT(panel.width(), before) << "a bigger font needs a wider panel";
+}
+
+TEST(Panel3D, FloodPercentStaysWithinZeroAndHundred) {
+  Panel3D panel;
+  panel.setFloodType(true);
+  const struct {
+    int given;
+    int kept;
+  } cases[] = {{-5, 0}, {0, 0}, {42, 42}, {100, 100}, {250, 100}};
+  for (const auto& c : cases) {
+    panel.setFloodPercent(c.given);
+    EXPECT_EQ(panel.floodPercent(), c.kept) << c.given;
+  }
+}
+
+TEST(Panel3D, FloodBarFillsFromTheLeft) {
+  Panel3D panel;
+  panel.setBevel(Panel3D::Bevel::None);
+  panel.resize(200, 20);
+  panel.setFloodType(true);
+  panel.setFloodShowPercent(false);
+  panel.setFloodPercent(50);
+  const QImage image = panel.grab().toImage();
+  const QColor left = image.pixelColor(image.width() / 4, 10);
+  const QColor right = image.pixelColor(image.width() * 3 / 4, 10);
+  EXPECT_NE(left, right);
+  EXPECT_EQ(right, panel.palette().color(QPalette::Window));
+}
+
+TEST(Panel3D, ClickComesOnRelease) {
+  Panel3D panel;
+  panel.resize(100, 20);
+  int clicks = 0;
+  QObject::connect(&panel, &Panel3D::clicked, [&] { ++clicks; });
+  const QPoint inside(10, 10);
+  QMouseEvent press(QEvent::MouseButtonPress, inside, panel.mapToGlobal(inside), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(&panel, &press);
+  EXPECT_EQ(clicks, 0);
+  QMouseEvent release(QEvent::MouseButtonRelease, inside, panel.mapToGlobal(inside), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(&panel, &release);
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST(CheckAndOption, CaptionsAndSilentValues) {
+  Check3D check("Menu");
+  int clicks = 0;
+  QObject::connect(&check, &Check3D::clicked, [&] { ++clicks; });
+  EXPECT_EQ(check.caption(), "Menu");
+  check.setValue(1);
+  EXPECT_EQ(check.value(), 1);
+  EXPECT_EQ(clicks, 0);
+  check.click();
+  EXPECT_EQ(check.value(), 0);
+  EXPECT_EQ(clicks, 1);
+
+  QWidget parent;
+  Option3D first("one", &parent), second("two", &parent);
+  first.setValue(true);
+  second.click();
+  EXPECT_FALSE(first.value());
+  EXPECT_TRUE(second.value());
+}
+
+}  // namespace
+}  // namespace dovra
