@@ -60,6 +60,7 @@ MsgBoxLayout MsgBoxLayoutFor(int buttons) {
       break;
     case mb::kAbortRetryIgnore:
       layout.buttons = {SB::Abort, SB::Retry, SB::Ignore};
+      layout.escapeButton = SB::Abort;
       break;
     case mb::kYesNoCancel:
       layout.buttons = {SB::Yes, SB::No, SB::Cancel};
@@ -67,6 +68,7 @@ MsgBoxLayout MsgBoxLayoutFor(int buttons) {
       break;
     case mb::kYesNo:
       layout.buttons = {SB::Yes, SB::No};
+      layout.escapeButton = SB::No;
       break;
     case mb::kRetryCancel:
       layout.buttons = {SB::Retry, SB::Cancel};
@@ -162,7 +164,7 @@ int QtUi::MsgBox(const std::string& text, int buttons, const std::string& title)
   box.setIcon(MsgBoxIconFor(buttons));
   for (const SB button : layout.buttons) box.addButton(button);
   box.setDefaultButton(layout.defaultButton);
-  if (layout.escapeButton != SB::NoButton) box.setEscapeButton(layout.escapeButton);
+  box.setEscapeButton(layout.escapeButton);
   box.exec();
   SB pressed = box.standardButton(box.clickedButton());
   if (pressed == SB::NoButton) pressed = layout.escapeButton;

@@ -17,7 +17,7 @@ namespace dovra {
 // The buttons of a message box for a buttons value (kOkOnly ... kRetryCancel, other bits
 // ignored; an unknown value shows OK). `defaultButton` follows kDefaultButton2/3 when the box
 // has that many buttons, else the first; `escapeButton` answers Escape and the window's close
-// button (NoButton: the box cannot be closed without choosing).
+// button: Cancel where there is one, else the answer that changes nothing (No, Abort, OK).
 struct MsgBoxLayout {
   QList<QMessageBox::StandardButton> buttons;
   QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;

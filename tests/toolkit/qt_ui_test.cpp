@@ -1,6 +1,9 @@
 #include "toolkit/qt_ui.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTimer>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -22,12 +25,12 @@ TEST(QtUiMapping, ButtonsDefaultAndEscapeOfEveryButtonsValue) {
   const ButtonsCase cases[] = {
       {"OK only", mb::kOkOnly, {SB::Ok}, SB::Ok, SB::Ok},
       {"OK Cancel", mb::kOkCancel, {SB::Ok, SB::Cancel}, SB::Ok, SB::Cancel},
-      {"Abort Retry Ignore", mb::kAbortRetryIgnore, {SB::Abort, SB::Retry, SB::Ignore}, SB::Abort, SB::NoButton},
+      {"Abort Retry Ignore", mb::kAbortRetryIgnore, {SB::Abort, SB::Retry, SB::Ignore}, SB::Abort, SB::Abort},
       {"Yes No Cancel", mb::kYesNoCancel, {SB::Yes, SB::No, SB::Cancel}, SB::Yes, SB::Cancel},
-      {"Yes No", mb::kYesNo, {SB::Yes, SB::No}, SB::Yes, SB::NoButton},
+      {"Yes No", mb::kYesNo, {SB::Yes, SB::No}, SB::Yes, SB::No},
       {"Retry Cancel", mb::kRetryCancel, {SB::Retry, SB::Cancel}, SB::Retry, SB::Cancel},
-      {"icon bits do not change buttons", mb::kYesNo | mb::kQuestion, {SB::Yes, SB::No}, SB::Yes, SB::NoButton},
-      {"second button default", mb::kYesNo | mb::kDefaultButton2, {SB::Yes, SB::No}, SB::No, SB::NoButton},
+      {"icon bits do not change buttons", mb::kYesNo | mb::kQuestion, {SB::Yes, SB::No}, SB::Yes, SB::No},
+      {"second button default", mb::kYesNo | mb::kDefaultButton2, {SB::Yes, SB::No}, SB::No, SB::No},
       {"third button default", mb::kYesNoCancel | mb::kDefaultButton3, {SB::Yes, SB::No, SB::Cancel}, SB::Cancel,
        SB::Cancel},
       {"third of two falls back to first", mb::kOkCancel | mb::kDefaultButton3, {SB::Ok, SB::Cancel}, SB::Ok,
@@ -114,6 +117,40 @@ TEST(QtUi, BusyPointerIsSetOnceAndTakenBackOnce) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   ui.SetBusy(false);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// One real box, answered by a timer: the mapping functions must be what the box uses.
+TEST(QtUi, MessageBoxShowsPlainTextAndAnswersEscapeWithNo) {
+  QtUi ui;
+  QString shownText, shownTitle;
+  QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
+  QString defaultText;
+  Qt::TextFormat format = Qt::AutoText;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) {
+      ADD_FAILURE() << "no message box came up";
+      return;
+    }
+    shownText = box->text();
+    shownTitle = box->windowTitle();
+    shownIcon = box->icon();
+    format = box->textFormat();
+    if (box->defaultButton()) defaultText = box->defaultButton()->text();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(box, &escape);
+  });
+  // A second timer ends a box left open, so a fault fails the test instead of hanging it.
+  QTimer::singleShot(5000, [] {
+    if (QWidget* open = QApplication::activeModalWidget()) open->close();
+  });
+  const int answer = ui.MsgBox("Delete <b>a.txt</b>?\rSure?", mb::kYesNo | mb::kQuestion | mb::kDefaultButton2, "");
+  EXPECT_EQ(answer, mb::kNo);
+  EXPECT_EQ(shownText, QStringLiteral("Delete <b>a.txt</b>?\nSure?"));
+  EXPECT_EQ(shownTitle, QStringLiteral("Dovra"));
+  EXPECT_EQ(shownIcon, QMessageBox::Question);
+  EXPECT_EQ(format, Qt::PlainText);
+  EXPECT_EQ(defaultText.remove(QLatin1Char('&')), QStringLiteral("No"));
 }
 
 }  // namespace
