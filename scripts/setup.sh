@@ -10,6 +10,7 @@ packages=(
   libblkid-dev
   zip unzip dosfstools fusefat
   xvfb xauth fonts-dejavu-core
+  python3 time
 )
 
 missing=()
