@@ -108,9 +108,9 @@ class frmDovra : public QMainWindow {
   QRect OuterPlaceTwips() const;
 
   // --- File list ---
-  // Rebuilds List1, FileSizes, FileNames and ListTotal from File1, then ShowStatus. A file
-  // that vanished between the listing and the reading of its size is left out. Throws
-  // DosError when File1 cannot read its folder (drive not ready).
+  // Rebuilds List1, FileSizes, FileNames and ListTotal from File1 (names in one bulk), then
+  // ShowStatus. A file that vanished since File1 listed it is left out. Throws DosError when
+  // the folder cannot be read (drive not ready); List1 is then empty.
   void ReadFileList();
   void SetListColumns();
   void ShowSortMode();
@@ -131,7 +131,7 @@ class frmDovra : public QMainWindow {
   void MarkDriveButton();
 
   // --- Selection and status ---
-  // Throws nothing but a DosError of the drive's free-space question.
+  // Counts entries, selection and bytes and asks the tree's drive for its free space.
   void ShowStatus();
   // Hands a command the selected files, in list order: names[1..count], sizes[1..count]
   // (index 0 unused; both resized to List1's count + 1), bytes their sum. In details mode too

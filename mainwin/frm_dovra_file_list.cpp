@@ -4,12 +4,16 @@
 #include <sys/stat.h>
 
 #include <QCheckBox>
+#include <array>
+#include <memory>
+#include <unordered_map>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 
 #include "core/drive_services.h"
 #include "core/platform/dos_error.h"
+#include "core/platform/dos_time.h"
 #include "core/platform/file_ops.h"
 #include "core/platform/platform.h"
 #include "core/platform/programs.h"
@@ -30,8 +34,17 @@ namespace {
 
 const char* const kProgramsPattern = "*.exe;*.com;*.bat";
 
-bool VanishedMeanwhile(const DosError& e) {
-  return e.number() == kErrFileNotFound || e.number() == kErrPathNotFound;
+// The files of the folder from one reading of it, by name: asking each file on its own
+// costs several lookups of its path per file.
+std::unordered_map<std::string, DirEntry> FolderEntries(const std::string& treePath) {
+  std::unordered_map<std::string, DirEntry> entries;
+  for (DirEntry& e : ListEntries(FullPath(treePath, "*.*"), kAttrNormal)) entries.emplace(e.name, std::move(e));
+  return entries;
+}
+
+FileInfo InfoOf(const DirEntry& e) {
+  return FileInfo{GroupDigits(static_cast<int64_t>(e.size)), FormatDate(e.mtime), FormatTime(e.mtime),
+                  AttrLetters(e.attributes)};
 }
 
 }  // namespace
@@ -39,11 +52,30 @@ bool VanishedMeanwhile(const DosError& e) {
 bool frmDovra::DetailsMode() const { return chkdetails->isChecked(); }
 
 TextWidth frmDovra::WindowTextWidth() const {
-  const QFontMetricsF metrics(FontFromSpec(windowFont_));
-  const double twipsPerPixel = kTwipsPerInch / ScreenDpiX();
-  return [metrics, twipsPerPixel](std::string_view text) {
-    return metrics.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))) *
-           twipsPerPixel;
+  // A details line is measured five times per file: the widths of the ASCII characters are
+  // taken once, and an ASCII text is the sum of its characters (kerning off, so the sum is
+  // the text's width); any other text is measured whole.
+  struct Measure {
+    QFontMetricsF metrics;
+    std::array<double, 128> ascii{};
+    double twipsPerPixel;
+  };
+  QFont font = FontFromSpec(windowFont_);
+  font.setKerning(false);
+  auto measure = std::make_shared<Measure>(Measure{QFontMetricsF(font), {}, kTwipsPerInch / ScreenDpiX()});
+  for (int c = 0; c < 128; ++c) measure->ascii[static_cast<size_t>(c)] = measure->metrics.horizontalAdvance(QChar(c));
+  return [measure](std::string_view text) {
+    double pixels = 0;
+    for (const char c : text) {
+      const auto code = static_cast<unsigned char>(c);
+      if (code >= 128 || code < 32) {
+        pixels = measure->metrics.horizontalAdvance(
+            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        break;
+      }
+      pixels += measure->ascii[code];
+    }
+    return pixels * measure->twipsPerPixel;
   };
 }
 
@@ -57,31 +89,19 @@ void frmDovra::ReadFileList() {
   ListTotal = 0;
 
   const std::vector<std::string> names = SortedListNames(File1.names(), SortMode);
+  const std::string treePath = Dir1->path();
   const bool details = DetailsMode();
   const TextWidth width = details ? WindowTextWidth() : TextWidth{};
-  const std::string treePath = Dir1->path();
+  const std::unordered_map<std::string, DirEntry> folder = FolderEntries(treePath);
   std::vector<std::string> lines;
   lines.reserve(names.size());
   FileSizes.reserve(names.size());
   FileNames.reserve(names.size());
   for (const std::string& name : names) {
-    const std::string path = FullPath(treePath, name);
-    std::string line;
-    int64_t size = 0;
-    try {
-      if (details) {
-        DetailsEntry entry = DetailsLine(path, width);
-        line = std::move(entry.line);
-        size = entry.size;
-      } else {
-        size = static_cast<int64_t>(FileLen(path));
-        line = name;
-      }
-    } catch (const DosError& e) {
-      if (!VanishedMeanwhile(e)) throw;
-      continue;
-    }
-    lines.push_back(std::move(line));
+    const auto entry = folder.find(name);
+    if (entry == folder.end()) continue;  // gone since File1 listed it
+    const auto size = static_cast<int64_t>(entry->second.size);
+    lines.push_back(details ? DetailsLineFromInfo(name, InfoOf(entry->second), width) : name);
     FileSizes.push_back(size);
     FileNames.push_back(name);
     ListTotal += size;

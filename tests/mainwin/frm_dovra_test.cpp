@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QCheckBox>
 #include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +33,7 @@
 #include "toolkit/list_box.h"
 #include "toolkit/panel3d.h"
 #include "toolkit/picture_toolbar.h"
+#include "toolkit/qt_ui.h"
 #include "toolkit/twips.h"
 
 namespace dovra {
@@ -295,11 +297,31 @@ TEST_F(FormTest, SizesAndTotalStandBesideTheEntries) {
   EXPECT_EQ(form->ListTotal, 3345);
 }
 
+TEST_F(FormTest, AFileGoneSinceTheListingIsLeftOutInBothModes) {
+  t.file("C:\\WORK\\KEEP.TXT", "12345");
+  t.file("C:\\WORK\\GONE.TXT", "abc");
+  Open();
+  ASSERT_EQ(form->List1->listCount(), 2);
+  std::remove(t.host("C:\\WORK\\GONE.TXT").c_str());
+  ASSERT_EQ(form->File1.listCount(), 2) << "File1 re-read the folder: nothing left to leave out";
+  for (bool details : {false, true}) {
+    SCOPED_TRACE(details ? "details" : "columns");
+    form->chkdetails->setChecked(details);
+    form->ReadFileList();  // File1 still holds the old listing
+    ASSERT_EQ(form->List1->listCount(), 1);
+    EXPECT_EQ(form->FileNames, std::vector<std::string>{"KEEP.TXT"});
+    EXPECT_EQ(form->FileSizes, std::vector<int64_t>{5});
+    EXPECT_EQ(form->ListTotal, 5);
+  }
+}
+
 TEST_F(FormTest, DetailsModeShowsOneColumnOfDetailsLinesAndKeepsWholeNames) {
   const std::string longName = "a_rather_long_name_25.txt";
   ASSERT_EQ(longName.size(), 25u);
   t.file("C:\\WORK\\" + longName, std::string(1234, 'x'));
   t.file("C:\\WORK\\ZERO.TXT", "");
+  t.file("C:\\WORK\\RO.TXT", "read only");
+  ASSERT_EQ(chmod(t.host("C:\\WORK\\RO.TXT").c_str(), 0444), 0);
   Open();
   form->SetListFont(FontSpec{"MS Sans Serif", 10, true, true});
   form->SetListColumns();
@@ -309,9 +331,9 @@ TEST_F(FormTest, DetailsModeShowsOneColumnOfDetailsLinesAndKeepsWholeNames) {
   EXPECT_EQ(form->List1->columns(), 1);
   EXPECT_EQ(form->ListFont(), (FontSpec{"System", 10, true, true}));
   const std::vector<std::string> entries = Entries();
-  ASSERT_EQ(entries.size(), 2u);
+  ASSERT_EQ(entries.size(), 3u);
   const TextWidth width = form->WindowTextWidth();
-  for (const std::string& name : {longName, std::string("ZERO.TXT")}) {
+  for (const std::string& name : {longName, std::string("ZERO.TXT"), std::string("RO.TXT")}) {
     SCOPED_TRACE(name);
     const int i = IndexOf(name);
     ASSERT_GE(i, 0);
@@ -322,7 +344,8 @@ TEST_F(FormTest, DetailsModeShowsOneColumnOfDetailsLinesAndKeepsWholeNames) {
   }
   EXPECT_NE(entries[static_cast<size_t>(IndexOf(longName))].find("1 234"), std::string::npos);
   EXPECT_NE(entries[static_cast<size_t>(IndexOf("ZERO.TXT"))].find(" 0 "), std::string::npos);
-  EXPECT_EQ(form->ListTotal, 1234);
+  EXPECT_TRUE(entries[static_cast<size_t>(IndexOf("RO.TXT"))].ends_with("A  R"));
+  EXPECT_EQ(form->ListTotal, 1234 + 9);
 
   form->List1->setSelected(IndexOf(longName), true);
   std::vector<std::string> names;
@@ -339,6 +362,23 @@ TEST_F(FormTest, DetailsModeShowsOneColumnOfDetailsLinesAndKeepsWholeNames) {
   EXPECT_EQ(form->ListFont(), (FontSpec{"MS Sans Serif", 10, true, true}));
   EXPECT_GT(form->List1->columns(), 1);
   EXPECT_EQ(form->List1->list(IndexOf(longName)), longName);
+}
+
+TEST_F(FormTest, TextWidthsAreThoseOfTheWindowsFont) {
+  Open();
+  form->SetListFont(FontSpec{"DejaVu Sans", 10, false, false});
+  form->SetListColumns();
+  QFont font = FontFromSpec(FontSpec{"DejaVu Sans", 10, true, false});
+  font.setKerning(false);
+  const QFontMetricsF metrics(font);
+  const TextWidth width = form->WindowTextWidth();
+  for (const std::string text : {"A", " ", "OOOOOOOOOOOOOOO", "WAVE.TXT      1 234 567  12-05-24", "\xc3\x84rger.txt"}) {
+    SCOPED_TRACE(text);
+    const double expected = metrics.horizontalAdvance(QString::fromStdString(text)) * kTwipsPerInch / ScreenDpiX();
+    EXPECT_GT(expected, 0);
+    EXPECT_NEAR(width(text), expected, 0.5);
+  }
+  EXPECT_GT(width("WW"), width("ii"));
 }
 
 TEST_F(FormTest, CharsPerColumnZeroBecomesTwenty) {
