@@ -34,6 +34,7 @@ const FontSpec kDirDesignFont{"MS Sans Serif", 7.8, false, false};
 const FontSpec kListDesignFont{"MS Sans Serif", 9.6, true, false};
 const QRect kDesignPlaceTwips(1560, 1896, 9504, 6096);  // left, top, width, height
 const QColor kLightGrey(192, 192, 192);
+const QColor kDisabledGrey(128, 128, 128);
 
 void Place(QWidget* widget, const TwipRect& r) { PlaceTwips(widget, r.left, r.top, r.width, r.height); }
 
@@ -66,6 +67,10 @@ frmDovra::frmDovra(QWidget* parent) : QMainWindow(parent) {
   setFont(FontFromSpec(windowFont_));
   QPalette grey = palette();
   grey.setColor(QPalette::Window, kLightGrey);
+  // Disabled captions (the "Volume" label) stay readable on the grey.
+  for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    grey.setColor(QPalette::Disabled, role, kDisabledGrey);
+  }
   setPalette(grey);
   setAutoFillBackground(true);
 
