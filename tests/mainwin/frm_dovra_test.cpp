@@ -840,6 +840,20 @@ TEST_F(DriveBarTest, LabelPromptOffersTheShownLabelAndAnEmptyAnswerChangesNothin
   EXPECT_EQ(GetVolumeLabel("A:\\"), "BACKUP");
 }
 
+TEST_F(DriveBarTest, ANewLabelIsWrittenToTheDriveOfTheCurrentDirectory) {
+  t.dir("A:\\OLD");
+  Open("A:\\OLD");
+  t.ui().ExpectInputBox("Please enter new disk label!", "Dovra", "BACKUP", "NEWDISK");
+  form->lblVolume_Click();
+  ASSERT_EQ(t.starter().started.size(), 1u);
+  EXPECT_EQ(t.platform().CurDir(), "A:\\OLD");
+  const HostCommand& label = t.starter().started[0].command;
+  if (label.inProcess) label.inProcess();
+  form->ShowVolume();
+  EXPECT_EQ(form->lblVolume->caption(), " [ NEWDISK ] ");
+  EXPECT_EQ(GetVolumeLabel("A:\\"), "NEWDISK");
+}
+
 TEST_F(DriveBarTest, TreeClickOpensTheEntryAndRootPathHasOneBackslash) {
   t.file("C:\\WORK\\SUB\\IN.TXT");
   Open("C:\\");
