@@ -58,13 +58,19 @@ QRect PixelsToTwips(const QRect& px) {
 
 }  // namespace
 
+QFont ScreenFont(const FontSpec& spec, QFont::StyleHint hint) {
+  QFont font = FontFromSpec(spec);
+  font.setStyleHint(hint);
+  return font;
+}
+
 frmDovra::frmDovra(QWidget* parent) : QMainWindow(parent) {
   setObjectName("frmDovra");
   setWindowTitle("Dovra Win");
   windowFont_ = kFormFont;
   listFont_ = kListDesignFont;
   dirFont_ = kDirDesignFont;
-  setFont(FontFromSpec(windowFont_));
+  setFont(ScreenFont(windowFont_));
   QPalette grey = palette();
   grey.setColor(QPalette::Window, kLightGrey);
   // Disabled captions (the "Volume" label) stay readable on the grey.
@@ -91,7 +97,7 @@ void frmDovra::CreateControls() {
   auto* client = new QWidget(this);
   client->setObjectName("client");
   setCentralWidget(client);
-  const QFont formFont = FontFromSpec(kFormFont);
+  const QFont formFont = ScreenFont(kFormFont);
 
   Toolbar1 = new PictureToolbar(&ImageDisks(), 8, client);
   for (int i = 1; i <= Toolbar1->buttonCount(); ++i) {
@@ -111,13 +117,13 @@ void frmDovra::CreateControls() {
   PlaceTwips(txtPattern, 4680, 480, 972, 288);
 
   Dir1 = new DirListBox(client);
-  Dir1->setListFont(FontFromSpec(dirFont_));
+  Dir1->setListFont(ScreenFont(dirFont_));
   PlaceTwips(Dir1, 0, 840, 1812, 4344);
 
   CreateProgressPanel(client);
   List1 = new ListBox(client);
   List1->setColumns(3);
-  List1->setListFont(FontFromSpec(listFont_));
+  List1->setListFont(ScreenFont(listFont_));
   PlaceTwips(List1, 1920, 840, 8412, 4368);
   frameProCent->stackUnder(List1);
 
@@ -159,7 +165,7 @@ void frmDovra::CreateControls() {
 }
 
 void frmDovra::CreateProgressPanel(QWidget* client) {
-  const QFont formFont = FontFromSpec(kFormFont);
+  const QFont formFont = ScreenFont(kFormFont);
   frameProCent = new Panel3D(client);
   frameProCent->setFont(formFont);
   PlaceTwips(frameProCent, 3480, 1440, 3252, 1572);
@@ -249,7 +255,7 @@ void frmDovra::ReadSettings() {
   if (read.linesApplied >= 12) dir.bold = s.listFont.bold;
   if (read.linesApplied >= 13) dir.italic = s.listFont.italic;
   dirFont_ = dir;
-  Dir1->setListFont(FontFromSpec(dirFont_));
+  Dir1->setListFont(ScreenFont(dirFont_));
 }
 
 void frmDovra::WriteSettings() {
@@ -258,7 +264,7 @@ void frmDovra::WriteSettings() {
 
 void frmDovra::SetListFont(const FontSpec& font) {
   listFont_ = font;
-  List1->setListFont(FontFromSpec(listFont_));
+  List1->setListFont(ScreenFont(listFont_));
 }
 
 // --- Place and layout ---

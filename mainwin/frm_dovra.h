@@ -4,6 +4,7 @@
 // control_Event and call the window's procedures; decisions that need no widget live in the
 // engine files beside this one.
 
+#include <QFont>
 #include <QMainWindow>
 #include <QMargins>
 #include <QRect>
@@ -34,6 +35,10 @@ class DriveListBox;
 class ListBox;
 class Panel3D;
 class PictureToolbar;
+
+// The font of `spec` with a fallback of the hint's kind: a face this system lacks ("MS Sans
+// Serif") is drawn with a similar one while the font keeps the face's name.
+QFont ScreenFont(const FontSpec& spec, QFont::StyleHint hint = QFont::SansSerif);
 
 class frmDovra : public QMainWindow {
   Q_OBJECT

@@ -60,7 +60,7 @@ TextWidth frmDovra::WindowTextWidth() const {
     std::array<double, 128> ascii{};
     double twipsPerPixel;
   };
-  QFont font = FontFromSpec(windowFont_);
+  QFont font = ScreenFont(windowFont_);
   font.setKerning(false);
   auto measure = std::make_shared<Measure>(Measure{QFontMetricsF(font), {}, kTwipsPerInch / ScreenDpiX()});
   for (int c = 0; c < 128; ++c) measure->ascii[static_cast<size_t>(c)] = measure->metrics.horizontalAdvance(QChar(c));

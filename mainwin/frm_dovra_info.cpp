@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "mainwin/frm_dovra.h"
 #include "toolkit/image_list.h"
 #include "toolkit/qt_ui.h"
 #include "toolkit/twips.h"
@@ -16,7 +17,7 @@ frmDovraInfo::frmDovraInfo(QWidget* parent) : QDialog(parent) {
   grey.setColor(QPalette::Window, QColor(192, 192, 192));
   setPalette(grey);
   setAutoFillBackground(true);
-  const QFont formFont = FontFromSpec(FontSpec{"MS Sans Serif", 7.8, true, false});
+  const QFont formFont = ScreenFont(FontSpec{"MS Sans Serif", 7.8, true, false});
   setFont(formFont);
 
   Picture1 = new QLabel(this);
@@ -25,7 +26,7 @@ frmDovraInfo::frmDovraInfo(QWidget* parent) : QDialog(parent) {
   Picture1->setPixmap(ImageDisks().icon(1).pixmap(Picture1->size()));
 
   Label1 = new QLabel("File Manager", this);
-  Label1->setFont(FontFromSpec(FontSpec{"Times New Roman", 12, true, false}));
+  Label1->setFont(ScreenFont(FontSpec{"Times New Roman", 12, true, false}, QFont::Serif));
   QPalette red = Label1->palette();
   red.setColor(QPalette::WindowText, Qt::red);
   Label1->setPalette(red);
@@ -38,7 +39,7 @@ frmDovraInfo::frmDovraInfo(QWidget* parent) : QDialog(parent) {
   PlaceTwips(lblContact, 120, 2760, 2772, 252);
 
   cmdOk = new QPushButton("Dovra", this);
-  cmdOk->setFont(FontFromSpec(FontSpec{"MS Sans Serif", 18, true, false}));
+  cmdOk->setFont(ScreenFont(FontSpec{"MS Sans Serif", 18, true, false}));
   PlaceTwips(cmdOk, 1560, 600, 1332, 612);
   cmdOk->setDefault(true);
   connect(cmdOk, &QPushButton::clicked, this, &frmDovraInfo::cmdOk_Click);

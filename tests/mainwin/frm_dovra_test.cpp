@@ -368,7 +368,7 @@ TEST_F(FormTest, TextWidthsAreThoseOfTheWindowsFont) {
   Open();
   form->SetListFont(FontSpec{"DejaVu Sans", 10, false, false});
   form->SetListColumns();
-  QFont font = FontFromSpec(FontSpec{"DejaVu Sans", 10, true, false});
+  QFont font = ScreenFont(FontSpec{"DejaVu Sans", 10, true, false});
   font.setKerning(false);
   const QFontMetricsF metrics(font);
   const TextWidth width = form->WindowTextWidth();
