@@ -1,0 +1,82 @@
+// Times opening one host folder in the main window's file list:
+//   mainwin_file_list_bench FOLDER columns|details
+// prints "seconds=<s> entries=<n> peak_kib=<k>". The host's / is drive C:. The time covers
+// what a user waits for when the tree opens the folder: the tree, File1 reading the folder
+// and ReadFileList building List1.
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCheckBox>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/platform/platform.h"
+#include "mainwin/frm_dovra.h"
+#include "toolkit/dir_list_box.h"
+#include "toolkit/list_box.h"
+
+namespace {
+
+// Says nothing and answers every question with Cancel: a benchmark has nobody to ask.
+class SilentUi : public dovra::Ui {
+ public:
+  int MsgBox(const std::string&, int, const std::string&) override { return dovra::mb::kCancel; }
+  std::string InputBox(const std::string&, const std::string&, const std::string&) override { return {}; }
+  std::optional<dovra::FontSpec> FontDialog(const dovra::FontSpec&) override { return std::nullopt; }
+  std::string SaveDialog(const dovra::FileDialogSpec&) override { return {}; }
+  std::string OpenDialog(const dovra::FileDialogSpec&) override { return {}; }
+  void SetBusy(bool) override {}
+  void Yield() override {}
+  void ShowModal(dovra::ModalForm&) override {}
+};
+
+class NoPrograms : public dovra::ProgramStarter {
+ public:
+  void Start(const dovra::HostCommand&, int, std::function<void()>) override {}
+  void Reap() override {}
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3 || (std::strcmp(argv[2], "columns") != 0 && std::strcmp(argv[2], "details") != 0)) {
+    std::fprintf(stderr, "usage: %s FOLDER columns|details\n", argv[0]);
+    return 2;
+  }
+  QApplication app(argc, argv);
+  SilentUi ui;
+  NoPrograms starter;
+  dovra::Drive c;
+  c.letter = 'C';
+  c.type = dovra::kDriveFixed;
+  c.hostRoot = "/";
+  char settings[] = "/tmp/dovra-bench-XXXXXX";
+  if (!mkdtemp(settings)) return 1;
+  dovra::Platform platform(dovra::DriveTable({c}), settings, ui, starter, "/");
+  dovra::ScopedPlatform installed(platform);
+
+  const std::optional<std::string> folder = platform.ToDos(argv[1]);
+  if (!folder) {
+    std::fprintf(stderr, "%s: not a folder Dovra can name\n", argv[1]);
+    return 2;
+  }
+  dovra::frmDovra form;
+  if (std::strcmp(argv[2], "details") == 0) {
+    form.chkdetails->setChecked(true);
+    form.chkdetails_Click();
+  }
+  const auto start = std::chrono::steady_clock::now();
+  form.Dir1->setPath(*folder);  // its Change handler reads File1 and the list
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("seconds=%.3f entries=%d peak_kib=%ld\n", seconds, form.List1->listCount(), usage.ru_maxrss);
+  rmdir(settings);
+  return 0;
+}
