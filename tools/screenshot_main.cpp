@@ -17,6 +17,8 @@
 #include "core/platform/platform.h"
 #include "core/platform/programs.h"
 #include "mainwin/frm_dovra.h"
+#include "mainwin/settings_file.h"
+#include "toolkit/list_box.h"
 #include "toolkit/qt_ui.h"
 
 namespace fs = std::filesystem;
@@ -87,8 +89,16 @@ int main(int argc, char** argv) {
 
   dovra::QtUi ui;
   dovra::HostProgramStarter starter;
-  dovra::Platform platform(drives, (root / "settings").string(), ui, starter, (root / "C" / "WORK").string());
+  // The settings folder must lie on a drive; a dot folder stays out of the tree.
+  dovra::Platform platform(drives, (root / "C" / ".dovra").string(), ui, starter, (root / "C" / "WORK").string());
   dovra::ScopedPlatform installed(platform);
+
+  // A window somewhat wider than designed, sorted by name, with two files selected.
+  dovra::DovraSettings settings;
+  settings.width = 11520;
+  settings.height = 6600;
+  settings.sortMode = 1;
+  dovra::SaveSettingsFile(settings);
 
   int status = 1;
   {
@@ -96,6 +106,9 @@ int main(int argc, char** argv) {
     ui.setParentWindow(&form);
     form.Form_Load();
     form.show();
+    form.List1->setSelected(1, true);
+    form.List1->setSelected(3, true);
+    form.ShowStatus();
     QTimer::singleShot(1500, [&] {
       status = form.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
       app.quit();

@@ -67,14 +67,16 @@ TEST(ArrangeLayout, LeavesEveryOtherPlaceAsDesigned) {
   for (size_t i = 0; i < a.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(a[i].left, b[i].left);
-    if (i != 1) {
-      EXPECT_EQ(a[i].width, b[i].width);  // only List1 changes its width
+    if (i != 1 && i != 3) {
+      EXPECT_EQ(a[i].width, b[i].width);  // only List1 and the status line change their widths
     }
     if (i >= 2) {
       EXPECT_EQ(a[i].height, b[i].height);  // and only the tree and the list their heights
     }
   }
   EXPECT_EQ(m.List1.width, 20000 - 1812 - 300);
+  EXPECT_EQ(m.lblStatus.width, m.List1.width) << "the status line widens with the list";
+  EXPECT_EQ(ArrangeLayout(design, 9504, 6096).lblStatus.width, 8412) << "but never below its design width";
 }
 
 }  // namespace
