@@ -17,30 +17,13 @@
 #include "core/platform/file_ops.h"
 #include "core/platform/platform.h"
 #include "core/platform/wildcard.h"
+#include "bench/silent_platform.h"
 
 namespace {
 
 using namespace dovra;
 
 constexpr int kFiles = 100000;
-
-class NullUi : public Ui {
- public:
-  int MsgBox(const std::string&, int, const std::string&) override { return mb::kCancel; }
-  std::string InputBox(const std::string&, const std::string&, const std::string&) override { return {}; }
-  std::optional<FontSpec> FontDialog(const FontSpec&) override { return std::nullopt; }
-  std::string SaveDialog(const FileDialogSpec&) override { return {}; }
-  std::string OpenDialog(const FileDialogSpec&) override { return {}; }
-  void SetBusy(bool) override {}
-  void Yield() override {}
-  void ShowModal(ModalForm&) override {}
-};
-
-class NullStarter : public ProgramStarter {
- public:
-  void Start(const HostCommand&, int, std::function<void()>) override {}
-  void Reap() override {}
-};
 
 std::string FileName(int i) {
   static const char* kExtensions[] = {".TXT", ".DOC", ".BAK", ".C"};
@@ -67,8 +50,8 @@ struct World {
     std::filesystem::remove_all(root, ec);
   }
   std::string root;
-  NullUi ui;
-  NullStarter starter;
+  bench::SilentUi ui;
+  bench::NoPrograms starter;
   std::unique_ptr<Platform> platform;
   std::unique_ptr<ScopedPlatform> installed;
 };

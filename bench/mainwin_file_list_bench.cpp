@@ -19,29 +19,7 @@
 #include "mainwin/frm_dovra.h"
 #include "toolkit/dir_list_box.h"
 #include "toolkit/list_box.h"
-
-namespace {
-
-// Says nothing and answers every question with Cancel: a benchmark has nobody to ask.
-class SilentUi : public dovra::Ui {
- public:
-  int MsgBox(const std::string&, int, const std::string&) override { return dovra::mb::kCancel; }
-  std::string InputBox(const std::string&, const std::string&, const std::string&) override { return {}; }
-  std::optional<dovra::FontSpec> FontDialog(const dovra::FontSpec&) override { return std::nullopt; }
-  std::string SaveDialog(const dovra::FileDialogSpec&) override { return {}; }
-  std::string OpenDialog(const dovra::FileDialogSpec&) override { return {}; }
-  void SetBusy(bool) override {}
-  void Yield() override {}
-  void ShowModal(dovra::ModalForm&) override {}
-};
-
-class NoPrograms : public dovra::ProgramStarter {
- public:
-  void Start(const dovra::HostCommand&, int, std::function<void()>) override {}
-  void Reap() override {}
-};
-
-}  // namespace
+#include "bench/silent_platform.h"
 
 int main(int argc, char** argv) {
   if (argc != 3 || (std::strcmp(argv[2], "columns") != 0 && std::strcmp(argv[2], "details") != 0)) {
@@ -49,8 +27,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   QApplication app(argc, argv);
-  SilentUi ui;
-  NoPrograms starter;
+  dovra::bench::SilentUi ui;
+  dovra::bench::NoPrograms starter;
   dovra::Drive c;
   c.letter = 'C';
   c.type = dovra::kDriveFixed;

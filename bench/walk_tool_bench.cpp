@@ -15,23 +15,11 @@
 #include "core/platform/platform.h"
 #include "core/platform/text_file.h"
 #include "core/walker.h"
+#include "bench/silent_platform.h"
 
 namespace {
 
 using namespace dovra;
-
-// Nobody to ask: the walker only yields.
-class NullUi : public Ui {
- public:
-  int MsgBox(const std::string&, int, const std::string&) override { return mb::kCancel; }
-  std::string InputBox(const std::string&, const std::string&, const std::string&) override { return {}; }
-  std::optional<FontSpec> FontDialog(const FontSpec&) override { return std::nullopt; }
-  std::string SaveDialog(const FileDialogSpec&) override { return {}; }
-  std::string OpenDialog(const FileDialogSpec&) override { return {}; }
-  void SetBusy(bool) override {}
-  void Yield() override {}
-  void ShowModal(ModalForm&) override {}
-};
 
 std::string DosPathOf(const std::string& hostPath) {
   const std::optional<std::string> dos = platform().ToDos(hostPath);
@@ -75,8 +63,8 @@ int main(int argc, char** argv) {
   root.letter = 'C';
   root.type = kDriveFixed;
   root.hostRoot = "/";
-  NullUi ui;
-  HostProgramStarter starter;
+  bench::SilentUi ui;
+  bench::NoPrograms starter;
   Platform host(DriveTable({root}), settings, ui, starter, "/");
   ScopedPlatform installed(host);
   int rc = 1;

@@ -8,28 +8,13 @@
 #include <cstring>
 
 #include "core/platform/dos_error.h"
+#include "core/platform/host_path.h"
 #include "core/platform/platform.h"
 #include "core/platform/text_file.h"
 
 namespace dovra {
 
 namespace {
-
-// A file descriptor closed when it goes out of scope, also when a write throws mid-walk.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
 
 struct WalkState {
   std::vector<std::string>* list = nullptr;  // null: nothing is listed
@@ -102,7 +87,7 @@ void WalkBelow(WalkState& w, int dirFd, dev_t device, const std::string& dosDir)
   for (const std::string& name : ReadDirectory(w, dirFd, device)) {
     const std::string dosPath = JoinPath(dosDir, name);
     RecordDirectory(w, dosPath);
-    const Fd subdir(openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const UniqueFd subdir(openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (subdir.valid()) WalkBelow(w, subdir.get(), device, dosPath);
   }
 }
@@ -115,7 +100,7 @@ void Walk(WalkState& w, const std::string& dosDir) {
   } catch (const DosError&) {
     return;
   }
-  const Fd start(open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const UniqueFd start(open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   struct stat st;
   if (!start.valid() || fstat(start.get(), &st) != 0) return;
   WalkBelow(w, start.get(), st.st_dev, dosDir);

@@ -29,22 +29,6 @@ namespace {
 
 constexpr int kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 
-// Closes a descriptor at the end of its scope.
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  ~UniqueFd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
-
 // A pattern cut into its folder (a DOS path, absolute) and its last name.
 struct PatternParts {
   std::string dosDir;

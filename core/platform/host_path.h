@@ -1,5 +1,7 @@
 #pragma once
-// Small helpers on host paths shared by the file operations.
+// Small helpers on host paths and descriptors shared by the file operations and the walker.
+
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -33,5 +35,21 @@ inline std::string TempTemplateBeside(const std::string& targetHost) {
   }
   return HostParent(targetHost) + "/." + name + kSuffix;
 }
+
+// Closes a descriptor at the end of its scope, also when an operation throws half-way.
+class UniqueFd {
+ public:
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  ~UniqueFd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
 
 }  // namespace dovra

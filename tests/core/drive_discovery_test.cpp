@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "tests/support/scratch_mounts.h"
 #include "tests/support/test_drives.h"
 
 namespace dovra {
@@ -411,31 +412,11 @@ TEST(ProbeSysBlock, ReadsSizeAndFlagsOfALoopDevice) {
   EXPECT_FALSE(info->cdrom);
 }
 
-// A tmpfs mounted for the test, unmounted at the end.
-class TmpfsMount {
- public:
-  explicit TmpfsMount(const std::string& folder) : folder_(folder) {
-    fs::create_directories(folder);
-    mounted_ = mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") == 0;
-    error_ = errno;
-  }
-  ~TmpfsMount() {
-    if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-  std::string error() const { return std::strerror(error_); }
-
- private:
-  std::string folder_;
-  bool mounted_ = false;
-  int error_ = 0;
-};
-
 TEST(DiscoverHostDrives, FindsAFreshTmpfsWithABlankInItsNameAndSkipsABindMountedFile) {
   TempDir dir;
   std::string folder = dir.path() + "/ram disk";
-  TmpfsMount ram(folder);
-  if (!ram.mounted()) GTEST_SKIP() << "cannot mount a tmpfs: " << ram.error();
+  testing::ScratchMount ram;
+  if (!ram.MountTmpfs(folder, "size=64k")) GTEST_SKIP() << ram.reason();
   std::string file = dir.path() + "/bound.txt";
   WriteHostFile(file, "x");
   bool bound = mount(file.c_str(), file.c_str(), nullptr, MS_BIND, nullptr) == 0;
@@ -465,8 +446,8 @@ TEST(CurrentMountAt, TellsWhatIsMountedAtAFolderNow) {
   std::string folder = dir.path() + "/disk";
   EXPECT_FALSE(CurrentMountAt(dir.path()).has_value());
   {
-    TmpfsMount ram(folder);
-    if (!ram.mounted()) GTEST_SKIP() << "cannot mount a tmpfs: " << ram.error();
+    testing::ScratchMount ram;
+    if (!ram.MountTmpfs(folder, "size=64k")) GTEST_SKIP() << ram.reason();
     std::optional<MountEntry> mount = CurrentMountAt(folder);
     ASSERT_TRUE(mount.has_value());
     EXPECT_EQ(mount->fsType, "tmpfs");

@@ -13,6 +13,7 @@
 
 #include "core/platform/dos_error.h"
 #include "core/platform/platform.h"
+#include "tests/support/scratch_mounts.h"
 #include "tests/support/test_drives.h"
 
 namespace dovra {
@@ -25,28 +26,6 @@ using testing::TestDrives;
 
 const std::string kNotReadyA = "Drive A is not ready or corrupt!";
 constexpr int kNotReadyButtons = mb::kRetryCancel | mb::kExclamation;
-
-// A tmpfs mounted over a host folder for the life of the object.
-class TmpfsMount {
- public:
-  TmpfsMount(const std::string& hostDir, const std::string& options) : dir_(hostDir) {
-    if (mount("tmpfs", dir_.c_str(), "tmpfs", 0, options.c_str()) == 0) {
-      mounted_ = true;
-    } else {
-      error_ = std::strerror(errno);
-    }
-  }
-  ~TmpfsMount() {
-    if (mounted_) umount2(dir_.c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-  const std::string& error() const { return error_; }
-
- private:
-  std::string dir_;
-  bool mounted_ = false;
-  std::string error_;
-};
 
 TEST(DriveLettersTest, ListsUsableDrivesOnceAndKeepsThemForTheRun) {
   TestDrives t({{'A', kDriveRemovable, {}},
@@ -88,8 +67,8 @@ TEST(ZipDriveLetterTest, IsTheFirstRemovableDriveAfterB) {
 TEST(GetFreeSpaceTest, AsksTheRootOfThePathAndReportsSizesAbove2GiB) {
   TestDrives t({{'A', kDriveRemovable, {}}, {'C', kDriveFixed, {}}, {'D', kDriveFixed, {}}});
   const std::string hostD = t.host("D:\\");
-  TmpfsMount disk(hostD, "size=8g");
-  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs: " << disk.error();
+  testing::ScratchMount disk;
+  if (!disk.MountTmpfs(hostD, "size=8g")) GTEST_SKIP() << disk.reason();
   struct statvfs vfs;
   ASSERT_EQ(statvfs(hostD.c_str(), &vfs), 0);
 

@@ -13,7 +13,8 @@
 
 #include "core/platform/dos_error.h"
 #include "core/platform/file_ops.h"
-#include "tests/core/scratch_mounts.h"
+#include "tests/support/dos_error_of.h"
+#include "tests/support/scratch_mounts.h"
 #include "tests/support/test_drives.h"
 
 namespace dovra {
@@ -23,21 +24,6 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using testing::ScratchMount;
 using testing::TestDrives;
-
-// The DosError `action` throws; number 0 when it throws none.
-struct Thrown {
-  int number = 0;
-  std::string message;
-};
-
-Thrown ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const DosError& e) {
-    return {e.number(), e.what()};
-  }
-  return {};
-}
 
 struct stat StatOf(const std::string& host) {
   struct stat st {};
@@ -131,7 +117,7 @@ TEST(FileCopyTest, RefusedCopiesLeaveEverythingAsItWas) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(ErrorOf([&] { FileCopy(c.source, c.target); }).number, c.number);
+    EXPECT_EQ(testing::DosErrorOf([&] { FileCopy(c.source, c.target); }).number, c.number);
     EXPECT_EQ(t.read("C:\\SRC.TXT"), "source");
     EXPECT_EQ(t.read("C:\\LOCKED.TXT"), "locked");
     EXPECT_FALSE(t.exists("C:\\X.TXT"));
@@ -155,7 +141,7 @@ TEST_F(SmallDisk, CopyThatDoesNotFitKeepsTheOldTarget) {
   t.file("A:\\DATA.BIN", old);
   const uint64_t freeBefore = FreeBytes();
   t.file("C:\\DATA.BIN", Bytes(3 * kMiB, 'n'));
-  const Thrown e = ErrorOf([] { FileCopy("C:\\DATA.BIN", "A:\\DATA.BIN"); });
+  const testing::ThrownDosError e = testing::DosErrorOf([] { FileCopy("C:\\DATA.BIN", "A:\\DATA.BIN"); });
   EXPECT_EQ(e.number, kErrDiskFull) << e.message;
   EXPECT_EQ(t.read("A:\\DATA.BIN"), old);
   EXPECT_THAT(t.leftoverTemporaries("A:\\"), IsEmpty());
@@ -175,15 +161,15 @@ TEST_F(SmallDisk, ReadOnlyMediumRefusesWith70) {
   t.file("A:\\DATA.BIN", "old");
   t.file("C:\\DATA.BIN", "new");
   if (!mount_.RemountReadOnly()) GTEST_SKIP() << mount_.reason();
-  EXPECT_EQ(ErrorOf([] { FileCopy("C:\\DATA.BIN", "A:\\DATA.BIN"); }).number, kErrPermissionDenied);
-  EXPECT_EQ(ErrorOf([] { FileCopy("C:\\DATA.BIN", "A:\\NEW.BIN"); }).number, kErrPermissionDenied);
+  EXPECT_EQ(testing::DosErrorOf([] { FileCopy("C:\\DATA.BIN", "A:\\DATA.BIN"); }).number, kErrPermissionDenied);
+  EXPECT_EQ(testing::DosErrorOf([] { FileCopy("C:\\DATA.BIN", "A:\\NEW.BIN"); }).number, kErrPermissionDenied);
   EXPECT_EQ(t.read("A:\\DATA.BIN"), "old");
 }
 
 TEST_F(SmallDisk, FailedMoveAcrossFileSystemsKeepsTheSource) {
   const std::string data = Bytes(3 * kMiB, 'm');
   t.file("C:\\DATA.BIN", data);
-  EXPECT_EQ(ErrorOf([] { MoveFile("C:\\DATA.BIN", "A:\\DATA.BIN"); }).number, kErrDiskFull);
+  EXPECT_EQ(testing::DosErrorOf([] { MoveFile("C:\\DATA.BIN", "A:\\DATA.BIN"); }).number, kErrDiskFull);
   EXPECT_EQ(t.read("C:\\DATA.BIN"), data);
   EXPECT_FALSE(t.exists("A:\\DATA.BIN"));
   EXPECT_THAT(t.leftoverTemporaries("A:\\"), IsEmpty());
@@ -200,12 +186,12 @@ TEST_F(SmallDisk, MoveAcrossFileSystemsCopiesThenDeletes) {
 
   t.file("C:\\W\\OTHER.BIN", "other");
   t.file("A:\\OTHER.BIN", "kept");
-  EXPECT_EQ(ErrorOf([] { MoveFile("C:\\W\\OTHER.BIN", "A:\\OTHER.BIN"); }).number, kErrFileExists);
+  EXPECT_EQ(testing::DosErrorOf([] { MoveFile("C:\\W\\OTHER.BIN", "A:\\OTHER.BIN"); }).number, kErrFileExists);
   EXPECT_EQ(t.read("A:\\OTHER.BIN"), "kept");
   EXPECT_EQ(t.read("C:\\W\\OTHER.BIN"), "other");
 
   t.dir("C:\\W\\FOLDER");
-  EXPECT_EQ(ErrorOf([] { MoveFile("C:\\W\\FOLDER", "A:\\FOLDER"); }).number, kErrPathFileAccess);
+  EXPECT_EQ(testing::DosErrorOf([] { MoveFile("C:\\W\\FOLDER", "A:\\FOLDER"); }).number, kErrPathFileAccess);
   EXPECT_TRUE(t.exists("C:\\W\\FOLDER"));
   EXPECT_FALSE(t.exists("A:\\FOLDER"));
 }
@@ -214,7 +200,7 @@ TEST_F(SmallDisk, MoveAcrossFileSystemsCopiesThenDeletes) {
 TEST_F(SmallDisk, SourceThatCannotBeDeletedAfterTheCopyIsReported) {
   t.file("A:\\DATA.BIN", "data");
   if (!mount_.RemountReadOnly()) GTEST_SKIP() << mount_.reason();
-  const Thrown e = ErrorOf([] { MoveFile("A:\\DATA.BIN", "C:\\DATA.BIN"); });
+  const testing::ThrownDosError e = testing::DosErrorOf([] { MoveFile("A:\\DATA.BIN", "C:\\DATA.BIN"); });
   EXPECT_EQ(e.number, kErrPathFileAccess);
   EXPECT_THAT(e.message, HasSubstr("cannot be deleted"));
   EXPECT_EQ(t.read("A:\\DATA.BIN"), "data");
@@ -242,7 +228,7 @@ TEST(FileCopyTest, SourceChangingWhileCopiedKeepsTheOldTarget) {
       if (!changed) c.change(sourceHost);
       changed = true;
     });
-    EXPECT_EQ(ErrorOf([] { FileCopy("C:\\SRC.BIN", "C:\\DST\\SRC.BIN"); }).number, c.number);
+    EXPECT_EQ(testing::DosErrorOf([] { FileCopy("C:\\SRC.BIN", "C:\\DST\\SRC.BIN"); }).number, c.number);
     EXPECT_TRUE(changed) << "the copy never yielded: did the test run?";
     EXPECT_EQ(t.read("C:\\DST\\SRC.BIN"), "old target");
     EXPECT_THAT(t.leftoverTemporaries("C:\\DST"), IsEmpty());
@@ -254,7 +240,7 @@ TEST(FileCopyTest, ReadErrorKeepsTheOldTarget) {
   // Reading a process's memory at offset 0 fails with EIO: a source that cannot be read.
   ASSERT_EQ(symlink("/proc/self/mem", t.host("C:\\MEM.BIN").c_str()), 0);
   t.file("C:\\DST\\MEM.BIN", "old target");
-  const Thrown e = ErrorOf([] { FileCopy("C:\\MEM.BIN", "C:\\DST\\MEM.BIN"); });
+  const testing::ThrownDosError e = testing::DosErrorOf([] { FileCopy("C:\\MEM.BIN", "C:\\DST\\MEM.BIN"); });
   EXPECT_NE(e.number, 0);
   EXPECT_THAT(e.message, HasSubstr("C:\\MEM.BIN")) << "the failing side is named";
   EXPECT_EQ(t.read("C:\\DST\\MEM.BIN"), "old target");
@@ -269,11 +255,11 @@ TEST(MoveFileTest, RenamesWithinAFileSystemNeverReplacing) {
   EXPECT_EQ(t.read("C:\\B\\ONE.TXT"), "one");
   EXPECT_EQ(FileMTime("C:\\B\\ONE.TXT"), 850979109);
   EXPECT_FALSE(t.exists("C:\\A\\ONE.TXT"));
-  EXPECT_EQ(ErrorOf([] { MoveFile("C:\\B\\ONE.TXT", "C:\\B\\TWO.TXT"); }).number, kErrFileExists);
+  EXPECT_EQ(testing::DosErrorOf([] { MoveFile("C:\\B\\ONE.TXT", "C:\\B\\TWO.TXT"); }).number, kErrFileExists);
   EXPECT_EQ(t.read("C:\\B\\ONE.TXT"), "one");
   EXPECT_EQ(t.read("C:\\B\\TWO.TXT"), "two");
-  EXPECT_EQ(ErrorOf([] { MoveFile("C:\\B\\NONE.TXT", "C:\\A\\NONE.TXT"); }).number, kErrFileNotFound);
-  EXPECT_EQ(ErrorOf([] { MoveFile("C:\\B\\ONE.TXT", "C:\\NOWHERE\\ONE.TXT"); }).number, kErrPathNotFound);
+  EXPECT_EQ(testing::DosErrorOf([] { MoveFile("C:\\B\\NONE.TXT", "C:\\A\\NONE.TXT"); }).number, kErrFileNotFound);
+  EXPECT_EQ(testing::DosErrorOf([] { MoveFile("C:\\B\\ONE.TXT", "C:\\NOWHERE\\ONE.TXT"); }).number, kErrPathNotFound);
 }
 
 // A FAT target keeps no file of 4 GiB or more: refused before a byte is written.
@@ -286,14 +272,14 @@ TEST(FatTarget, FileTooLargeIsRefusedBeforeWriting) {
   t.file("A:\\HUGE.BIN", "old");
   const uint64_t freeBefore = QueryDiskSpace("A:\\").value().freeBytes;
   t.ui().OnYield([] { ADD_FAILURE() << "data was copied"; });
-  const Thrown e = ErrorOf([] { FileCopy("C:\\HUGE.BIN", "A:\\HUGE.BIN"); });
+  const testing::ThrownDosError e = testing::DosErrorOf([] { FileCopy("C:\\HUGE.BIN", "A:\\HUGE.BIN"); });
   EXPECT_EQ(e.number, kErrDiskFull);
   EXPECT_EQ(e.message,
             "C:\\HUGE.BIN is too large for the FAT file system of drive A: (at most 4 GiB - 1 byte)");
   EXPECT_EQ(t.read("A:\\HUGE.BIN"), "old");
   EXPECT_THAT(t.leftoverTemporaries("A:\\"), IsEmpty());
   EXPECT_EQ(QueryDiskSpace("A:\\").value().freeBytes, freeBefore);
-  EXPECT_EQ(ErrorOf([] { MoveFile("C:\\HUGE.BIN", "A:\\NEW.BIN"); }).number, kErrDiskFull);
+  EXPECT_EQ(testing::DosErrorOf([] { MoveFile("C:\\HUGE.BIN", "A:\\NEW.BIN"); }).number, kErrDiskFull);
   EXPECT_TRUE(t.exists("C:\\HUGE.BIN"));
 }
 

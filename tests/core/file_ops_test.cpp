@@ -15,7 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "core/platform/dos_error.h"
-#include "tests/core/scratch_mounts.h"
+#include "tests/support/dos_error_of.h"
+#include "tests/support/scratch_mounts.h"
 #include "tests/support/test_drives.h"
 
 namespace dovra {
@@ -28,16 +29,6 @@ using testing::ScratchMount;
 using testing::TestDrives;
 
 namespace fs = std::filesystem;
-
-// The DosError number `action` throws; 0 when it throws none.
-int ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const DosError& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 std::vector<std::string> Names(const std::vector<DirEntry>& entries) {
   std::vector<std::string> names;
@@ -170,8 +161,8 @@ TEST(ListEntries, MissingFolderIsEmptyButMissingDriveIsAnError) {
   t.file("C:\\FILE.TXT");
   EXPECT_THAT(ListEntries("C:\\FILE.TXT\\*.*"), IsEmpty());
   t.ejectDisk('A');
-  EXPECT_EQ(ErrorOf([] { ListEntries("A:\\*.*"); }), kErrDiskNotReady);
-  EXPECT_EQ(ErrorOf([] { ListEntries("Q:\\*.*"); }), kErrPathNotFound);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { ListEntries("A:\\*.*"); }), kErrDiskNotReady);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { ListEntries("Q:\\*.*"); }), kErrPathNotFound);
 }
 
 TEST(Kill, DeletesEveryMatchingFileButNoFolder) {
@@ -196,11 +187,11 @@ TEST(Kill, ReadOnlyFileFailsWith75AndNothingIsDeleted) {
   t.file("C:\\W\\B.TXT");
   t.file("C:\\W\\C.TXT");
   SetAttr("C:\\W\\B.TXT", kAttrReadOnly);
-  EXPECT_EQ(ErrorOf([] { Kill("C:\\W\\*.TXT"); }), kErrPathFileAccess);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { Kill("C:\\W\\*.TXT"); }), kErrPathFileAccess);
   EXPECT_TRUE(t.exists("C:\\W\\A.TXT"));
   EXPECT_TRUE(t.exists("C:\\W\\B.TXT"));
   EXPECT_TRUE(t.exists("C:\\W\\C.TXT"));
-  EXPECT_EQ(ErrorOf([] { Kill("C:\\W\\B.TXT"); }), kErrPathFileAccess);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { Kill("C:\\W\\B.TXT"); }), kErrPathFileAccess);
   SetAttr("C:\\W\\B.TXT", kAttrNormal);
   Kill("C:\\W\\B.TXT");
   EXPECT_FALSE(t.exists("C:\\W\\B.TXT"));
@@ -209,26 +200,26 @@ TEST(Kill, ReadOnlyFileFailsWith75AndNothingIsDeleted) {
 TEST(Kill, NothingMatching) {
   TestDrives t;
   t.dir("C:\\W\\SUB");
-  EXPECT_EQ(ErrorOf([] { Kill("C:\\W\\*.TXT"); }), kErrFileNotFound);
-  EXPECT_EQ(ErrorOf([] { Kill("C:\\W\\SUB"); }), kErrFileNotFound) << "a folder is no file";
-  EXPECT_EQ(ErrorOf([] { Kill("C:\\NOWHERE\\*.*"); }), kErrPathNotFound);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { Kill("C:\\W\\*.TXT"); }), kErrFileNotFound);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { Kill("C:\\W\\SUB"); }), kErrFileNotFound) << "a folder is no file";
+  EXPECT_EQ(testing::DosErrorNumberOf([] { Kill("C:\\NOWHERE\\*.*"); }), kErrPathNotFound);
   t.ejectDisk('A');
-  EXPECT_EQ(ErrorOf([] { Kill("A:\\*.*"); }), kErrDiskNotReady);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { Kill("A:\\*.*"); }), kErrDiskNotReady);
 }
 
 TEST(Folders, MkDirAndRmDirOneLevel) {
   TestDrives t;
   MkDir("C:\\NEW");
   EXPECT_TRUE(fs::is_directory(t.host("C:\\NEW")));
-  EXPECT_EQ(ErrorOf([] { MkDir("C:\\NEW"); }), kErrPathFileAccess);
-  EXPECT_EQ(ErrorOf([] { MkDir("C:\\MISSING\\NEW"); }), kErrPathNotFound);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { MkDir("C:\\NEW"); }), kErrPathFileAccess);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { MkDir("C:\\MISSING\\NEW"); }), kErrPathNotFound);
   t.file("C:\\NEW\\F.TXT");
-  EXPECT_EQ(ErrorOf([] { RmDir("C:\\NEW"); }), kErrPathFileAccess);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { RmDir("C:\\NEW"); }), kErrPathFileAccess);
   EXPECT_TRUE(t.exists("C:\\NEW\\F.TXT"));
   Kill("C:\\NEW\\F.TXT");
   RmDir("C:\\NEW");
   EXPECT_FALSE(t.exists("C:\\NEW"));
-  EXPECT_EQ(ErrorOf([] { RmDir("C:\\NEW"); }), kErrPathNotFound);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { RmDir("C:\\NEW"); }), kErrPathNotFound);
 }
 
 TEST(NameTest, RenamesFilesAndFoldersNeverReplacing) {
@@ -240,17 +231,17 @@ TEST(NameTest, RenamesFilesAndFoldersNeverReplacing) {
   EXPECT_EQ(t.read("C:\\W\\NEW.TXT"), "old");
   EXPECT_FALSE(t.exists("C:\\W\\OLD.TXT"));
 
-  EXPECT_EQ(ErrorOf([] { Name("C:\\W\\NEW.TXT", "C:\\W\\OTHER.TXT"); }), kErrFileExists);
-  EXPECT_EQ(ErrorOf([] { Name("C:\\W\\NEW.TXT", "C:\\W\\other.txt"); }), kErrFileExists)
+  EXPECT_EQ(testing::DosErrorNumberOf([] { Name("C:\\W\\NEW.TXT", "C:\\W\\OTHER.TXT"); }), kErrFileExists);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { Name("C:\\W\\NEW.TXT", "C:\\W\\other.txt"); }), kErrFileExists)
       << "a name differing in case only is the same DOS name";
   EXPECT_EQ(t.read("C:\\W\\NEW.TXT"), "old");
   EXPECT_EQ(t.read("C:\\W\\OTHER.TXT"), "other");
 
   Name("C:\\D1", "C:\\D2");
   EXPECT_EQ(t.read("C:\\D2\\IN.TXT"), "in");
-  EXPECT_EQ(ErrorOf([] { Name("C:\\D2", "C:\\W"); }), kErrFileExists);
-  EXPECT_EQ(ErrorOf([] { Name("C:\\GONE.TXT", "C:\\X.TXT"); }), kErrFileNotFound);
-  EXPECT_EQ(ErrorOf([] { Name("C:\\W\\NEW.TXT", "C:\\NOWHERE\\X.TXT"); }), kErrPathNotFound);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { Name("C:\\D2", "C:\\W"); }), kErrFileExists);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { Name("C:\\GONE.TXT", "C:\\X.TXT"); }), kErrFileNotFound);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { Name("C:\\W\\NEW.TXT", "C:\\NOWHERE\\X.TXT"); }), kErrPathNotFound);
 }
 
 TEST(NameTest, ChangeOfCaseOnlyRenames) {
@@ -259,7 +250,7 @@ TEST(NameTest, ChangeOfCaseOnlyRenames) {
   Name("C:\\W\\readme.txt", "C:\\W\\README.TXT");
   EXPECT_THAT(Names(ListEntries("C:\\W\\*.*")), ElementsAre("README.TXT"));
   EXPECT_EQ(t.read("C:\\W\\README.TXT"), "r");
-  EXPECT_EQ(ErrorOf([] { Name("C:\\W\\README.TXT", "C:\\W\\README.TXT"); }), kErrFileExists);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { Name("C:\\W\\README.TXT", "C:\\W\\README.TXT"); }), kErrFileExists);
 }
 
 TEST(FileInfo, LengthTimeAndText) {
@@ -271,8 +262,8 @@ TEST(FileInfo, LengthTimeAndText) {
   ASSERT_EQ(text.size(), 17u) << text;
   EXPECT_EQ(text[8], ' ');
   EXPECT_EQ(text[11], ':');
-  EXPECT_EQ(ErrorOf([] { FileLen("C:\\NONE.TXT"); }), kErrFileNotFound);
-  EXPECT_EQ(ErrorOf([] { FileMTime("C:\\NOWHERE\\NONE.TXT"); }), kErrPathNotFound);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { FileLen("C:\\NONE.TXT"); }), kErrFileNotFound);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { FileMTime("C:\\NOWHERE\\NONE.TXT"); }), kErrPathNotFound);
 }
 
 TEST(FileInfo, LengthBeyondFourGigabytes) {
@@ -301,8 +292,8 @@ TEST(Attributes, ReadOnlyIsTheWritePermissionElsewhere) {
 
   SetAttr("C:\\SUB", kAttrReadOnly);
   EXPECT_TRUE(HasWriteBits(t.host("C:\\SUB"))) << "a folder keeps its write permission";
-  EXPECT_EQ(ErrorOf([] { GetAttr("C:\\NONE"); }), kErrFileNotFound);
-  EXPECT_EQ(ErrorOf([] { SetAttr("C:\\NONE", 0); }), kErrFileNotFound);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { GetAttr("C:\\NONE"); }), kErrFileNotFound);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { SetAttr("C:\\NONE", 0); }), kErrFileNotFound);
 }
 
 class FatMedia : public ::testing::Test {
@@ -338,7 +329,7 @@ TEST_F(FatMedia, RealAttributeBitsRoundTrip) {
   EXPECT_THAT(ListEntries("A:\\*.*"), IsEmpty()) << "a hidden FAT file needs 2 in the mask";
   EXPECT_THAT(Names(ListEntries("A:\\*.*", kAttrHidden)), ElementsAre("F.TXT"));
   SetAttr("A:\\F.TXT", kAttrReadOnly);
-  EXPECT_EQ(ErrorOf([] { Kill("A:\\F.TXT"); }), kErrPathFileAccess);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { Kill("A:\\F.TXT"); }), kErrPathFileAccess);
   EXPECT_TRUE(t.exists("A:\\F.TXT"));
 }
 
@@ -367,11 +358,11 @@ TEST(ReadOnlyMedium, WritesFailWith70) {
   t.file("A:\\F.TXT");
   t.dir("A:\\SUB");
   if (!mount.RemountReadOnly()) GTEST_SKIP() << mount.reason();
-  EXPECT_EQ(ErrorOf([] { MkDir("A:\\NEW"); }), kErrPermissionDenied);
-  EXPECT_EQ(ErrorOf([] { RmDir("A:\\SUB"); }), kErrPermissionDenied);
-  EXPECT_EQ(ErrorOf([] { Kill("A:\\F.TXT"); }), kErrPermissionDenied);
-  EXPECT_EQ(ErrorOf([] { Name("A:\\F.TXT", "A:\\G.TXT"); }), kErrPermissionDenied);
-  EXPECT_EQ(ErrorOf([] { SetAttr("A:\\F.TXT", kAttrReadOnly); }), kErrPermissionDenied);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { MkDir("A:\\NEW"); }), kErrPermissionDenied);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { RmDir("A:\\SUB"); }), kErrPermissionDenied);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { Kill("A:\\F.TXT"); }), kErrPermissionDenied);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { Name("A:\\F.TXT", "A:\\G.TXT"); }), kErrPermissionDenied);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { SetAttr("A:\\F.TXT", kAttrReadOnly); }), kErrPermissionDenied);
   EXPECT_TRUE(t.exists("A:\\F.TXT"));
   EXPECT_THAT(Names(ListEntries("A:\\*.*")), ElementsAre("F.TXT")) << "reading still works";
 }
@@ -385,9 +376,9 @@ TEST(ByteReaderTest, ReadsFromOneBasedPositions) {
   EXPECT_EQ(r.Read(5, 10), "ef");
   EXPECT_EQ(r.Read(7, 1), "");
   EXPECT_EQ(r.Read(100, 1), "");
-  EXPECT_EQ(ErrorOf([&] { r.Read(0, 1); }), kErrPathFileAccess);
-  EXPECT_EQ(ErrorOf([] { ByteReader("C:\\NONE.BIN"); }), kErrFileNotFound);
-  EXPECT_EQ(ErrorOf([] { ByteReader("C:\\"); }), kErrPathFileAccess);
+  EXPECT_EQ(testing::DosErrorNumberOf([&] { r.Read(0, 1); }), kErrPathFileAccess);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { ByteReader("C:\\NONE.BIN"); }), kErrFileNotFound);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { ByteReader("C:\\"); }), kErrPathFileAccess);
 }
 
 TEST(ProgramFolderTest, SettingsFolderAsDosPath) {
@@ -401,7 +392,7 @@ TEST(ProgramFolderTest, OutsideEveryDriveIs76) {
   testing::TempDir elsewhere;
   Platform p(t.platform().drives(), elsewhere.path(), t.ui(), t.starter(), t.host("C:\\"));
   ScopedPlatform installed(p);
-  EXPECT_EQ(ErrorOf([] { ProgramFolder(); }), kErrPathNotFound);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { ProgramFolder(); }), kErrPathNotFound);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "core/platform/drive_map.h"
 #include "core/platform/platform.h"
 #include "core/platform/volume_label.h"
+#include "tests/support/scratch_mounts.h"
 #include "tests/support/test_drives.h"
 
 namespace dovra {
@@ -351,28 +352,11 @@ TEST_F(LabelTest, NoMapFileIsMadeForALabel) {
   EXPECT_FALSE(fs::exists(MapPath()));
 }
 
-// A small tmpfs over a folder, unmounted at the end of the scope.
-class ScopedTmpfs {
- public:
-  explicit ScopedTmpfs(const std::string& folder) : folder_(folder) {
-    mounted_ = mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") == 0;
-  }
-  ~ScopedTmpfs() {
-    if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-  bool MakeReadOnly() { return mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
-
- private:
-  std::string folder_;
-  bool mounted_ = false;
-};
-
 TEST_F(LabelTest, MapThatCannotBeWrittenLeavesTheLabelAsItWas) {
-  ScopedTmpfs settings(t.settingsHost());
-  if (!settings.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  testing::ScratchMount settings;
+  if (!settings.MountTmpfs(t.settingsHost(), "size=64k")) GTEST_SKIP() << settings.reason();
   WriteHostFile(MapPath(), MapWithA());
-  if (!settings.MakeReadOnly()) GTEST_SKIP() << "cannot make the tmpfs read-only: " << std::strerror(errno);
+  if (!settings.RemountReadOnly()) GTEST_SKIP() << settings.reason();
   t.platform().ChDrive('A');
   const HostCommand command = TranslateCommandLine(t.platform(), "label LETTERS");
   EXPECT_THROW(command.inProcess(), DosError);

@@ -11,7 +11,8 @@
 
 #include "core/platform/dos_error.h"
 #include "core/platform/file_ops.h"
-#include "tests/core/scratch_mounts.h"
+#include "tests/support/dos_error_of.h"
+#include "tests/support/scratch_mounts.h"
 #include "tests/support/test_drives.h"
 
 namespace dovra {
@@ -21,15 +22,6 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using testing::ScratchMount;
 using testing::TestDrives;
-
-int ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const DosError& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 TEST(ReadTextLines, EveryLineEndAndAMissingLastOne) {
   TestDrives t;
@@ -57,11 +49,11 @@ TEST(ReadTextLines, EveryLineEndAndAMissingLastOne) {
 TEST(ReadTextLines, Errors) {
   TestDrives t;
   t.dir("C:\\DIR");
-  EXPECT_EQ(ErrorOf([] { ReadTextLines("C:\\NONE.TXT"); }), kErrFileNotFound);
-  EXPECT_EQ(ErrorOf([] { ReadTextLines("C:\\NOWHERE\\NONE.TXT"); }), kErrPathNotFound);
-  EXPECT_EQ(ErrorOf([] { ReadTextLines("C:\\DIR"); }), kErrPathFileAccess);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { ReadTextLines("C:\\NONE.TXT"); }), kErrFileNotFound);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { ReadTextLines("C:\\NOWHERE\\NONE.TXT"); }), kErrPathNotFound);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { ReadTextLines("C:\\DIR"); }), kErrPathFileAccess);
   t.ejectDisk('A');
-  EXPECT_EQ(ErrorOf([] { ReadTextLines("A:\\X.TXT"); }), kErrDiskNotReady);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { ReadTextLines("A:\\X.TXT"); }), kErrDiskNotReady);
 }
 
 TEST(TextFileWriterTest, WritesCrLfLinesOnCommit) {
@@ -107,12 +99,12 @@ TEST(TextFileWriterTest, RefusedTargets) {
   t.file("C:\\LOCKED.TXT", "locked");
   SetAttr("C:\\LOCKED.TXT", kAttrReadOnly);
   t.dir("C:\\DIR");
-  EXPECT_EQ(ErrorOf([] { TextFileWriter w("C:\\NOWHERE\\X.TXT"); }), kErrPathNotFound);
-  EXPECT_EQ(ErrorOf([] { TextFileWriter w("C:\\LOCKED.TXT"); }), kErrPathFileAccess);
-  EXPECT_EQ(ErrorOf([] { TextFileWriter w("C:\\DIR"); }), kErrPathFileAccess);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { TextFileWriter w("C:\\NOWHERE\\X.TXT"); }), kErrPathNotFound);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { TextFileWriter w("C:\\LOCKED.TXT"); }), kErrPathFileAccess);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { TextFileWriter w("C:\\DIR"); }), kErrPathFileAccess);
   EXPECT_EQ(t.read("C:\\LOCKED.TXT"), "locked");
   t.ejectDisk('A');
-  EXPECT_EQ(ErrorOf([] { TextFileWriter w("A:\\X.TXT"); }), kErrDiskNotReady);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { TextFileWriter w("A:\\X.TXT"); }), kErrDiskNotReady);
   EXPECT_THAT(t.leftoverTemporaries("C:\\"), IsEmpty());
 }
 
@@ -122,7 +114,7 @@ TEST(TextFileWriterTest, FullDiskFailsWith61AndKeepsTheOldFile) {
   if (!mount.MountTmpfs(t.host("A:\\"), "size=2m")) GTEST_SKIP() << mount.reason();
   t.file("A:\\LIST.TXT", "old\r\n");
   const std::string line(64 * 1024, 'x');
-  const int number = ErrorOf([&] {
+  const int number = testing::DosErrorNumberOf([&] {
     TextFileWriter w("A:\\LIST.TXT");
     for (int i = 0; i < 64; ++i) w.WriteLine(line);  // 4 MiB on a 2 MiB disk
     w.Commit();
@@ -138,7 +130,7 @@ TEST(TextFileWriterTest, ReadOnlyMediumFailsWith70) {
   if (!mount.MountTmpfs(t.host("A:\\"), "size=2m")) GTEST_SKIP() << mount.reason();
   t.file("A:\\LIST.TXT", "old\r\n");
   if (!mount.RemountReadOnly()) GTEST_SKIP() << mount.reason();
-  EXPECT_EQ(ErrorOf([] { WriteTextLines("A:\\LIST.TXT", {"new"}); }), kErrPermissionDenied);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { WriteTextLines("A:\\LIST.TXT", {"new"}); }), kErrPermissionDenied);
   EXPECT_EQ(t.read("A:\\LIST.TXT"), "old\r\n");
 }
 

@@ -14,6 +14,7 @@
 
 #include "core/platform/dos_error.h"
 #include "core/platform/platform.h"
+#include "tests/support/scratch_mounts.h"
 #include "tests/support/test_drives.h"
 
 namespace dovra {
@@ -106,13 +107,8 @@ TEST(WriteTreeCacheTest, FailedWriteLeavesTheOldFileWhole) {
   TestDrives t({{'C', kDriveFixed, {}}});
   for (int i = 0; i < 50; ++i) t.dir("C:\\DIRECTORY-WITH-A-LONG-NAME-" + std::to_string(i));
   const std::string settings = t.settingsHost();
-  if (mount("tmpfs", settings.c_str(), "tmpfs", 0, "size=64k") != 0) {
-    GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
-  }
-  struct Unmount {
-    std::string dir;
-    ~Unmount() { umount2(dir.c_str(), MNT_DETACH); }
-  } unmount{settings};
+  testing::ScratchMount disk;
+  if (!disk.MountTmpfs(settings, "size=64k")) GTEST_SKIP() << disk.reason();
   const std::string old = Lines({"C:\\OLD", "C:\\OLD\\CACHE"});
   WriteHostFile(settings + "/Tree-C.dat", old);
   {

@@ -16,6 +16,7 @@
 
 #include "core/platform/platform.h"
 #include "core/platform/text_file.h"
+#include "tests/support/scratch_mounts.h"
 #include "tests/support/test_drives.h"
 
 namespace dovra {
@@ -67,25 +68,6 @@ Walked Reference(TestDrives& t, const std::string& dosDir) {
 }
 
 std::set<std::string> AsSet(const std::vector<std::string>& v) { return {v.begin(), v.end()}; }
-
-// A tmpfs mounted over a host folder for the life of the object.
-class TmpfsMount {
- public:
-  explicit TmpfsMount(const std::string& hostDir) : dir_(hostDir) {
-    mounted_ = mount("tmpfs", dir_.c_str(), "tmpfs", 0, "size=1m") == 0;
-    if (!mounted_) error_ = std::strerror(errno);
-  }
-  ~TmpfsMount() {
-    if (mounted_) umount2(dir_.c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-  const std::string& error() const { return error_; }
-
- private:
-  std::string dir_;
-  bool mounted_ = false;
-  std::string error_;
-};
 
 TEST(WalkTreeTest, TotalsAndListsSmallTrees) {
   struct Case {
@@ -283,8 +265,8 @@ TEST(WalkTreeTest, DoesNotCrossIntoAnotherFileSystem) {
   t.file("C:\\A\\BEFORE\\X.TXT", "xx");
   t.dir("C:\\A\\MNT");
   t.file("C:\\A\\AFTER\\Y.TXT", "yyy");
-  TmpfsMount mounted(t.host("C:\\A\\MNT"));
-  if (!mounted.mounted()) GTEST_SKIP() << "cannot mount a tmpfs: " << mounted.error();
+  testing::ScratchMount mounted;
+  if (!mounted.MountTmpfs(t.host("C:\\A\\MNT"), "size=1m")) GTEST_SKIP() << mounted.reason();
   testing::WriteHostFile(t.host("C:\\A\\MNT") + "/OTHER/Z.TXT", std::string(5000, 'z'));
   const Walked w = Walk("C:\\A");
   EXPECT_EQ(w.total, 5);

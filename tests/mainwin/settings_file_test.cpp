@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/platform/file_ops.h"
+#include "tests/support/scratch_mounts.h"
 #include "tests/support/test_drives.h"
 
 namespace dovra {
@@ -198,24 +199,16 @@ TEST_F(SettingsFileTest, TwelveLineFileOnDiskIsAFailedRead) {
 class SettingsOnSmallDiskTest : public SettingsFileTest {
  protected:
   void SetUp() override {
-    if (::mount("tmpfs", drives_.settingsHost().c_str(), "tmpfs", 0, "size=64k") != 0) {
-      GTEST_SKIP() << "cannot mount a tmpfs over the settings folder: " << std::strerror(errno);
-    }
-    mounted_ = true;
+    if (!disk_.MountTmpfs(drives_.settingsHost(), "size=64k")) GTEST_SKIP() << disk_.reason();
     ASSERT_TRUE(SaveSettingsFile(DovraSettings{}));
     oldText_ = testing::ReadHostFile(hostFile());
   }
-  void TearDown() override {
-    if (mounted_) ::umount2(drives_.settingsHost().c_str(), MNT_DETACH);
-  }
-  bool mounted_ = false;
+  testing::ScratchMount disk_;
   std::string oldText_;
 };
 
 TEST_F(SettingsOnSmallDiskTest, ReadOnlyFolderFailsAndKeepsTheOldFile) {
-  if (::mount("tmpfs", drives_.settingsHost().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, "size=64k") != 0) {
-    GTEST_SKIP() << "cannot remount the settings folder read-only: " << std::strerror(errno);
-  }
+  if (!disk_.RemountReadOnly()) GTEST_SKIP() << disk_.reason();
   EXPECT_FALSE(SaveSettingsFile(Unusual()));
   EXPECT_EQ(testing::ReadHostFile(hostFile()), oldText_);
 }
