@@ -28,6 +28,10 @@ struct WalkState {
   std::vector<char> entries = std::vector<char>(64 * 1024);
 };
 
+std::string HostChild(const std::string& hostDir, const std::string& name) {
+  return hostDir.ends_with('/') ? hostDir + name : hostDir + "/" + name;
+}
+
 bool IsDotOrDotDot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
@@ -37,12 +41,21 @@ bool HasNoBytes(unsigned char type) {
   return type == DT_LNK || type == DT_FIFO || type == DT_SOCK || type == DT_CHR || type == DT_BLK;
 }
 
+// A name a DOS path cannot carry: a backslash would split it, a control character (CR, LF)
+// would break the line it is written on.
+bool IsUnfitForDos(const char* name) {
+  for (const char* c = name; *c; ++c) {
+    if (*c == '\\' || static_cast<unsigned char>(*c) < 0x20) return true;
+  }
+  return false;
+}
+
 // Takes one entry of the open directory `dirFd`: a file's size goes to the total, a
 // subdirectory on `device` to `subdirs`. A directory on another device is a mount point
 // (another drive) and is left out.
 void TakeEntry(WalkState& w, int dirFd, dev_t device, const dirent64& entry, std::vector<std::string>& subdirs) {
   const char* name = entry.d_name;
-  if (IsDotOrDotDot(name) || std::strchr(name, '\\') || HasNoBytes(entry.d_type)) return;
+  if (IsDotOrDotDot(name) || IsUnfitForDos(name) || HasNoBytes(entry.d_type)) return;
   if (!w.wantsSizes && entry.d_type == DT_REG) return;
   struct stat st;
   if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) return;  // gone meanwhile
@@ -83,12 +96,21 @@ void RecordDirectory(WalkState& w, const std::string& dosPath) {
   w.ui.Yield();
 }
 
-void WalkBelow(WalkState& w, int dirFd, dev_t device, const std::string& dosDir) {
-  for (const std::string& name : ReadDirectory(w, dirFd, device)) {
+// The subdirectories of the folder `hostDir`, read with the folder open and closed again
+// before any of them is entered, so a walk holds one descriptor however deep the tree.
+// Empty when it cannot be opened, is a link, or lies on another device than `device`.
+std::vector<std::string> SubdirectoriesOf(WalkState& w, const std::string& hostDir, dev_t device, int openFlags) {
+  const UniqueFd dir(open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | openFlags));
+  struct stat st;
+  if (!dir.valid() || fstat(dir.get(), &st) != 0 || st.st_dev != device) return {};
+  return ReadDirectory(w, dir.get(), device);
+}
+
+void WalkBelow(WalkState& w, const std::string& hostDir, dev_t device, const std::string& dosDir, int openFlags) {
+  for (const std::string& name : SubdirectoriesOf(w, hostDir, device, openFlags)) {
     const std::string dosPath = JoinPath(dosDir, name);
     RecordDirectory(w, dosPath);
-    const UniqueFd subdir(openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (subdir.valid()) WalkBelow(w, subdir.get(), device, dosPath);
+    WalkBelow(w, HostChild(hostDir, name), device, dosPath, O_NOFOLLOW);
   }
 }
 
@@ -100,10 +122,9 @@ void Walk(WalkState& w, const std::string& dosDir) {
   } catch (const DosError&) {
     return;
   }
-  const UniqueFd start(open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   struct stat st;
-  if (!start.valid() || fstat(start.get(), &st) != 0) return;
-  WalkBelow(w, start.get(), st.st_dev, dosDir);
+  if (stat(host.c_str(), &st) != 0) return;
+  WalkBelow(w, host, st.st_dev, dosDir, 0);
 }
 
 }  // namespace

@@ -17,9 +17,12 @@ using WalkProgress = std::function<void(const std::string& dosDir)>;
 // Walks `dir` (empty: the current directory, written back) and returns the bytes of all
 // files below it. Every directory found is stored at list[++count]; the list grows to
 // count + 10 whenever count passes its upper index. Unreadable directories are listed but
-// add nothing. Symbolic links below `dir` are not followed and add no bytes; a mount point
-// below `dir` belongs to another drive and is neither listed nor entered. A start directory
-// that cannot be read gives 0 and lists nothing. Throws what writing a line throws.
+// add nothing, as do those whose host path is too long to open. Names a DOS path cannot
+// carry (holding a backslash or a control character such as CR or LF) are skipped, files
+// and directories alike. Symbolic links below `dir` are not followed and add no bytes; a
+// mount point below `dir` belongs to another drive and is neither listed nor entered. A
+// start directory that cannot be read gives 0 and lists nothing. Holds one directory open
+// at a time, however deep the tree. Throws what writing a line throws.
 int64_t WalkTree(std::string& dir, std::vector<std::string>& list, int& count,
                  const WalkProgress& progress = {});
 // WalkTree, then list[0] = dir.

@@ -1,6 +1,7 @@
 #include "core/walker.h"
 
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -68,6 +70,51 @@ Walked Reference(TestDrives& t, const std::string& dosDir) {
 }
 
 std::set<std::string> AsSet(const std::vector<std::string>& v) { return {v.begin(), v.end()}; }
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
+constexpr int kChildCannotPrepare = 3;
+
+struct ChildResult {
+  int exitCode = -1;  // -1: the child did not exit normally
+  std::string report;
+};
+
+// Runs `work` in a forked child, so that what `prepare` changes (the user, a limit) stays
+// there. The child exits with kChildCannotPrepare when `prepare` fails.
+ChildResult RunInChild(const std::function<bool()>& prepare, const std::function<std::string()>& work) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return {};
+  const pid_t child = fork();
+  if (child < 0) return {};
+  if (child == 0) {
+    close(pipeFds[0]);
+    if (!prepare()) _exit(kChildCannotPrepare);
+    std::string report;
+    try {
+      report = work();
+    } catch (...) {
+      _exit(5);
+    }
+    const bool written = write(pipeFds[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
+    _exit(written ? 0 : 4);
+  }
+  close(pipeFds[1]);
+  ChildResult result;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) result.report.append(buffer, n);
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  return result;
+}
 
 TEST(WalkTreeTest, TotalsAndListsSmallTrees) {
   struct Case {
@@ -253,11 +300,70 @@ TEST(WalkTreeTest, DoesNotFollowSymbolicLinks) {
 TEST(WalkTreeTest, SkipsNamesADosPathCannotCarry) {
   TestDrives t;
   t.file("C:\\A\\OK.TXT", "ok");
-  testing::WriteHostFile(t.host("C:\\A") + "/back\\slash.txt", "1234567");
-  testing::WriteHostFile(t.host("C:\\A") + "/dir\\name/in.txt", "1234567");
+  t.dir("C:\\A\\GOOD");
+  const std::string a = t.host("C:\\A");
+  testing::WriteHostFile(a + "/back\\slash.txt", "1234567");
+  testing::WriteHostFile(a + "/dir\\name/in.txt", "1234567");
+  // A line break in a name would write a made-up directory into the tree cache.
+  testing::WriteHostFile(a + "/bad\nC:X/in.txt", "1234567");
+  testing::WriteHostFile(a + "/carriage\rreturn.txt", "1234567");
+  testing::WriteHostFile(a + "/tab\tdir/in.txt", "1234567");
+  testing::WriteHostFile(a + "/GOOD/bell\adir/in.txt", "1234567");
   const Walked w = Walk("C:\\A");
   EXPECT_EQ(w.total, 2);
-  EXPECT_TRUE(w.dirs.empty());
+  EXPECT_EQ(w.dirs, std::vector<std::string>{"C:\\A\\GOOD"});
+
+  {
+    TextFileWriter out("C:\\TREE.TXT");
+    WalkTreeToFile("C:\\A", out);
+    out.Commit();
+  }
+  EXPECT_EQ(t.read("C:\\TREE.TXT"), "C:\\A\\GOOD\r\n");
+}
+
+// A walk that kept one descriptor open per level stopped silently where the process ran out
+// of descriptors. The limit is lowered in a child process, so it leaves the tests alone.
+TEST(WalkTreeTest, DeepTreeIsWalkedWithFewDescriptors) {
+  constexpr int kDepth = 200;
+  constexpr rlim_t kDescriptors = 32;
+  TestDrives t;
+  std::vector<std::string> chain;
+  std::string dir = "C:\\T";
+  for (int level = 0; level < kDepth; ++level) {
+    dir += "\\L" + std::to_string(level);
+    chain.push_back(dir);
+  }
+  t.dir(chain.back());
+  for (const std::string& d : chain) t.file(d + "\\F.TXT", "f");
+
+  const ChildResult child = RunInChild(
+      [] {
+        const rlimit limit{kDescriptors, kDescriptors};
+        return setrlimit(RLIMIT_NOFILE, &limit) == 0;
+      },
+      [] {
+        const Walked w = Walk("C:\\T");
+        TextFileWriter out("C:\\TREE.TXT");
+        WalkTreeToFile("C:\\T", out);
+        out.Commit();
+        std::string report = std::to_string(w.total) + "\n";
+        for (const std::string& d : w.dirs) report += d + "\n";
+        return report;
+      });
+  if (child.exitCode == kChildCannotPrepare) GTEST_SKIP() << "cannot lower the descriptor limit";
+  ASSERT_EQ(child.exitCode, 0) << "the walk failed in the child";
+
+  const std::vector<std::string> lines = SplitLines(child.report);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], std::to_string(kDepth)) << "one byte in every level";
+  const std::vector<std::string> listed(lines.begin() + 1, lines.end());
+  EXPECT_EQ(listed.size(), chain.size()) << "directories listed";
+  EXPECT_TRUE(listed == chain) << "the list is not the chain from the top down";
+  std::string expectedFile;
+  for (const std::string& d : chain) expectedFile += d + "\r\n";
+  const std::string written = t.read("C:\\TREE.TXT");
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), kDepth) << "lines written";
+  EXPECT_TRUE(written == expectedFile) << "the tree file is not the chain from the top down";
 }
 
 TEST(WalkTreeTest, DoesNotCrossIntoAnotherFileSystem) {
@@ -285,34 +391,17 @@ TEST(WalkTreeTest, GoesOnPastAnUnreadableDirectory) {
                                 fs::perms::others_read | fs::perms::others_exec);
   fs::permissions(t.host("C:\\A\\SHUT"), fs::perms::none);
 
-  int pipeFds[2];
-  ASSERT_EQ(pipe(pipeFds), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(pipeFds[0]);
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
-    const Walked w = Walk("C:\\A");
-    std::string report = std::to_string(w.total) + "\n";
-    for (const std::string& d : w.dirs) report += d + "\n";
-    const bool written = write(pipeFds[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
-    _exit(written ? 0 : 4);
-  }
-  close(pipeFds[1]);
-  std::string report;
-  char buffer[4096];
-  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
-  close(pipeFds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot switch to user 65534";
-  ASSERT_EQ(WEXITSTATUS(status), 0);
+  const ChildResult child = RunInChild([] { return setgid(65534) == 0 && setuid(65534) == 0; },
+                                       [] {
+                                         const Walked w = Walk("C:\\A");
+                                         std::string report = std::to_string(w.total) + "\n";
+                                         for (const std::string& d : w.dirs) report += d + "\n";
+                                         return report;
+                                       });
+  if (child.exitCode == kChildCannotPrepare) GTEST_SKIP() << "cannot switch to user 65534";
+  ASSERT_EQ(child.exitCode, 0);
 
-  std::vector<std::string> lines;
-  for (size_t start = 0, end; (end = report.find('\n', start)) != std::string::npos; start = end + 1) {
-    lines.push_back(report.substr(start, end - start));
-  }
+  const std::vector<std::string> lines = SplitLines(child.report);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], "15") << "the unreadable folder adds nothing, its siblings do";
   EXPECT_EQ(AsSet({lines.begin() + 1, lines.end()}),
