@@ -48,6 +48,21 @@ Reach ReachDirectory(const std::string& dir) {
   return Reach::kMissing;
 }
 
+// Makes `dosDir` the current directory of its drive again, or the drive's root when the
+// folder has gone meanwhile; leaves the drive's directory alone when neither can be
+// reached. Never throws: it only tidies up after the real work.
+void ReturnToDirectory(const std::string& dosDir) {
+  try {
+    platform().ChDir(dosDir);
+    return;
+  } catch (const DosError&) {
+  }
+  try {
+    platform().ChDir(RootOf(dosDir));
+  } catch (const DosError&) {
+  }
+}
+
 }  // namespace
 
 std::string DriveLetters() {
@@ -90,8 +105,13 @@ void SetVolumeLabel(const std::string& path, const std::string& label) {
   const std::string previousDirOfTarget = p.drives().find(DriveOf(root)) ? p.CurDir(DriveOf(root)) : root;
   if (!ChangeToDir(root)) return;
   const auto restore = [&] {
-    p.ChDir(previousDirOfTarget);
-    ChangeToDir(previousDir);
+    ReturnToDirectory(previousDirOfTarget);
+    try {
+      p.ChDrive(DriveOf(previousDir));
+    } catch (const DosError&) {
+      return;  // the drive went away meanwhile: the labelled drive stays current
+    }
+    ReturnToDirectory(previousDir);
   };
   try {
     StartProgram("label " + label, kWindowHidden);

@@ -17,8 +17,9 @@ void GetFreeSpace(const std::string& path, int64_t& totalBytes, int64_t& freeByt
 std::string GetVolumeLabel(const std::string& path);
 // Starts "label <label>" hidden, with the path's drive current, and does not wait for it.
 // Nothing is started when the user cancels the not-ready question. Leaves the current
-// drive and directory (and the labelled drive's own directory) as they were. Throws
-// DosError when the command cannot be started.
+// drive and directory (and the labelled drive's own directory) as they were; a folder that
+// has gone meanwhile gives way to its drive's root, without a question. Throws DosError
+// only when the command cannot be started, with that error.
 void SetVolumeLabel(const std::string& path, const std::string& label);
 // Whether the root of the path's drive can be reached (ProbeDrive). A failure escaping the
 // probe asks "Disk X:\ is not ready!" (Retry probes again); false on Cancel, or at once

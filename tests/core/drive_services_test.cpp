@@ -13,6 +13,7 @@
 
 #include "core/platform/dos_error.h"
 #include "core/platform/platform.h"
+#include "tests/support/dos_error_of.h"
 #include "tests/support/scratch_mounts.h"
 #include "tests/support/test_drives.h"
 
@@ -292,6 +293,51 @@ TEST(SetVolumeLabelTest, StartsLabelHiddenOnThePathsDriveAndReturns) {
   label.inProcess();
   EXPECT_EQ(GetVolumeLabel("A:"), "NEWLBL");
   EXPECT_EQ(GetVolumeLabel("C:"), "");
+}
+
+// Putting the directories back must neither hide the error of a failed start nor turn a
+// good start into a failure when a saved folder went away meanwhile.
+TEST(SetVolumeLabelTest, FolderGoneMeanwhileGivesWayToTheRoot) {
+  struct Case {
+    const char* name;
+    bool removeDirOfTarget;    // A:\SUB, the labelled drive's own directory
+    bool removePreviousDir;    // C:\WORK, current when the label was asked for
+    bool startFails;           // drive A has a file system without a label tool
+    int error;                 // what SetVolumeLabel throws, 0 for nothing
+    const char* dirOfTarget;   // A's directory afterwards
+    const char* currentDir;    // afterwards, on drive C
+  } cases[] = {
+      {"labelled drive's folder gone, start succeeds", true, false, false, 0, "A:\\", "C:\\WORK"},
+      {"previous folder gone, start succeeds", false, true, false, 0, "A:\\SUB", "C:\\"},
+      {"both gone, start succeeds", true, true, false, 0, "A:\\", "C:\\"},
+      {"start fails: its own error, not the missing folder's", true, false, true, kErrPathFileAccess, "A:\\",
+       "C:\\WORK"},
+      {"start fails, nothing gone", false, false, true, kErrPathFileAccess, "A:\\SUB", "C:\\WORK"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestDrives t;  // A: labelled BACKUP
+    t.dir("C:\\WORK");
+    t.dir("A:\\SUB");
+    if (c.startFails) {
+      Drive a = *t.platform().drives().find('A');
+      a.device = "/dev/dovra-test-no-such-device";
+      a.fsType = "dovrafs";
+      t.platform().drives().put(a);
+    }
+    t.platform().ChDir("A:\\SUB");
+    ASSERT_TRUE(ChangeToDir("C:\\WORK"));
+    if (c.removeDirOfTarget) std::filesystem::remove_all(t.host("A:\\SUB"));
+    if (c.removePreviousDir) std::filesystem::remove_all(t.host("C:\\WORK"));
+
+    const testing::ThrownDosError thrown = testing::DosErrorOf([] { SetVolumeLabel("A:\\", "NEWLBL"); });
+
+    EXPECT_EQ(thrown.number, c.error) << thrown.message;
+    EXPECT_EQ(t.starter().started.size(), c.startFails ? 0u : 1u);
+    EXPECT_EQ(t.platform().CurrentDrive(), 'C');
+    EXPECT_EQ(t.platform().CurDir(), c.currentDir);
+    EXPECT_EQ(t.platform().CurDir('A'), c.dirOfTarget);
+  }
 }
 
 }  // namespace
