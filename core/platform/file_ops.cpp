@@ -217,6 +217,12 @@ std::string ExistingHost(const std::string& dosPath, struct stat& st) {
   return host;
 }
 
+void RequireRegularFile(const struct stat& st, const std::string& absDosPath) {
+  if (S_ISREG(st.st_mode)) return;
+  const char* what = S_ISDIR(st.st_mode) ? " is a folder" : " is not a file";
+  throw DosError(kErrPathFileAccess, DosErrorText(kErrPathFileAccess) + ": " + absDosPath + what);
+}
+
 // The nearest existing folder of a host path (the path itself when it exists).
 std::string NearestExisting(std::string hostPath) {
   struct stat st {};
@@ -225,6 +231,25 @@ std::string NearestExisting(std::string hostPath) {
 }
 
 }  // namespace
+
+int OpenFileForReading(const std::string& absDosPath, const std::string& hostPath) {
+  struct stat st {};
+  if (stat(hostPath.c_str(), &st) != 0) ThrowFromErrno(errno, absDosPath, hostPath);
+  RequireRegularFile(st, absDosPath);
+  // Without O_NONBLOCK a FIFO put there since the stat would block the open for good.
+  const int fd = open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) ThrowFromErrno(errno, absDosPath, hostPath);
+  try {
+    if (fstat(fd, &st) != 0) ThrowFromErrno(errno, absDosPath, hostPath);
+    RequireRegularFile(st, absDosPath);
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) ThrowFromErrno(errno, absDosPath);
+  } catch (...) {
+    close(fd);
+    throw;
+  }
+  return fd;
+}
 
 std::vector<DirEntry> ListEntries(const std::string& dosPattern, int mask) {
   return ListEntriesUpTo(dosPattern, mask, SIZE_MAX);
@@ -343,15 +368,7 @@ std::optional<DiskSpace> QueryDiskSpace(const std::string& dosPath) {
 
 ByteReader::ByteReader(const std::string& dosPath) : dosPath_(platform().Absolute(dosPath)) {
   platform().RequireReady(dosPath_);
-  const std::string host = platform().ToHost(dosPath_);
-  fd_ = open(host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) ThrowFromErrno(errno, dosPath_, host);
-  struct stat st {};
-  if (fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
-    close(fd_);
-    fd_ = -1;
-    ThrowDosError(kErrPathFileAccess, dosPath_);
-  }
+  fd_ = OpenFileForReading(dosPath_, platform().ToHost(dosPath_));
 }
 
 ByteReader::~ByteReader() {

@@ -75,10 +75,15 @@ struct DiskSpace {
 // nullopt when the drive cannot be asked (no such drive, not ready).
 std::optional<DiskSpace> QueryDiskSpace(const std::string& dosPath);
 
+// Opens an existing regular file for reading and returns its descriptor, which the caller
+// closes. Anything else is refused with 75 without waiting on it: a folder ("... is a
+// folder"), a FIFO, socket or device ("... is not a file"). Missing file 53, folder 76.
+int OpenFileForReading(const std::string& absDosPath, const std::string& hostPath);
+
 // Reads bytes of one open file.
 class ByteReader {
  public:
-  explicit ByteReader(const std::string& dosPath);  // throws DosError
+  explicit ByteReader(const std::string& dosPath);  // throws DosError as OpenFileForReading
   ~ByteReader();
   ByteReader(const ByteReader&) = delete;
   ByteReader& operator=(const ByteReader&) = delete;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <stdexcept>
+#include <utility>
 
 #include "core/platform/dos_error.h"
 #include "core/platform/file_ops.h"
@@ -16,33 +17,7 @@ namespace dovra {
 
 namespace {
 
-std::string ReadWholeFile(int fd, const std::string& dosPath) {
-  std::string bytes;
-  char buffer[65536];
-  while (true) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ThrowFromErrno(errno, dosPath);
-    if (n == 0) return bytes;
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
-}
-
-// Lines end in CR LF, LF or a lone CR; the last line needs no end.
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
-  }
-  return lines;
-}
+constexpr size_t kReadBlockBytes = 65536;
 
 // The permissions a new file gets: the old target's, or what the umask allows.
 mode_t ModeForTarget(const std::string& hostPath) {
@@ -56,18 +31,60 @@ mode_t ModeForTarget(const std::string& hostPath) {
 }  // namespace
 
 std::vector<std::string> ReadTextLines(const std::string& dosPath) {
-  const std::string abs = platform().Absolute(dosPath);
-  platform().RequireReady(abs);
-  const std::string host = platform().ToHost(abs);
-  const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) ThrowFromErrno(errno, abs, host);
-  struct Closer {
-    int fd;
-    ~Closer() { close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) ThrowDosError(kErrPathFileAccess, abs);
-  return SplitLines(ReadWholeFile(fd, abs));
+  TextFileReader reader(dosPath);
+  std::vector<std::string> lines;
+  std::string line;
+  while (reader.ReadLine(line)) lines.push_back(std::move(line));
+  return lines;
+}
+
+TextFileReader::TextFileReader(const std::string& dosPath) : dosPath_(platform().Absolute(dosPath)) {
+  platform().RequireReady(dosPath_);
+  fd_ = OpenFileForReading(dosPath_, platform().ToHost(dosPath_));
+}
+
+TextFileReader::~TextFileReader() { close(fd_); }
+
+bool TextFileReader::ReadLine(std::string& line) {
+  line.clear();
+  bool anyByte = false;
+  while (position_ < buffer_.size() || Fill()) {
+    if (skipLineFeed_) {
+      skipLineFeed_ = false;
+      if (buffer_[position_] == '\n') {
+        ++position_;
+        continue;
+      }
+    }
+    anyByte = true;
+    const size_t end = buffer_.find_first_of("\r\n", position_);
+    if (end == std::string::npos) {
+      line.append(buffer_, position_);
+      position_ = buffer_.size();
+      continue;
+    }
+    line.append(buffer_, position_, end - position_);
+    skipLineFeed_ = buffer_[end] == '\r';
+    position_ = end + 1;
+    return true;
+  }
+  return anyByte;
+}
+
+bool TextFileReader::Fill() {
+  buffer_.resize(kReadBlockBytes);
+  ssize_t n;
+  do {
+    n = read(fd_, buffer_.data(), buffer_.size());
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    const int err = errno;
+    buffer_.clear();
+    ThrowFromErrno(err, dosPath_);
+  }
+  buffer_.resize(static_cast<size_t>(n));
+  position_ = 0;
+  return n > 0;
 }
 
 TextFileWriter::TextFileWriter(const std::string& dosPath) : dosPath_(platform().Absolute(dosPath)) {

@@ -1,6 +1,7 @@
 #include "core/platform/text_file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "core/platform/dos_error.h"
 #include "core/platform/file_ops.h"
 #include "tests/support/dos_error_of.h"
+#include "tests/support/in_child.h"
 #include "tests/support/scratch_mounts.h"
 #include "tests/support/test_drives.h"
 
@@ -19,9 +21,18 @@ namespace dovra {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using testing::ScratchMount;
 using testing::TestDrives;
+
+std::vector<std::string> LinesByReader(const std::string& dosPath) {
+  TextFileReader reader(dosPath);
+  std::vector<std::string> lines;
+  std::string line;
+  while (reader.ReadLine(line)) lines.push_back(line);
+  return lines;
+}
 
 TEST(ReadTextLines, EveryLineEndAndAMissingLastOne) {
   TestDrives t;
@@ -43,17 +54,80 @@ TEST(ReadTextLines, EveryLineEndAndAMissingLastOne) {
     SCOPED_TRACE(c.name);
     t.file("C:\\T.TXT", c.bytes);
     EXPECT_EQ(ReadTextLines("C:\\T.TXT"), c.lines);
+    EXPECT_EQ(LinesByReader("C:\\T.TXT"), c.lines);
   }
+}
+
+// Lines that do not fit in one block of the reader, and line ends cut by a block's end.
+TEST(TextFileReaderTest, LinesAcrossBlocks) {
+  TestDrives t;
+  const std::string longLine(200 * 1024, 'x');
+  const std::string upToBlockEnd(65535, 'y');  // its CR ends the first block, the LF starts the next
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+  } const cases[] = {
+      {"a line longer than a block", "a\r\n" + longLine + "\r\nb", {"a", longLine, "b"}},
+      {"CR LF split by the block end", upToBlockEnd + "\r\nnext\r\n", {upToBlockEnd, "next"}},
+      {"lone CR at the block end", upToBlockEnd + "\rnext", {upToBlockEnd, "next"}},
+      {"CR CR LF at the block end", upToBlockEnd + "\r\r\n", {upToBlockEnd, ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    t.file("C:\\T.TXT", c.bytes);
+    EXPECT_EQ(LinesByReader("C:\\T.TXT"), c.lines);
+  }
+}
+
+TEST(TextFileReaderTest, ReadLineAtTheEndStaysFalse) {
+  TestDrives t;
+  t.file("C:\\T.TXT", "only");
+  TextFileReader reader("C:\\T.TXT");
+  std::string line = "stale";
+  ASSERT_TRUE(reader.ReadLine(line));
+  EXPECT_EQ(line, "only");
+  EXPECT_FALSE(reader.ReadLine(line));
+  EXPECT_EQ(line, "");
+  EXPECT_FALSE(reader.ReadLine(line));
 }
 
 TEST(ReadTextLines, Errors) {
   TestDrives t;
   t.dir("C:\\DIR");
-  EXPECT_EQ(testing::DosErrorNumberOf([] { ReadTextLines("C:\\NONE.TXT"); }), kErrFileNotFound);
-  EXPECT_EQ(testing::DosErrorNumberOf([] { ReadTextLines("C:\\NOWHERE\\NONE.TXT"); }), kErrPathNotFound);
-  EXPECT_EQ(testing::DosErrorNumberOf([] { ReadTextLines("C:\\DIR"); }), kErrPathFileAccess);
   t.ejectDisk('A');
-  EXPECT_EQ(testing::DosErrorNumberOf([] { ReadTextLines("A:\\X.TXT"); }), kErrDiskNotReady);
+  struct Case {
+    const char* path;
+    int number;
+  } const cases[] = {
+      {"C:\\NONE.TXT", kErrFileNotFound},
+      {"C:\\NOWHERE\\NONE.TXT", kErrPathNotFound},
+      {"C:\\DIR", kErrPathFileAccess},
+      {"A:\\X.TXT", kErrDiskNotReady},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(testing::DosErrorNumberOf([&] { ReadTextLines(c.path); }), c.number);
+    EXPECT_EQ(testing::DosErrorNumberOf([&] { TextFileReader reader(c.path); }), c.number);
+  }
+}
+
+// Reading a FIFO once waited for a writer for good, and a device like /dev/zero never
+// ended: the window hung.
+TEST(ReadTextLines, AFifoOrDeviceIsRefusedAtOnce) {
+  TestDrives t;
+  for (const testing::SpecialFile& kind : testing::kSpecialFiles) {
+    SCOPED_TRACE(kind.name);
+    t.dir("C:\\DEV");
+    const std::string host = t.host("C:\\DEV\\SPECIAL");
+    unlink(host.c_str());
+    if (!testing::MakeSpecialFile(host, kind)) GTEST_SKIP() << "cannot make a " << kind.name << " here";
+    const testing::ChildOutcome outcome = testing::DosErrorNumberInChild([] { ReadTextLines("C:\\DEV\\SPECIAL"); });
+    EXPECT_TRUE(outcome.exited && outcome.code == kErrPathFileAccess) << outcome.Describe();
+    const testing::ThrownDosError e = testing::DosErrorOf([] { TextFileReader reader("C:\\DEV\\SPECIAL"); });
+    EXPECT_EQ(e.number, kErrPathFileAccess);
+    EXPECT_THAT(e.message, HasSubstr("C:\\DEV\\SPECIAL is not a file"));
+  }
 }
 
 TEST(TextFileWriterTest, WritesCrLfLinesOnCommit) {
