@@ -29,6 +29,8 @@ void WriteTreeCache(const WalkProgress& progress) {
   const std::string folder = ProgramFolder();
   for (char letter : DriveLetters()) {
     if (platform().drives().typeOf(letter) != kDriveFixed) continue;
+    // A disk that cannot be reached would leave an empty cache: its old file is better.
+    if (!platform().drives().isReady(letter)) continue;
     // The old file stays whole until the new one is complete.
     TextFileWriter out(TreeCacheFile(folder, letter));
     WalkTreeToFile(std::string(1, letter) + ":\\", out, progress);
@@ -42,7 +44,8 @@ void FindInTreeCache(const std::string& text, std::string& result) {
   for (char letter : std::string("CDEF")) {
     const std::string file = TreeCacheFile(folder, letter);
     if (FirstMatch(file).empty()) continue;
-    for (const std::string& line : ReadTextLines(file)) {
+    TextFileReader reader(file);
+    for (std::string line; reader.ReadLine(line);) {
       if (Upper(line).find(wanted) != std::string::npos) {
         result = line;
         return;

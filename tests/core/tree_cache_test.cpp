@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +132,27 @@ TEST(WriteTreeCacheTest, FailedWriteLeavesTheOldFileWhole) {
   EXPECT_TRUE(t.leftoverTemporaries("C:\\DOVRA").empty());
 }
 
+// A fixed drive from the drive map whose folder is missing is not ready: writing its cache
+// would replace a good file with an empty one.
+TEST(WriteTreeCacheTest, DriveThatIsNotReadyKeepsItsOldFile) {
+  TestDrives t({{'C', kDriveFixed, {}}, {'G', kDriveFixed, {}}});
+  t.dir("C:\\WORK");
+  const std::string old = Lines({"G:\\GAMES", "G:\\GAMES\\SAVE"});
+  WriteHostFile(t.settingsHost() + "/Tree-G.dat", old);
+  fs::remove_all(t.host("G:\\"));
+  ASSERT_FALSE(t.platform().drives().isReady('G'));
+
+  std::vector<std::string> reported;
+  WriteTreeCache([&](const std::string& d) { reported.push_back(d); });
+
+  EXPECT_EQ(ReadHostFile(t.settingsHost() + "/Tree-G.dat"), old);
+  EXPECT_EQ(ReadHostFile(t.settingsHost() + "/Tree-C.dat"), Lines(ReferenceDirs(t, "C:\\")))
+      << "the drives that are ready are still written";
+  EXPECT_EQ(reported, ReferenceDirs(t, "C:\\"));
+  EXPECT_TRUE(t.ui().boxes().empty()) << "a missing drive is skipped without a question";
+  EXPECT_TRUE(t.leftoverTemporaries("C:\\DOVRA").empty());
+}
+
 TEST(FindInTreeCacheTest, FindsTheFirstLineHoldingTheText) {
   struct Case {
     const char* name;
@@ -164,6 +187,36 @@ TEST(FindInTreeCacheTest, FindsTheFirstLineHoldingTheText) {
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(t.platform().CurrentDrive(), c.drive);
   }
+}
+
+// Bytes this process has read so far; nullopt where the kernel keeps no count.
+std::optional<uint64_t> BytesReadByThisProcess() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  uint64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return std::nullopt;
+}
+
+TEST(FindInTreeCacheTest, StopsReadingAtTheLineFound) {
+  TestDrives t({{'C', kDriveFixed, {}}, {'D', kDriveFixed, {}}});
+  constexpr size_t kCacheBytes = size_t{16} << 20;
+  std::string cache = Lines({"C:\\WORK", "C:\\WORK\\LETTERS"});
+  const std::string filler = "C:\\SOME\\OTHER\\DIRECTORY\r\n";
+  while (cache.size() < kCacheBytes) cache += filler;
+  WriteHostFile(t.settingsHost() + "/Tree-C.dat", cache + "C:\\LATE\\LETTERS\r\n");
+  const std::optional<uint64_t> before = BytesReadByThisProcess();
+  if (!before) GTEST_SKIP() << "the kernel counts no bytes read (/proc/self/io)";
+
+  std::string result;
+  FindInTreeCache("letters", result);
+
+  const uint64_t read = *BytesReadByThisProcess() - *before;
+  EXPECT_EQ(result, "C:\\WORK\\LETTERS");
+  EXPECT_LT(read, uint64_t{1} << 20) << "read " << read << " bytes of a " << kCacheBytes
+                                     << "-byte cache for a match on its second line";
 }
 
 TEST(FindInTreeCacheTest, FindsWhatWriteTreeCacheWrote) {
