@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libblkid-dev
-  zip unzip dosfstools fusefat
+  zip unzip rsync dosfstools fusefat
   xvfb xauth fonts-dejavu-core
   python3 time
 )

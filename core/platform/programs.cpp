@@ -238,7 +238,7 @@ void TranslatePkunzip(Platform& platform, const CommandText& text, HostCommand& 
   command.argv = {"unzip", "-q", "-n", platform.ToHost(Joined(text.line, args, 0, *archiveEnd)), "-d", target};
 }
 
-// The switches of xcopy32 that cp -R carries out; any other is refused rather than ignored.
+// The switches of xcopy32 that rsync -r carries out; any other is refused rather than ignored.
 void CheckXcopySwitches(const std::vector<std::string>& switchWords) {
   bool subfolders = false;
   for (const std::string& word : switchWords) {
@@ -280,7 +280,9 @@ bool IsInsideOrSame(const std::string& hostPath, const std::string& hostFolder) 
 }
 
 // xcopy32 <folder>\*.* <target folder> /s/e: the folder's whole tree into the target,
-// keeping modification times (the backup rule compares them).
+// keeping modification times (the backup rule compares them). rsync writes each file to a
+// temporary beside it and renames it over the old one, so a disk that fills part-way keeps
+// every old copy whole. The source's trailing slash copies its contents, not the folder.
 void TranslateXcopy(Platform& platform, const CommandText& text, HostCommand& command) {
   std::vector<Word> names;
   std::vector<std::string> switchWords;
@@ -303,7 +305,7 @@ void TranslateXcopy(Platform& platform, const CommandText& text, HostCommand& co
   if (IsInsideOrSame(hostTarget, hostSource)) {
     throw DosError(kErrPathFileAccess, "A folder cannot be copied into itself: " + target + " lies in " + source);
   }
-  command.argv = {"cp", "-R", "--preserve=timestamps", "-T", hostSource, hostTarget};
+  command.argv = {"rsync", "-rt", "--", hostSource.ends_with('/') ? hostSource : hostSource + "/", hostTarget};
 }
 
 std::optional<std::string> FindOnPath(const std::string& program) {
@@ -319,16 +321,15 @@ std::optional<std::string> FindOnPath(const std::string& program) {
   return std::nullopt;
 }
 
-// The desktop's graphical text editor; a terminal editor would have no terminal to run in.
+// The desktop's graphical text editor. A terminal editor would have no terminal to run in,
+// and a generic opener hands the file to whatever its type opens with (a browser for .html).
 std::string FindTextEditor() {
-  static constexpr const char* kEditors[] = {"gnome-text-editor", "gedit", "kate",       "kwrite",  "mousepad",
-                                             "xed",               "pluma", "featherpad", "xdg-open"};
+  static constexpr const char* kEditors[] = {"gnome-text-editor", "gedit", "kate",  "kwrite",
+                                             "mousepad",          "xed",   "pluma", "featherpad"};
   for (const char* editor : kEditors) {
     if (std::optional<std::string> found = FindOnPath(editor)) return *found;
   }
-  throw DosError(kErrFileNotFound,
-                 "File not found: no text editor is installed (gnome-text-editor, gedit, kate, mousepad, ... "
-                 "or xdg-open)");
+  throw DosError(kErrFileNotFound, "No text editor found (install gedit, kate, mousepad ...)");
 }
 
 // notepad.exe <path>: the whole rest of the line is one path, since it is not quoted.

@@ -29,15 +29,16 @@ struct HostCommand {
 
 // Translates a DOS command line for the programs Dovra knows (the first word, case
 // ignored, with or without .EXE): PKZIP (zip), PKUNZIP (unzip -n: never replaces an
-// existing file), xcopy32 (cp -R keeping times), notepad.exe (the desktop's text editor),
-// label (the current drive: a folder-backed drive's label is set in process, a disk's by
-// its label tool), and a program given by its path. Names holding blanks are joined back
-// as the line has them. DOS paths among the arguments become host paths; the list file of
+// existing file), xcopy32 (rsync -rt: keeps times, and replaces a file only by renaming a
+// complete copy over it), notepad.exe (the first graphical text editor installed), label
+// (the current drive: a folder-backed drive's label is set in process, a disk's by its
+// label tool), and a program given by its path. Names holding blanks are joined back as
+// the line has them. DOS paths among the arguments become host paths; the list file of
 // PKZIP @list is copied with host paths into the settings folder (deleteAfterExit), so the
 // caller may delete its own list file at once. workDir is the current directory.
-// Throws DosError: 53 for an unknown first word or a missing program, archive or list;
-// 75 for a file that is no program, a switch or form not carried out, or a drive whose
-// label cannot be written; 76 for a missing folder or drive.
+// Throws DosError: 53 for an unknown first word or a missing program, archive, list or
+// text editor; 75 for a file that is no program, a switch or form not carried out, or a
+// drive whose label cannot be written; 76 for a missing folder or drive.
 HostCommand TranslateCommandLine(Platform& platform, const std::string& commandLine);
 
 // Splits a command line into words at blanks; double quotes group words.

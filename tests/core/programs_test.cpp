@@ -127,14 +127,15 @@ class TranslateTest : public ::testing::Test {
     return t.root() + "/drive-" + dos[0] + (rest.empty() ? "" : "/" + rest);
   }
 
-  // Expected argv: "X:\..." entries are host paths, "{editor}" the fake editor.
+  // Expected argv: "X:\..." entries are host paths (a trailing "/" stays), "{editor}" the
+  // fake editor.
   std::vector<std::string> Expected(const std::vector<std::string>& argv) const {
     std::vector<std::string> out;
     for (const std::string& a : argv) {
       if (a == "{editor}") {
         out.push_back(editors.path() + "/mousepad");
       } else if (a.size() >= 3 && a[1] == ':' && a[2] == '\\') {
-        out.push_back(H(a));
+        out.push_back(a.ends_with('/') ? H(a.substr(0, a.size() - 1)) + "/" : H(a));
       } else {
         out.push_back(a);
       }
@@ -165,12 +166,12 @@ TEST_F(TranslateTest, CommandLinesBecomeHostArgumentVectors) {
        {"unzip", "-q", "-n", "C:\\MY ZIPS\\OLD  FILES.ZIP", "-d", "D:\\NEW DIR"}, false},
       {"PKUNZIP into a folder still to be made", "PKUNZIP C:\\WORK\\A.ZIP D:\\SAVE\\NEW",
        {"unzip", "-q", "-n", "C:\\WORK\\A.ZIP", "-d", "D:\\SAVE\\NEW"}, false},
-      {"xcopy32 as the directory copy writes it", "xcopy32 C:\\DATA\\*.*  D:\\SAVE\\DATA /s/e  ",
-       {"cp", "-R", "--preserve=timestamps", "-T", "C:\\DATA", "D:\\SAVE\\DATA"}, false},
+      {"xcopy32 copies the source's contents", "xcopy32 C:\\DATA\\*.*  D:\\SAVE\\DATA /s/e  ",
+       {"rsync", "-rt", "--", "C:\\DATA/", "D:\\SAVE\\DATA"}, false},
       {"xcopy32 with blanks in both folders", "XCOPY32 C:\\MY DATA\\*.*  D:\\SAVE\\MY DATA /S /E",
-       {"cp", "-R", "--preserve=timestamps", "-T", "C:\\MY DATA", "D:\\SAVE\\MY DATA"}, false},
-      {"xcopy32 of a root", "xcopy32 C:\\*.*  D:\\SAVE\\C /s/e  ",
-       {"cp", "-R", "--preserve=timestamps", "-T", "C:\\", "D:\\SAVE\\C"}, false},
+       {"rsync", "-rt", "--", "C:\\MY DATA/", "D:\\SAVE\\MY DATA"}, false},
+      {"xcopy32 of a root: one slash", "xcopy32 C:\\*.*  D:\\SAVE\\C /s/e  ",
+       {"rsync", "-rt", "--", "C:\\/", "D:\\SAVE\\C"}, false},
       {"notepad.exe takes the rest of the line as one path", "notepad.exe C:\\WORK\\MY LETTER.TXT",
        {"{editor}", "C:\\WORK\\MY LETTER.TXT"}, false},
       {"notepad.exe: >nul inside a file name is part of the name", "NOTEPAD.EXE C:\\WORK\\odd >nul name.txt",
@@ -257,7 +258,7 @@ TEST_F(TranslateTest, NotepadOpensTheFirstGraphicalEditorOnPath) {
   const Case cases[] = {
       {"an editor before the desktop's opener", {"xdg-open", "kate", "pluma"}, "kate"},
       {"first of the list wins", {"mousepad", "gedit", "gnome-text-editor"}, "gnome-text-editor"},
-      {"the desktop's opener as the last resort", {"xdg-open"}, "xdg-open"},
+      {"the desktop's opener is no editor: it may open a browser", {"xdg-open"}, std::nullopt},
       {"terminal editors are no choice", {"vim", "nano"}, std::nullopt},
   };
   for (const Case& c : cases) {
@@ -273,6 +274,7 @@ TEST_F(TranslateTest, NotepadOpensTheFirstGraphicalEditorOnPath) {
     } catch (const DosError& e) {
       EXPECT_FALSE(c.chosen) << e.what();
       EXPECT_EQ(e.number(), kErrFileNotFound);
+      EXPECT_STREQ(e.what(), "No text editor found (install gedit, kate, mousepad ...)");
     }
   }
 }
@@ -588,7 +590,7 @@ bool IsOnPath(const std::string& program) {
   return false;
 }
 
-// The command lines run through the real zip, unzip and cp.
+// The command lines run through the real zip, unzip and rsync.
 class RealToolsTest : public ::testing::Test {
  protected:
   RealToolsTest()
@@ -596,10 +598,12 @@ class RealToolsTest : public ::testing::Test {
         real(t.platform().drives(), t.settingsHost(), t.ui(), starter, t.root() + "/drive-C"),
         installed(real) {}
 
-  void SetUp() override {
-    for (const char* tool : {"zip", "unzip", "cp"}) {
-      if (!IsOnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+  // The first of `tools` that is not installed, or empty.
+  static std::string Missing(std::initializer_list<const char*> tools) {
+    for (const char* tool : tools) {
+      if (!IsOnPath(tool)) return tool;
     }
+    return {};
   }
 
   void Run(const std::string& line, int windowStyle) {
@@ -615,6 +619,7 @@ class RealToolsTest : public ::testing::Test {
 };
 
 TEST_F(RealToolsTest, ZipPacksTheListAndUnzipKeepsExistingFiles) {
+  if (const std::string tool = Missing({"zip", "unzip"}); !tool.empty()) GTEST_SKIP() << tool << " is not installed";
   t.file("C:\\WORK\\LETTER.DOC", "letter");
   t.file("C:\\WORK\\MY NOTE.TXT", "note");
   t.file("C:\\WORK\\$temp.tmp", "C:\\WORK\\LETTER.DOC\r\nC:\\WORK\\MY NOTE.TXT\r\n");
@@ -630,6 +635,7 @@ TEST_F(RealToolsTest, ZipPacksTheListAndUnzipKeepsExistingFiles) {
 }
 
 TEST_F(RealToolsTest, XcopyCopiesTheTreeWithItsTimes) {
+  if (!Missing({"rsync"}).empty()) GTEST_SKIP() << "rsync is not installed";
   t.file("C:\\DATA\\TOP.TXT", "top", 1000000000);
   t.file("C:\\DATA\\SUB DIR\\X.TXT", "x", 1100000000);
   t.file("D:\\SAVE\\DATA\\TOP.TXT", "older copy", 900000000);
@@ -639,6 +645,35 @@ TEST_F(RealToolsTest, XcopyCopiesTheTreeWithItsTimes) {
   struct stat st {};
   ASSERT_EQ(stat(t.host("D:\\SAVE\\DATA\\SUB DIR\\X.TXT").c_str(), &st), 0);
   EXPECT_EQ(st.st_mtime, 1100000000);
+}
+
+// rsync takes "name:path" for another machine's folder; a folder whose name holds a colon
+// must still be copied here.
+TEST_F(RealToolsTest, XcopyOfAFolderWithAColonInItsNameStaysLocal) {
+  if (!Missing({"rsync"}).empty()) GTEST_SKIP() << "rsync is not installed";
+  t.file("C:\\AT 10:30\\NOTE.TXT", "note");
+  t.dir("D:\\SAVE");
+  Run("xcopy32 C:\\AT 10:30\\*.*  D:\\SAVE\\AT 10:30 /s/e  ", kWindowHidden);
+  EXPECT_EQ(t.read("D:\\SAVE\\AT 10:30\\NOTE.TXT"), "note");
+}
+
+// A copy that wrote over the old file in place lost both when the disk filled part-way:
+// the old one is cut, the new one never complete.
+TEST_F(RealToolsTest, XcopyToADiskThatFillsUpCutsNoFileShort) {
+  if (!Missing({"rsync"}).empty()) GTEST_SKIP() << "rsync is not installed";
+  testing::ScratchMount disk;
+  if (!disk.MountTmpfs(t.host("D:\\SAVE"), "size=2m")) GTEST_SKIP() << disk.reason();
+  const std::string oldBig(size_t{1} << 20, 'o');
+  const std::string newBig(size_t{3} << 20, 'n');
+  t.file("D:\\SAVE\\DATA\\BIG.BIN", oldBig, 900000000);
+  t.file("C:\\DATA\\BIG.BIN", newBig, 1000000000);
+  t.file("C:\\DATA\\SUB\\SMALL.TXT", "small");
+
+  Run("xcopy32 C:\\DATA\\*.*  D:\\SAVE\\DATA /s/e  ", kWindowHidden);
+
+  const std::string after = t.read("D:\\SAVE\\DATA\\BIG.BIN");
+  EXPECT_TRUE(after == oldBig || after == newBig) << "BIG.BIN was cut to " << after.size() << " bytes";
+  EXPECT_EQ(t.leftoverTemporaries("D:\\SAVE\\DATA"), std::vector<std::string>{});
 }
 
 }  // namespace
