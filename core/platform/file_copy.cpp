@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/platform/dos_error.h"
@@ -97,10 +99,26 @@ bool CopyRangeUnsupported(int err) {
   return err == EXDEV || err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == EBADF || err == EPERM;
 }
 
+// `size` rounded up to the block the target's file system takes space in (the size itself
+// where the file system does not tell).
+uint64_t RoundedToTargetBlocks(uint64_t size, const Place& target) {
+  const std::optional<DiskSpace> space = QueryDiskSpace(target.dos);
+  const uint64_t block = (space && space->blockBytes > 0) ? space->blockBytes : 1;
+  return (size + block - 1) / block * block;
+}
+
+// What a copy that ran out of room says: how much it needed, and that a replaced file's
+// space does not count, as it is freed only after the copy.
+std::string NotEnoughRoom(const Place& target, uint64_t bytesNeeded, bool replacing) {
+  return target.dos + ": the " + (replacing ? "new copy" : "copy") + " needs " + std::to_string(bytesNeeded) +
+         " bytes free" + (replacing ? " while the old file is still there" : "");
+}
+
 class DataCopier {
  public:
-  DataCopier(int in, int out, const Place& source, const Place& target)
-      : in_(in), out_(out), source_(source), target_(target) {}
+  // `roomMessage`: what a disk-full failure says about the room needed.
+  DataCopier(int in, int out, const Place& source, const Place& target, std::string roomMessage)
+      : in_(in), out_(out), source_(source), target_(target), roomMessage_(std::move(roomMessage)) {}
 
   // Copies until the end of the source, yielding between chunks. Returns the bytes copied.
   uint64_t Run() {
@@ -158,17 +176,26 @@ class DataCopier {
     while (written < count) {
       const ssize_t n = pwrite(out_, buffer_.data() + written, count - written, static_cast<off_t>(offset_ + written));
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) ThrowFromErrno(errno, target_.dos);
+      if (n < 0) FailWriting(errno);
       written += static_cast<size_t>(n);
     }
   }
 
-  [[noreturn]] void FailWith(int err) { ThrowFromErrno(err, IsWriteError(err) ? target_.dos : source_.dos); }
+  [[noreturn]] void FailWith(int err) {
+    if (IsWriteError(err)) FailWriting(err);
+    ThrowFromErrno(err, source_.dos);
+  }
+
+  [[noreturn]] void FailWriting(int err) {
+    if (err == ENOSPC || err == EDQUOT) Fail(kErrDiskFull, roomMessage_);
+    ThrowFromErrno(err, target_.dos);
+  }
 
   int in_;
   int out_;
   const Place& source_;
   const Place& target_;
+  std::string roomMessage_;
   uint64_t offset_ = 0;
   bool useCopyRange_ = true;
   std::vector<char> buffer_;
@@ -232,12 +259,13 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
 struct stat CheckCopy(int in, const Place& source, const Place& target, bool replace, bool targetOnFat) {
   struct stat st {};
   if (fstat(in, &st) != 0) ThrowFromErrno(errno, source.dos, source.host);
-  if (S_ISDIR(st.st_mode)) Fail(kErrPathFileAccess, source.dos + " is a folder");
   RequireTargetFolder(target);
   struct stat existing {};
   if (stat(target.host.c_str(), &existing) == 0) {
     if (SameFile(st, existing)) Fail(kErrPathFileAccess, source.dos + " cannot be copied onto itself");
     if (S_ISDIR(existing.st_mode)) Fail(kErrPathFileAccess, target.dos + " is a folder");
+    // A FIFO or device there is no file to replace: it stays what it is.
+    if (!S_ISREG(existing.st_mode)) Fail(kErrPathFileAccess, target.dos + " is not a file");
     if (!replace) ThrowDosError(kErrFileExists, target.dos);
     if (GetAttr(target.dos) & kAttrReadOnly) Fail(kErrPathFileAccess, target.dos + " is read-only");
   }
@@ -249,20 +277,18 @@ struct stat CheckCopy(int in, const Place& source, const Place& target, bool rep
 }
 
 void CopyFileBetween(const Place& source, const Place& target, bool replace) {
-  const int in = open(source.host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) ThrowFromErrno(errno, source.dos, source.host);
-  struct Closer {
-    int fd;
-    ~Closer() { close(fd); }
-  } closeIn{in};
+  const UniqueFd in(OpenFileForReading(source.dos, source.host));
 
   const bool targetOnFat = IsOnFatMedia(target.dos);
-  const struct stat st = CheckCopy(in, source, target, replace, targetOnFat);
+  const struct stat st = CheckCopy(in.get(), source, target, replace, targetOnFat);
   const bool removable = platform().drives().typeOf(target.dos[0]) == kDriveRemovable;
+  const bool replacing = access(target.host.c_str(), F_OK) == 0;
+  std::string roomMessage =
+      NotEnoughRoom(target, RoundedToTargetBlocks(static_cast<uint64_t>(st.st_size), target), replacing);
 
   TempFile temp(target);
-  const uint64_t copied = DataCopier(in, temp.fd(), source, target).Run();
-  RequireUnchangedSource(in, st, copied, source);
+  const uint64_t copied = DataCopier(in.get(), temp.fd(), source, target, std::move(roomMessage)).Run();
+  RequireUnchangedSource(in.get(), st, copied, source);
   CopyTimesAndMode(temp, st, target, targetOnFat);
   if (removable && fsync(temp.fd()) != 0) ThrowFromErrno(errno, target.dos);
   temp.Close();
@@ -305,6 +331,15 @@ void FileCopy(const std::string& srcDosPath, const std::string& dstDosPath) {
   const Place source = Locate(srcDosPath);
   const Place target = Locate(dstDosPath);
   CopyFileBetween(source, target, true);
+}
+
+uint64_t BytesNeededToCopy(const std::string& srcDosPath, const std::string& dstDosPath) {
+  const Place source = Locate(srcDosPath);
+  const Place target = Locate(dstDosPath);
+  const UniqueFd in(OpenFileForReading(source.dos, source.host));
+  struct stat st {};
+  if (fstat(in.get(), &st) != 0) ThrowFromErrno(errno, source.dos);
+  return RoundedToTargetBlocks(static_cast<uint64_t>(st.st_size), target);
 }
 
 void MoveFile(const std::string& srcDosPath, const std::string& dstDosPath) {

@@ -1,6 +1,7 @@
 #pragma once
 // Copying and moving files like the platform does, without ever losing the target.
 
+#include <cstdint>
 #include <string>
 
 namespace dovra {
@@ -12,9 +13,22 @@ namespace dovra {
 // failure (disk full, read error, a source cut short or deleted while it was read) the old
 // target stays whole, no temporary file is left and DosError is thrown. Refused before
 // anything is written: a missing source (53) or target folder (76), a folder on either
-// side, a read-only target, the source itself as target (75), and a file too large for a
-// FAT target (over 4 GiB - 1: 61).
+// side, a FIFO or device on either side ("... is not a file": never opened for reading nor
+// replaced, so a copy cannot hang on it), a read-only target, the source itself as target
+// (75), and a file too large for a FAT target (over 4 GiB - 1: 61).
+//
+// Room: as the old target stays whole until the new copy is complete, replacing a file
+// needs free space for the whole new copy while the old one still exists; its space comes
+// back only after the rename. A caller that checks whether copies fit must count the full
+// size of a replaced file (BytesNeededToCopy), not the difference to the old one. A copy
+// that does not fit fails with 61, and the message names the bytes it needed.
 void FileCopy(const std::string& srcDosPath, const std::string& dstDosPath);
+
+// The free space FileCopy(src, dst) needs on the target's disk: the source's size rounded
+// up to the target file system's block (a cluster on FAT), the full size also when dst
+// exists and would be replaced. Throws DosError: 53/76 for a missing source, 75 when it is
+// no file, 71 when the target drive is not ready, 76 when there is no such drive.
+uint64_t BytesNeededToCopy(const std::string& srcDosPath, const std::string& dstDosPath);
 
 // Moves a file or folder; never replaces: 58 when the target exists (a change of case
 // only renames). Across file systems a file is copied as by FileCopy and the source

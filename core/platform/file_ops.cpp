@@ -360,6 +360,7 @@ std::optional<DiskSpace> QueryDiskSpace(const std::string& dosPath) {
     DiskSpace space;
     space.totalBytes = static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize;
     space.freeBytes = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+    space.blockBytes = vfs.f_frsize;
     return space;
   } catch (const DosError&) {
     return std::nullopt;

@@ -71,6 +71,7 @@ bool IsOnFatMedia(const std::string& dosPath);
 struct DiskSpace {
   uint64_t totalBytes = 0;
   uint64_t freeBytes = 0;  // what the user may write: f_bavail x f_frsize
+  uint64_t blockBytes = 0;  // the unit space is taken in (f_frsize; a cluster on FAT)
 };
 // nullopt when the drive cannot be asked (no such drive, not ready).
 std::optional<DiskSpace> QueryDiskSpace(const std::string& dosPath);

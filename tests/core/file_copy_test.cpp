@@ -14,6 +14,7 @@
 #include "core/platform/dos_error.h"
 #include "core/platform/file_ops.h"
 #include "tests/support/dos_error_of.h"
+#include "tests/support/in_child.h"
 #include "tests/support/scratch_mounts.h"
 #include "tests/support/test_drives.h"
 
@@ -148,6 +149,24 @@ TEST_F(SmallDisk, CopyThatDoesNotFitKeepsTheOldTarget) {
   EXPECT_EQ(FreeBytes(), freeBefore) << "the partial copy's space is given back";
 }
 
+// The net growth (0.05 MB) would fit, but the new copy is written beside the old file
+// before it replaces it: the whole 1.25 MB must be free.
+TEST_F(SmallDisk, ReplacingNeedsRoomForTheWholeNewCopy) {
+  const std::string old = Bytes(1200000, 'o');
+  t.file("A:\\DATA.BIN", old);
+  t.file("C:\\DATA.BIN", Bytes(1250000, 'n'));
+  const uint64_t block = QueryDiskSpace("A:\\").value().blockBytes;
+  const uint64_t needed = BytesNeededToCopy("C:\\DATA.BIN", "A:\\DATA.BIN");
+  EXPECT_EQ(needed, (1250000 + block - 1) / block * block);
+  ASSERT_GT(needed, FreeBytes()) << "the test needs a copy that does not fit";
+  const testing::ThrownDosError e = testing::DosErrorOf([] { FileCopy("C:\\DATA.BIN", "A:\\DATA.BIN"); });
+  EXPECT_EQ(e.number, kErrDiskFull);
+  EXPECT_THAT(e.message, HasSubstr("A:\\DATA.BIN"));
+  EXPECT_THAT(e.message, HasSubstr("needs " + std::to_string(needed) + " bytes free")) << e.message;
+  EXPECT_EQ(t.read("A:\\DATA.BIN"), old);
+  EXPECT_THAT(t.leftoverTemporaries("A:\\"), IsEmpty());
+}
+
 TEST_F(SmallDisk, CopyThatFitsReplacesTheTarget) {
   t.file("A:\\DATA.BIN", Bytes(300 * 1024, 'o'));
   const std::string data = Bytes(kMiB, 'n');
@@ -237,14 +256,75 @@ TEST(FileCopyTest, SourceChangingWhileCopiedKeepsTheOldTarget) {
 
 TEST(FileCopyTest, ReadErrorKeepsTheOldTarget) {
   TestDrives t;
-  // Reading a process's memory at offset 0 fails with EIO: a source that cannot be read.
+  // Reading a process's memory at offset 0 fails with EIO (71, as a medium that fails to
+  // read): a regular file that cannot be read.
   ASSERT_EQ(symlink("/proc/self/mem", t.host("C:\\MEM.BIN").c_str()), 0);
   t.file("C:\\DST\\MEM.BIN", "old target");
   const testing::ThrownDosError e = testing::DosErrorOf([] { FileCopy("C:\\MEM.BIN", "C:\\DST\\MEM.BIN"); });
-  EXPECT_NE(e.number, 0);
+  EXPECT_EQ(e.number, kErrDiskNotReady) << e.message;
+  EXPECT_THAT(e.message, HasSubstr("(Input/output error)"));
   EXPECT_THAT(e.message, HasSubstr("C:\\MEM.BIN")) << "the failing side is named";
   EXPECT_EQ(t.read("C:\\DST\\MEM.BIN"), "old target");
   EXPECT_THAT(t.leftoverTemporaries("C:\\DST"), IsEmpty());
+}
+
+// A FIFO as source once blocked the copy's open for good, /dev/zero never ended: the
+// window hung. As target, the FIFO or device was replaced by a file.
+TEST(FileCopyTest, FifoOrDeviceOnEitherSideIsRefusedAtOnce) {
+  TestDrives t;
+  for (const testing::SpecialFile& kind : testing::kSpecialFiles) {
+    SCOPED_TRACE(kind.name);
+    const std::string host = t.host("C:\\SPECIAL");
+    unlink(host.c_str());
+    if (!testing::MakeSpecialFile(host, kind)) GTEST_SKIP() << "cannot make a " << kind.name << " here";
+    t.file("C:\\DST\\SPECIAL", "old target");
+    t.file("C:\\SRC.TXT", "source");
+
+    const testing::ChildOutcome fromSpecial =
+        testing::DosErrorNumberInChild([] { FileCopy("C:\\SPECIAL", "C:\\DST\\SPECIAL"); });
+    ASSERT_TRUE(fromSpecial.exited && fromSpecial.code == kErrPathFileAccess) << fromSpecial.Describe();
+    const testing::ThrownDosError e = testing::DosErrorOf([] { FileCopy("C:\\SPECIAL", "C:\\DST\\SPECIAL"); });
+    EXPECT_THAT(e.message, HasSubstr("C:\\SPECIAL is not a file"));
+    EXPECT_EQ(t.read("C:\\DST\\SPECIAL"), "old target");
+    EXPECT_THAT(t.leftoverTemporaries("C:\\DST"), IsEmpty());
+
+    const testing::ChildOutcome toSpecial = testing::DosErrorNumberInChild([] { FileCopy("C:\\SRC.TXT", "C:\\SPECIAL"); });
+    EXPECT_TRUE(toSpecial.exited && toSpecial.code == kErrPathFileAccess) << toSpecial.Describe();
+    EXPECT_EQ(StatOf(host).st_mode & S_IFMT, kind.mode & S_IFMT) << "still what it was";
+    EXPECT_THAT(t.leftoverTemporaries("C:\\"), IsEmpty());
+  }
+}
+
+TEST(BytesNeededToCopyTest, SourceSizeInWholeBlocksOfTheTarget) {
+  TestDrives t;
+  const uint64_t block = QueryDiskSpace("A:\\").value().blockBytes;
+  ASSERT_GT(block, 1u);
+  t.file("C:\\EMPTY.TXT", "");
+  t.file("C:\\ONE.TXT", "x");
+  t.file("C:\\BLOCK.BIN", std::string(block, 'b'));
+  t.file("C:\\MORE.BIN", std::string(block + 1, 'm'));
+  t.file("A:\\MORE.BIN", std::string(block, 'o'));
+  struct Case {
+    const char* name;
+    const char* source;
+    const char* target;
+    uint64_t bytes;
+  } const cases[] = {
+      {"empty file", "C:\\EMPTY.TXT", "A:\\EMPTY.TXT", 0},
+      {"one byte takes a block", "C:\\ONE.TXT", "A:\\ONE.TXT", block},
+      {"exactly a block", "C:\\BLOCK.BIN", "A:\\BLOCK.BIN", block},
+      {"a byte over a block", "C:\\MORE.BIN", "A:\\NEW.BIN", 2 * block},
+      {"replacing counts the full size", "C:\\MORE.BIN", "A:\\MORE.BIN", 2 * block},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(BytesNeededToCopy(c.source, c.target), c.bytes);
+  }
+  t.dir("C:\\FOLDER");
+  t.ejectDisk('E');
+  EXPECT_EQ(testing::DosErrorNumberOf([] { BytesNeededToCopy("C:\\NONE.TXT", "A:\\X.TXT"); }), kErrFileNotFound);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { BytesNeededToCopy("C:\\FOLDER", "A:\\X.TXT"); }), kErrPathFileAccess);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { BytesNeededToCopy("C:\\ONE.TXT", "E:\\X.TXT"); }), kErrDiskNotReady);
 }
 
 TEST(MoveFileTest, RenamesWithinAFileSystemNeverReplacing) {

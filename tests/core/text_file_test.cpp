@@ -123,7 +123,7 @@ TEST(ReadTextLines, AFifoOrDeviceIsRefusedAtOnce) {
     unlink(host.c_str());
     if (!testing::MakeSpecialFile(host, kind)) GTEST_SKIP() << "cannot make a " << kind.name << " here";
     const testing::ChildOutcome outcome = testing::DosErrorNumberInChild([] { ReadTextLines("C:\\DEV\\SPECIAL"); });
-    EXPECT_TRUE(outcome.exited && outcome.code == kErrPathFileAccess) << outcome.Describe();
+    ASSERT_TRUE(outcome.exited && outcome.code == kErrPathFileAccess) << outcome.Describe();
     const testing::ThrownDosError e = testing::DosErrorOf([] { TextFileReader reader("C:\\DEV\\SPECIAL"); });
     EXPECT_EQ(e.number, kErrPathFileAccess);
     EXPECT_THAT(e.message, HasSubstr("C:\\DEV\\SPECIAL is not a file"));
