@@ -88,7 +88,7 @@ class FileView : public QListView {
   }
 
   void keyPressEvent(QKeyEvent* event) override {
-    onKeyDown(OldKeyCode(event->key()));
+    onKeyDown(OldKeyCode(event->key(), event->modifiers()));
     QListView::keyPressEvent(event);
   }
 
@@ -100,7 +100,72 @@ constexpr int kLinePadding = 2;
 
 }  // namespace
 
-int OldKeyCode(int qtKey) {
+namespace {
+
+// The keypad's own codes; a keypad key Qt names by an ASCII character.
+int KeypadCode(int qtKey) {
+  if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return 96 + (qtKey - Qt::Key_0);
+  switch (qtKey) {
+    case Qt::Key_Asterisk:
+      return 106;
+    case Qt::Key_Plus:
+      return 107;
+    case Qt::Key_Minus:
+      return 109;
+    case Qt::Key_Period:
+    case Qt::Key_Comma:  // the keypad's decimal key on layouts with a decimal comma
+      return 110;
+    case Qt::Key_Slash:
+      return 111;
+    default:
+      return 0;
+  }
+}
+
+// The codes of the punctuation keys on a US keyboard, shifted or not.
+int PunctuationCode(int qtKey) {
+  switch (qtKey) {
+    case Qt::Key_Semicolon:
+    case Qt::Key_Colon:
+      return 186;
+    case Qt::Key_Equal:
+    case Qt::Key_Plus:
+      return 187;
+    case Qt::Key_Comma:
+    case Qt::Key_Less:
+      return 188;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore:
+      return 189;
+    case Qt::Key_Period:
+    case Qt::Key_Greater:
+      return 190;
+    case Qt::Key_Slash:
+    case Qt::Key_Question:
+      return 191;
+    case Qt::Key_QuoteLeft:
+    case Qt::Key_AsciiTilde:
+      return 192;
+    case Qt::Key_BracketLeft:
+    case Qt::Key_BraceLeft:
+      return 219;
+    case Qt::Key_Backslash:
+    case Qt::Key_Bar:
+      return 220;
+    case Qt::Key_BracketRight:
+    case Qt::Key_BraceRight:
+      return 221;
+    case Qt::Key_Apostrophe:
+    case Qt::Key_QuoteDbl:
+      return 222;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+int OldKeyCode(int qtKey, Qt::KeyboardModifiers modifiers) {
   switch (qtKey) {
     case Qt::Key_Delete:
       return 46;
@@ -110,8 +175,18 @@ int OldKeyCode(int qtKey) {
     case Qt::Key_Escape:
       return 27;
     default:
-      return qtKey;
+      break;
   }
+  if (modifiers.testFlag(Qt::KeypadModifier)) {
+    if (const int code = KeypadCode(qtKey)) return code;
+    return kUnmappedKeyBase + qtKey;
+  }
+  if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) ||
+      qtKey == Qt::Key_Space) {
+    return qtKey;
+  }
+  if (const int code = PunctuationCode(qtKey)) return code;
+  return kUnmappedKeyBase + qtKey;
 }
 
 ListBox::ListBox(QWidget* parent) : QWidget(parent), model_(new ListBoxModel(this)) {

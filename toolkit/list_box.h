@@ -16,10 +16,14 @@ namespace dovra {
 
 class ListBoxModel;
 
-// The key code a KeyDown handler sees for a Qt key: Delete 46, Enter and Return 13,
-// Escape 27; letters, digits and blank their upper-case ASCII code (as Qt gives them);
-// every other key its Qt code.
-int OldKeyCode(int qtKey);
+// The key code a KeyDown handler sees for a Qt key and its modifiers, as the old platform
+// numbered its keys: Delete 46, Enter and Return 13, Escape 27, A to Z 65 to 90 (any Shift,
+// Ctrl or Alt), 0 to 9 48 to 57, blank 32; the keypad's digits 96 to 105 and its * + - . /
+// 106, 107, 109, 110, 111; "," 188, "-" 189, "." 190 and the other punctuation keys their
+// US-layout codes (186 to 222). Any other key gives its Qt code plus kUnmappedKeyBase, above
+// every old code, so no key is mistaken for another: "." (ASCII 46) is not Delete.
+inline constexpr int kUnmappedKeyBase = 0x10000;
+int OldKeyCode(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 class ListBox : public QWidget {
   Q_OBJECT

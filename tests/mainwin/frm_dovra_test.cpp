@@ -92,8 +92,8 @@ class FormTest : public ::testing::Test {
   std::string SettingsText() const { return testing::ReadHostFile(SettingsHostPath()); }
   void WriteSettingsText(const std::string& text) { testing::WriteHostFile(SettingsHostPath(), text); }
 
-  void SendKey(QWidget* to, int key) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key < 0x1000000 ? QString(QChar(key)) : QString());
+  void SendKey(QWidget* to, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, key < 0x1000000 ? QString(QChar(key)) : QString());
     QCoreApplication::sendEvent(to, &press);
   }
 
@@ -541,6 +541,37 @@ TEST_F(FormTest, KeysAndCommandBarReachTheCommandsAndADisabledCommandDoesNothing
   form->Toolbar2->button(4)->click();  // "Delete"
   form->Toolbar2->button(2)->click();  // "Move", disabled
   EXPECT_EQ(ran, (std::vector<std::string>{"copy", "delete", "copy", "delete"}));
+  EXPECT_TRUE(t.ui().boxes().empty());
+}
+
+TEST_F(FormTest, PunctuationAndKeypadKeysRunNoCommand) {
+  t.file("C:\\WORK\\A.TXT");
+  Open();
+  std::vector<std::string> ran;
+  for (const char* item : {"mnuCopy", "mnuMove", "mnuRename", "mnuDelete"}) {
+    form->SetCommand(item, [&ran, item] { ran.push_back(item); });
+  }
+  form->List1->setSelected(0, true);
+  const struct {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+  } cases[] = {
+      {"period", Qt::Key_Period, Qt::NoModifier},
+      {"keypad period", Qt::Key_Period, Qt::KeypadModifier},
+      {"comma", Qt::Key_Comma, Qt::NoModifier},
+      {"minus", Qt::Key_Minus, Qt::NoModifier},
+      {"keypad 3", Qt::Key_3, Qt::KeypadModifier},
+      {"keypad 4", Qt::Key_4, Qt::KeypadModifier},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SendKey(form->List1->view(), c.key, c.modifiers);
+    EXPECT_TRUE(ran.empty()) << ran.front();
+    ran.clear();
+  }
+  SendKey(form->List1->view(), Qt::Key_Delete);
+  EXPECT_EQ(ran, std::vector<std::string>{"mnuDelete"}) << "Delete still deletes";
   EXPECT_TRUE(t.ui().boxes().empty());
 }
 

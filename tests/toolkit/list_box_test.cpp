@@ -175,15 +175,62 @@ TEST_F(ListBoxTest, CommandLettersLeaveTheSelectionAlone) {
 }
 
 TEST(OldKeyCode, KeysAsTheHandlersKnowThem) {
+  const Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
   const struct {
+    const char* name;
     int qt;
+    Qt::KeyboardModifiers modifiers;
     int old;
   } cases[] = {
-      {Qt::Key_Delete, 46}, {Qt::Key_Return, 13}, {Qt::Key_Enter, 13}, {Qt::Key_Escape, 27},
-      {Qt::Key_C, 'C'},     {Qt::Key_T, 'T'},     {Qt::Key_5, '5'},     {Qt::Key_Space, ' '},
-      {Qt::Key_F5, Qt::Key_F5},
+      {"Delete", Qt::Key_Delete, {}, 46},
+      {"keypad Delete", Qt::Key_Delete, keypad, 46},
+      {"Return", Qt::Key_Return, {}, 13},
+      {"keypad Enter", Qt::Key_Enter, keypad, 13},
+      {"Escape", Qt::Key_Escape, {}, 27},
+      {"C", Qt::Key_C, {}, 'C'},
+      {"Shift+T", Qt::Key_T, Qt::ShiftModifier, 'T'},
+      {"Ctrl+M", Qt::Key_M, Qt::ControlModifier, 'M'},
+      {"5", Qt::Key_5, {}, '5'},
+      {"blank", Qt::Key_Space, {}, ' '},
+      {"period is not Delete", Qt::Key_Period, {}, 190},
+      {"keypad period", Qt::Key_Period, keypad, 110},
+      {"keypad decimal comma", Qt::Key_Comma, keypad, 110},
+      {"comma", Qt::Key_Comma, {}, 188},
+      {"minus is not Insert", Qt::Key_Minus, {}, 189},
+      {"keypad minus", Qt::Key_Minus, keypad, 109},
+      {"keypad plus", Qt::Key_Plus, keypad, 107},
+      {"keypad 0", Qt::Key_0, keypad, 96},
+      {"keypad 9", Qt::Key_9, keypad, 105},
+      {"open parenthesis is not Down", Qt::Key_ParenLeft, {}, kUnmappedKeyBase + Qt::Key_ParenLeft},
+      {"keypad Home", Qt::Key_Home, keypad, kUnmappedKeyBase + Qt::Key_Home},
+      {"F5", Qt::Key_F5, {}, kUnmappedKeyBase + Qt::Key_F5},
   };
-  for (const auto& c : cases) EXPECT_EQ(OldKeyCode(c.qt), c.old) << c.qt;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(OldKeyCode(c.qt, c.modifiers), c.old);
+  }
+}
+
+// Only Delete, Enter, Escape and the letters may give the codes the commands listen for.
+TEST(OldKeyCode, NoOtherKeyCollidesWithACommandCode) {
+  const int commandCodes[] = {46, 13, 27, 'C', 'M', 'R', 'T'};
+  const auto allowed = [](int qt, int code) {
+    return (code == 46 && qt == Qt::Key_Delete) || (code == 13 && (qt == Qt::Key_Return || qt == Qt::Key_Enter)) ||
+           (code == 27 && qt == Qt::Key_Escape) || code == qt;
+  };
+  int checked = 0;
+  for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::KeypadModifier)}) {
+    for (int qt = 0x20; qt <= 0xff; ++qt) {
+      const int code = OldKeyCode(qt, modifiers);
+      for (const int command : commandCodes) {
+        if (code != command) continue;
+        EXPECT_TRUE(allowed(qt, code) && !modifiers.testFlag(Qt::KeypadModifier))
+            << "Qt key " << qt << (modifiers ? " on the keypad" : "") << " gives command code " << code;
+      }
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 400);
 }
 
 }  // namespace
