@@ -207,7 +207,9 @@ class frmDovra : public QMainWindow {
   void ApplyPatternBox();
   // Presses the drive button captioned `letter` (either case), releasing the others.
   void PressDriveButton(char letter);
-  // A program by its name (EXE, COM, BAT) or by the execute permission of its host file.
+  // A program by its name (EXE, COM, BAT), or a host program: a file with the execute
+  // permission that starts with an ELF header or "#!", on a file system that keeps Unix
+  // permissions (on FAT or NTFS every file has the execute bit).
   bool IsStartable(const std::string& name) const;
 
   std::map<std::string, QAction*> menuItems_;

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <QCheckBox>
+#include <algorithm>
 #include <array>
+#include <fstream>
 #include <memory>
 #include <unordered_map>
 #include <QFontMetricsF>
@@ -40,6 +42,15 @@ std::unordered_map<std::string, DirEntry> FolderEntries(const std::string& treeP
   std::unordered_map<std::string, DirEntry> entries;
   for (DirEntry& e : ListEntries(FullPath(treePath, "*.*"), kAttrNormal)) entries.emplace(e.name, std::move(e));
   return entries;
+}
+
+// The first bytes of a regular host file; empty when it cannot be read.
+std::string HeadOf(const std::string& hostPath) {
+  std::ifstream file(hostPath, std::ios::binary);
+  std::string head(4, '\0');
+  file.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+  return head;
 }
 
 FileInfo InfoOf(const DirEntry& e) {
@@ -240,14 +251,18 @@ void frmDovra::List1_Click() {
 
 bool frmDovra::IsStartable(const std::string& name) const {
   if (IsProgramName(name)) return true;
+  const std::string dosPath = FullPath(Dir1->path(), name);
+  const Drive* drive = dosPath.empty() ? nullptr : platform().drives().find(dosPath[0]);
+  if (drive == nullptr || !KeepsUnixPermissions(drive->fsType) || IsOnFatMedia(dosPath)) return false;
   std::string host;
   try {
-    host = platform().ToHost(FullPath(Dir1->path(), name));
+    host = platform().ToHost(dosPath);
   } catch (const DosError&) {
     return false;
   }
   struct stat st {};
-  return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IXUSR) != 0;
+  if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & S_IXUSR) == 0) return false;
+  return StartsLikeHostProgram(HeadOf(host));
 }
 
 void frmDovra::List1_DblClick() {

@@ -706,36 +706,53 @@ TEST_F(FormTest, StopButtonAsksTheBackupToStop) {
 // --- Starting programs and file information ---
 
 TEST_F(FormTest, DoubleClickStartsProgramsOnly) {
-  // Only a file the host can run starts, whatever its name says.
-  for (const char* program : {"C:\\WORK\\RUN.EXE", "C:\\WORK\\script", "C:\\TOP.BAT"}) {
-    t.file(program, "#!/bin/sh\n");
-    ASSERT_EQ(chmod(t.host(program).c_str(), 0755), 0);
-  }
-  t.file("C:\\WORK\\README.TXT");
-  Open();
-
+  // Drive A is a FAT stick: its mount gives every file the execute bit.
+  Drive stick = *t.platform().drives().find('A');
+  stick.fsType = "vfat";
+  t.platform().drives().put(stick);
   struct Case {
-    const char* dir;
-    const char* name;
+    const char* path;
+    std::string bytes;
+    mode_t mode;
     bool starts;
   };
+  const std::string elf("\x7f" "ELF\x02\x01\x01", 7);
   const Case cases[] = {
-      {"C:\\WORK", "README.TXT", false},
-      {"C:\\WORK", "RUN.EXE", true},
-      {"C:\\WORK", "script", true},
-      {"C:\\", "TOP.BAT", true},
+      {"C:\\WORK\\README.TXT", "Read me first\n", 0644, false},
+      {"C:\\WORK\\PLAIN.TXT", "Read me first\n", 0755, false},
+      {"C:\\WORK\\data", std::string("\0\1\2\3", 4), 0755, false},
+      {"C:\\WORK\\noexec", "#!/bin/sh\n", 0644, false},
+      {"C:\\WORK\\RUN.EXE", "#!/bin/sh\n", 0755, true},
+      {"C:\\WORK\\script", "#!/bin/sh\n", 0755, true},
+      {"C:\\WORK\\tool", elf, 0755, true},
+      {"C:\\TOP.BAT", "#!/bin/sh\n", 0755, true},
+      {"A:\\script", "#!/bin/sh\n", 0755, false},
+      {"A:\\README.TXT", "Read me first\n", 0755, false},
+      {"A:\\GO.BAT", "#!/bin/sh\n", 0755, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    form->Dir1->setPath(c.dir);
+    t.file(c.path, c.bytes);
+    ASSERT_EQ(chmod(t.host(c.path).c_str(), c.mode), 0) << c.path;
+  }
+  Open();
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string path = c.path;
+    const size_t slash = path.rfind('\\');
+    const std::string dir = slash == 2 ? path.substr(0, 3) : path.substr(0, slash);
+    const std::string name = path.substr(slash + 1);
+    form->Dir1->setPath(dir);
     t.starter().started.clear();
-    form->List1->setListIndex(IndexOf(c.name));
+    form->List1->setListIndex(IndexOf(name));
+    ASSERT_EQ(form->List1->listIndex(), IndexOf(name));
     form->List1_DblClick();
+    EXPECT_TRUE(t.ui().boxes().empty()) << "a file that is no program starts nothing and says nothing";
     ASSERT_EQ(t.starter().started.size(), c.starts ? 1u : 0u);
     if (!c.starts) continue;
     const HostCommand& started = t.starter().started[0].command;
     ASSERT_FALSE(started.argv.empty());
-    EXPECT_EQ(started.argv[0], t.host(std::string(c.dir) + (std::string(c.dir).size() > 3 ? "\\" : "") + c.name));
+    EXPECT_EQ(started.argv[0], t.host(path));
     EXPECT_EQ(t.starter().started[0].windowStyle, kWindowNormal);
   }
 }
