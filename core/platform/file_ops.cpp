@@ -101,6 +101,15 @@ bool HasKernelFatAttributes(int fd) {
   return fstatfs(fd, &fs) == 0 && fs.f_type == MSDOS_SUPER_MAGIC;
 }
 
+// Whether the file or folder at `hostPath` (whose stat is `st`) has FAT bits to ask by
+// opening it: only on the kernel's FAT driver, and never a FIFO or device, whose open may
+// block or act.
+bool HasFatAttributeBits(const std::string& hostPath, const struct stat& st) {
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return false;
+  struct statfs fs {};
+  return statfs(hostPath.c_str(), &fs) == 0 && fs.f_type == MSDOS_SUPER_MAGIC;
+}
+
 // The write permission that applies to the caller: root and the owner use the owner's bit.
 bool CallerMayWrite(const struct stat& st) {
   const uid_t uid = geteuid();
@@ -134,20 +143,28 @@ int EntryAttributes(int dirFd, const std::string& name, const struct stat& st, b
   return AttributesFromMode(st, name);
 }
 
-// Stat following links; a dangling link is described by the link itself, as a file.
-bool StatEntry(int dirFd, const char* name, struct stat& st) {
-  if (fstatat(dirFd, name, &st, 0) == 0) return true;
+// Stat following links; a dangling link is described by the link itself, as a file of
+// size 0. `isLink` tells whether the name itself is a link.
+bool StatEntry(int dirFd, const char* name, struct stat& st, bool& isLink) {
   if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  st.st_size = 0;
+  isLink = S_ISLNK(st.st_mode);
+  if (!isLink) return true;
+  struct stat target {};
+  if (fstatat(dirFd, name, &target, 0) == 0) {
+    st = target;
+  } else {
+    st.st_size = 0;
+  }
   return true;
 }
 
-DirEntry MakeEntry(const std::string& name, const struct stat& st, int attributes) {
+DirEntry MakeEntry(const std::string& name, const struct stat& st, int attributes, bool isLink = false) {
   DirEntry e;
   e.name = name;
   e.attributes = attributes;
   e.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
   e.mtime = static_cast<int64_t>(st.st_mtim.tv_sec);
+  e.isLink = isLink;
   return e;
 }
 
@@ -198,12 +215,13 @@ std::vector<DirEntry> ListEntriesUpTo(const std::string& dosPattern, int mask, s
     const dirent* e = readdir(dir);
     if (!e) break;
     const std::string name = e->d_name;
-    if (name == "." || name == ".." || name.find('\\') != std::string::npos) continue;
+    if (name == "." || name == ".." || !DosCanCarryName(name)) continue;
     if (!MatchesPattern(name, parts.name)) continue;
     struct stat st {};
-    if (!StatEntry(dirFd, e->d_name, st)) continue;
+    bool isLink = false;
+    if (!StatEntry(dirFd, e->d_name, st, isLink)) continue;
     const int attributes = EntryAttributes(dirFd, name, st, onKernelFat);
-    if (PassesMask(attributes, mask)) entries.push_back(MakeEntry(name, st, attributes));
+    if (PassesMask(attributes, mask)) entries.push_back(MakeEntry(name, st, attributes, isLink));
   }
   closedir(dir);
   return entries;
@@ -263,13 +281,16 @@ std::string FirstMatch(const std::string& dosPattern, int mask) {
 void Kill(const std::string& dosPattern) {
   const PatternParts parts = SplitPattern(dosPattern);
   std::vector<DirEntry> files;
-  for (DirEntry& e : ListEntries(dosPattern, kAttrHidden | kAttrSystem)) files.push_back(std::move(e));
+  // Folders are listed too, as a link to one is deleted like a file.
+  for (DirEntry& e : ListEntries(dosPattern, kAttrHidden | kAttrSystem | kAttrDirectory)) {
+    if (e.isLink || !(e.attributes & kAttrDirectory)) files.push_back(std::move(e));
+  }
   if (files.empty()) {
     const std::string hostDir = platform().ToHost(parts.dosDir);
     ThrowDosError(IsFolder(hostDir) ? kErrFileNotFound : kErrPathNotFound, JoinDos(parts.dosDir, parts.name));
   }
   for (const DirEntry& e : files) {
-    if (e.attributes & kAttrReadOnly) ThrowDosError(kErrPathFileAccess, JoinDos(parts.dosDir, e.name));
+    if (!e.isLink && (e.attributes & kAttrReadOnly)) ThrowDosError(kErrPathFileAccess, JoinDos(parts.dosDir, e.name));
   }
   const std::string hostDir = platform().ToHost(parts.dosDir);
   for (const DirEntry& e : files) {
@@ -315,9 +336,11 @@ std::string FileDateTime(const std::string& dosPath) { return FormatDateTime(Fil
 int GetAttr(const std::string& dosPath) {
   struct stat st {};
   const std::string host = ExistingHost(dosPath, st);
-  UniqueFd fd(open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (fd.valid() && HasKernelFatAttributes(fd.get())) {
-    if (std::optional<int> bits = FatAttributes(fd.get())) return *bits;
+  if (HasFatAttributeBits(host, st)) {
+    UniqueFd fd(open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.valid()) {
+      if (std::optional<int> bits = FatAttributes(fd.get())) return *bits;
+    }
   }
   return AttributesFromMode(st, HostName(host));
 }
@@ -326,9 +349,9 @@ void SetAttr(const std::string& dosPath, int attributes) {
   struct stat st {};
   const std::string host = ExistingHost(dosPath, st);
   const std::string absDos = platform().Absolute(dosPath);
-  UniqueFd fd(open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd.valid()) ThrowFromErrno(errno, absDos, host);
-  if (HasKernelFatAttributes(fd.get())) {
+  if (HasFatAttributeBits(host, st)) {
+    UniqueFd fd(open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.valid()) ThrowFromErrno(errno, absDos, host);
     uint32_t bits = static_cast<uint32_t>(attributes & (kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive));
     if (S_ISDIR(st.st_mode)) bits |= ATTR_DIR;
     if (ioctl(fd.get(), FAT_IOCTL_SET_ATTRIBUTES, &bits) != 0) ThrowFromErrno(errno, absDos, host);
@@ -336,7 +359,7 @@ void SetAttr(const std::string& dosPath, int attributes) {
   }
   if (S_ISDIR(st.st_mode)) return;
   const mode_t mode = (attributes & kAttrReadOnly) ? (st.st_mode & ~kWriteBits) : (st.st_mode | S_IWUSR);
-  if (fchmod(fd.get(), mode & 07777) != 0) ThrowFromErrno(errno, absDos, host);
+  if (chmod(host.c_str(), mode & 07777) != 0) ThrowFromErrno(errno, absDos, host);
 }
 
 bool IsOnFatMedia(const std::string& dosPath) {

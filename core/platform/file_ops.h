@@ -23,15 +23,16 @@ struct DirEntry {
   int attributes = 0;
   uint64_t size = 0;
   int64_t mtime = 0;  // seconds since the epoch
+  bool isLink = false;  // a symbolic link (the rest describes what it points to)
 };
 
 // The entries of one folder whose names match the last name of `dosPattern` (wildcards,
 // ';' between patterns), in the order the file system gives them. Normal, read-only and
 // archive files always; hidden (2) and system (4) files only when `mask` holds their bit;
 // folders only with 16 (then also "." and ".." below a root). A mask holding 8 on a root
-// gives just its volume label, if any, whatever the name pattern. Names holding a backslash
-// are skipped. A symbolic link counts as what it points to (a dangling one as a file of
-// size 0). A folder that does not exist gives no entries (as a search that finds nothing);
+// gives just its volume label, if any, whatever the name pattern. Names a DOS path cannot
+// carry (a backslash, a control character such as CR or LF) are skipped. A symbolic link
+// counts as what it points to (a dangling one as a file of size 0), with isLink set. A folder that does not exist gives no entries (as a search that finds nothing);
 // a drive that is not ready throws 71, an unreadable folder 70.
 std::vector<DirEntry> ListEntries(const std::string& dosPattern, int mask = kAttrNormal);
 
@@ -39,8 +40,10 @@ std::vector<DirEntry> ListEntries(const std::string& dosPattern, int mask = kAtt
 std::string FirstMatch(const std::string& dosPattern, int mask = kAttrNormal);
 
 // Deletes every file matching the pattern, hidden and system ones too (folders are left
-// alone). Throws 53 when none matches, 76 when the folder is missing, and 75 when one of
-// them is read-only: then nothing is deleted, so a pattern never goes half.
+// alone). A symbolic link is removed itself, whatever it points to (a folder too), and
+// never its target. Throws 53 when none matches, 76 when the folder is missing, and 75
+// when one of them is read-only (a link never is): then nothing is deleted, so a pattern
+// never goes half.
 void Kill(const std::string& dosPattern);
 
 void MkDir(const std::string& dosPath);   // one level; 75 when it exists
@@ -56,11 +59,12 @@ std::string FileDateTime(const std::string& dosPath);
 
 // Attributes: on FAT media the real bits; elsewhere read-only = no write permission for
 // the caller's class (owner, group, others; root counts as owner), hidden = name starts
-// with a dot, archive set for files, system clear; 16 for a folder.
+// with a dot, archive set for files, system clear; 16 for a folder. Only a file or folder
+// on the kernel's FAT driver is opened (to ask its bits): a FIFO or device never is.
 int GetAttr(const std::string& dosPath);
 // Sets read-only, hidden, system and archive where the file system keeps them. Elsewhere
 // only read-only of a file counts: set, it clears every write permission; clear, it gives
-// the owner write permission back.
+// the owner write permission back (by path: the owner needs no read permission).
 void SetAttr(const std::string& dosPath, int attributes);
 
 // Whether the path (or, for one not there yet, its nearest existing folder) lies on a FAT

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace dovra {
 
@@ -19,6 +20,16 @@ inline std::string HostParent(const std::string& hostPath) {
 inline std::string HostName(const std::string& hostPath) {
   const size_t slash = hostPath.find_last_of('/');
   return slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+}
+
+// Whether a DOS path can carry the host name `name`: not with a backslash, which would split
+// it, nor with a control character (CR, LF, ...), which would break every line-based file
+// the name is written to.
+inline bool DosCanCarryName(std::string_view name) {
+  for (const char c : name) {
+    if (c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
+  }
+  return true;
 }
 
 // The mkstemp template of a temporary file beside `targetHost`: ".NAME.XXXXXX", the name

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/platform/dos_error.h"
+#include "core/platform/host_path.h"
 
 namespace dovra {
 
@@ -142,7 +143,7 @@ std::optional<std::string> Platform::ToDos(const std::string& hostPath) const {
   const Drive* drive = drives_.driveOfHostPath(path);
   if (!drive) return std::nullopt;
   std::string rest = drive->hostRoot == "/" ? path.substr(1) : path.substr(drive->hostRoot.size());
-  if (rest.find('\\') != std::string::npos) return std::nullopt;
+  if (!DosCanCarryName(rest)) return std::nullopt;
   std::vector<std::string> names = SplitNames(rest);
   return std::string(1, drive->letter) + ":\\" + JoinNames(names, '\\');
 }

@@ -39,7 +39,8 @@ class Platform {
   // only in case finds the disk's name. Throws DosError 76 for an unknown drive letter.
   std::string ToHost(const std::string& dosPath) const;
   // The DOS path of a host path, through the drive whose root holds it; nullopt when no
-  // drive does or a name holds a backslash, which a DOS path cannot carry.
+  // drive does or a name holds a backslash or a control character, which a DOS path cannot
+  // carry.
   std::optional<std::string> ToDos(const std::string& hostPath) const;
   // A DOS path made absolute (drive, colon, backslashes) without touching the disk.
   std::string Absolute(const std::string& dosPath) const;

@@ -1,6 +1,7 @@
 #include "core/platform/file_ops.h"
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 
 #include "core/platform/dos_error.h"
 #include "tests/support/dos_error_of.h"
+#include "tests/support/in_child.h"
 #include "tests/support/scratch_mounts.h"
 #include "tests/support/test_drives.h"
 
@@ -23,12 +25,39 @@ namespace dovra {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAreArray;
 using testing::ScratchMount;
 using testing::TestDrives;
 
 namespace fs = std::filesystem;
+
+// Counts the opens of watched files (inotify), so a test sees a file opened that it must
+// not be.
+class OpenWatch {
+ public:
+  OpenWatch() : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+  ~OpenWatch() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool Add(const std::string& host) { return fd_ >= 0 && inotify_add_watch(fd_, host.c_str(), IN_OPEN) >= 0; }
+  // The opens since the last call.
+  int Opens() {
+    int opens = 0;
+    alignas(inotify_event) char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd_, buffer, sizeof buffer)) > 0) {
+      for (char* p = buffer; p < buffer + n; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len) {
+        if (reinterpret_cast<inotify_event*>(p)->mask & IN_OPEN) ++opens;
+      }
+    }
+    return opens;
+  }
+
+ private:
+  int fd_;
+};
 
 std::vector<std::string> Names(const std::vector<DirEntry>& entries) {
   std::vector<std::string> names;
@@ -47,6 +76,10 @@ bool HasWriteBits(const std::string& host) {
   return stat(host.c_str(), &st) == 0 && (st.st_mode & 0222) != 0;
 }
 
+// A backslash would split the name; CR or LF would split the line of a list file or the
+// tree cache that holds it.
+constexpr const char* kNamesDosCannotCarry[] = {"BACK\\SLASH.TXT", "a\nb", "a\rb", "a\nb.TXT", "tab\there"};
+
 // A folder with one entry of every kind the listing tells apart.
 class ListingFolder : public ::testing::Test {
  protected:
@@ -59,7 +92,7 @@ class ListingFolder : public ::testing::Test {
     t.dir("C:\\WORK\\.hiddendir");
     t.file("C:\\WORK\\SUB\\INNER.TXT");
     const std::string work = t.host("C:\\WORK");
-    testing::WriteHostFile(work + "/BACK\\SLASH.TXT", "x");
+    for (const char* unfit : kNamesDosCannotCarry) testing::WriteHostFile(work + "/" + unfit, "x");
     symlink((work + "/PLAIN.TXT").c_str(), (work + "/LINK.TXT").c_str());
     symlink((work + "/SUB").c_str(), (work + "/LINKDIR").c_str());
     symlink((work + "/GONE").c_str(), (work + "/DANGLING").c_str());
@@ -101,6 +134,7 @@ TEST_F(ListingFolder, AttributesSizesAndTimes) {
   EXPECT_EQ(attrs.at(".."), kAttrDirectory);
   for (const DirEntry& e : all) {
     SCOPED_TRACE(e.name);
+    EXPECT_EQ(e.isLink, e.name == "LINK.TXT" || e.name == "LINKDIR" || e.name == "DANGLING");
     if (e.name == "PLAIN.TXT" || e.name == "LINK.TXT") {
       EXPECT_EQ(e.size, 5u);  // a link counts as its target
       EXPECT_EQ(e.mtime, 850979109);
@@ -128,10 +162,18 @@ TEST_F(ListingFolder, RelativePatternsUseTheCurrentFolder) {
   EXPECT_THAT(Names(ListEntries("\\WORK\\SUB\\*.*")), ElementsAre("INNER.TXT"));
 }
 
-TEST_F(ListingFolder, NameWithBackslashIsNeverListed) {
-  for (const std::string& name : Names(ListEntries("C:\\WORK\\*", 0xff))) {
-    EXPECT_EQ(name.find('\\'), std::string::npos) << name;
+TEST_F(ListingFolder, NamesADosPathCannotCarryAreNeverListed) {
+  for (const char* unfit : kNamesDosCannotCarry) {
+    ASSERT_TRUE(fs::exists(t.host("C:\\WORK") + "/" + unfit)) << "the test needs the name on disk";
   }
+  const int everything = kAttrDirectory | kAttrHidden | kAttrSystem;
+  for (const char* pattern : {"*", "*.*", "a?b", "*.TXT"}) {
+    SCOPED_TRACE(pattern);
+    for (const std::string& name : Names(ListEntries(std::string("C:\\WORK\\") + pattern, everything))) {
+      EXPECT_EQ(name.find_first_of("\\\r\n\t"), std::string::npos) << name;
+    }
+  }
+  EXPECT_EQ(FirstMatch("C:\\WORK\\a?b"), "");
 }
 
 TEST_F(ListingFolder, FirstMatch) {
@@ -195,6 +237,33 @@ TEST(Kill, ReadOnlyFileFailsWith75AndNothingIsDeleted) {
   SetAttr("C:\\W\\B.TXT", kAttrNormal);
   Kill("C:\\W\\B.TXT");
   EXPECT_FALSE(t.exists("C:\\W\\B.TXT"));
+}
+
+// Kill once went by a link's target and left a link to a folder in place, so deleting a
+// tree that held one ended in RmDir 75.
+TEST(Kill, RemovesLinksWhateverTheyPointToButNeverTheirTargets) {
+  TestDrives t;
+  t.file("C:\\TARGET\\KEEP1.TXT", "1");
+  t.file("C:\\TARGET\\KEEP2.TXT", "2");
+  t.file("C:\\LOCKED.TXT", "locked");
+  SetAttr("C:\\LOCKED.TXT", kAttrReadOnly);
+  t.file("C:\\X\\PLAIN.TXT");
+  const std::string x = t.host("C:\\X");
+  ASSERT_EQ(symlink(t.host("C:\\TARGET").c_str(), (x + "/TODIR").c_str()), 0);
+  ASSERT_EQ(symlink(t.host("C:\\LOCKED.TXT").c_str(), (x + "/TOLOCKED").c_str()), 0);
+  ASSERT_EQ(symlink((x + "/GONE").c_str(), (x + "/DANGLING").c_str()), 0);
+  t.dir("C:\\X\\REALDIR");
+
+  Kill("C:\\X\\*.*");
+  EXPECT_THAT(Names(ListEntries("C:\\X\\*.*", kAttrDirectory | kAttrHidden | kAttrSystem)),
+              UnorderedElementsAreArray({".", "..", "REALDIR"}))
+      << "a real folder stays";
+  RmDir("C:\\X\\REALDIR");
+  RmDir("C:\\X");
+  EXPECT_FALSE(t.exists("C:\\X"));
+  EXPECT_EQ(t.read("C:\\TARGET\\KEEP1.TXT"), "1");
+  EXPECT_EQ(t.read("C:\\TARGET\\KEEP2.TXT"), "2");
+  EXPECT_EQ(t.read("C:\\LOCKED.TXT"), "locked") << "a link to a read-only file goes, the file stays";
 }
 
 TEST(Kill, NothingMatching) {
@@ -379,6 +448,110 @@ TEST(ByteReaderTest, ReadsFromOneBasedPositions) {
   EXPECT_EQ(testing::DosErrorNumberOf([&] { r.Read(0, 1); }), kErrPathFileAccess);
   EXPECT_EQ(testing::DosErrorNumberOf([] { ByteReader("C:\\NONE.BIN"); }), kErrFileNotFound);
   EXPECT_EQ(testing::DosErrorNumberOf([] { ByteReader("C:\\"); }), kErrPathFileAccess);
+}
+
+// ByteReader once opened a FIFO and waited for a writer for good: the window hung.
+TEST(ByteReaderTest, AFifoOrDeviceIsRefusedAtOnce) {
+  TestDrives t;
+  for (const testing::SpecialFile& kind : testing::kSpecialFiles) {
+    SCOPED_TRACE(kind.name);
+    t.dir("C:\\DEV");
+    const std::string host = t.host("C:\\DEV\\SPECIAL");
+    unlink(host.c_str());
+    if (!testing::MakeSpecialFile(host, kind)) GTEST_SKIP() << "cannot make a " << kind.name << " here";
+    const testing::ChildOutcome outcome = testing::DosErrorNumberInChild([] { ByteReader r("C:\\DEV\\SPECIAL"); });
+    ASSERT_TRUE(outcome.exited && outcome.code == kErrPathFileAccess) << outcome.Describe();
+    EXPECT_THAT(testing::DosErrorOf([] { ByteReader r("C:\\DEV\\SPECIAL"); }).message,
+                HasSubstr("C:\\DEV\\SPECIAL is not a file"));
+  }
+}
+
+// Opening a device to learn its attributes may act on it (and a FIFO's open wakes its
+// writer): off FAT nothing is opened, only asked by path.
+TEST(Attributes, NothingIsOpenedToAskOrSetThemOffFat) {
+  TestDrives t;
+  t.file("C:\\DEV\\PLAIN.TXT");
+  const std::vector<std::string> names = {"PLAIN.TXT", "SPECIAL"};
+  if (!testing::MakeSpecialFile(t.host("C:\\DEV\\SPECIAL"), testing::kSpecialFiles[0])) {
+    GTEST_SKIP() << "cannot make a FIFO here";
+  }
+  OpenWatch watch;
+  for (const std::string& name : names) {
+    if (!watch.Add(t.host("C:\\DEV\\" + name))) GTEST_SKIP() << "no inotify here";
+  }
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::string dos = "C:\\DEV\\" + name;
+    EXPECT_EQ(GetAttr(dos), kAttrArchive);
+    SetAttr(dos, kAttrReadOnly);
+    EXPECT_EQ(GetAttr(dos), kAttrArchive | kAttrReadOnly);
+    SetAttr(dos, kAttrNormal);
+    FileLen(dos);
+  }
+  EXPECT_THAT(Names(ListEntries("C:\\DEV\\*.*")), UnorderedElementsAreArray(names));
+  EXPECT_EQ(testing::DosErrorNumberOf([] { Kill("C:\\DEV\\*.*"); }), 0);
+  EXPECT_EQ(watch.Opens(), 0);
+}
+
+// A child that is no root, where permission bits count.
+class AsAnotherUser : public ::testing::Test {
+ protected:
+  // Lets others through every folder from the drives' root down to `dosDir`, and gives
+  // `dosPath` to the other user.
+  void OpenWayTo(const std::string& dosDir) {
+    for (fs::path p = t.host(dosDir); p.string().size() >= t.root().size(); p = p.parent_path()) {
+      chmod(p.c_str(), 0755);
+      if (p.string() == t.root()) break;
+    }
+  }
+  void GiveAway(const std::string& dosPath, mode_t mode) {
+    ASSERT_EQ(chown(t.host(dosPath).c_str(), testing::kNobodyUid, testing::kNobodyUid), 0);
+    ASSERT_EQ(chmod(t.host(dosPath).c_str(), mode), 0);
+  }
+  // The DosError number `action` throws as the other user; skips when the child cannot
+  // become that user or reach the drives.
+  int AsOther(const std::function<void()>& action) {
+    const testing::ChildOutcome outcome = testing::RunAsUserInChild(testing::kNobodyUid, [&] {
+      if (access(t.root().c_str(), X_OK) != 0) return testing::kCannotDropUser;
+      return testing::DosErrorNumberOf(action);
+    });
+    if (outcome.exited && outcome.code == testing::kCannotDropUser) {
+      skipped_ = "cannot run as uid 65534 with a way to the test drives";
+      return -1;
+    }
+    EXPECT_TRUE(outcome.exited) << outcome.Describe();
+    return outcome.code;
+  }
+  TestDrives t;
+  std::string skipped_;
+};
+
+// SetAttr once opened the file for reading, so an owner without read permission (mode
+// 0200) could not make it read-only.
+TEST_F(AsAnotherUser, OwnerWithoutReadPermissionSetsReadOnly) {
+  t.file("C:\\W\\OWN.TXT", "mine");
+  OpenWayTo("C:\\W");
+  GiveAway("C:\\W\\OWN.TXT", 0200);
+  const int number = AsOther([] {
+    SetAttr("C:\\W\\OWN.TXT", kAttrReadOnly);
+    if (GetAttr("C:\\W\\OWN.TXT") != (kAttrArchive | kAttrReadOnly)) throw DosError(1, "not read-only");
+    SetAttr("C:\\W\\OWN.TXT", kAttrNormal);
+  });
+  if (!skipped_.empty()) GTEST_SKIP() << skipped_;
+  EXPECT_EQ(number, 0);
+  struct stat st {};
+  ASSERT_EQ(stat(t.host("C:\\W\\OWN.TXT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0200u) << "read-only set and cleared again";
+}
+
+TEST_F(AsAnotherUser, UnreadableFolderFailsWith70) {
+  t.file("C:\\W\\SHUT\\IN.TXT");
+  OpenWayTo("C:\\W");
+  ASSERT_EQ(chmod(t.host("C:\\W\\SHUT").c_str(), 0300), 0);  // may enter, may not read
+  const int number = AsOther([] { ListEntries("C:\\W\\SHUT\\*.*"); });
+  if (!skipped_.empty()) GTEST_SKIP() << skipped_;
+  EXPECT_EQ(number, kErrPermissionDenied);
+  EXPECT_EQ(AsOther([] { ListEntries("C:\\W\\*.*", kAttrDirectory); }), 0) << "the folder above still lists";
 }
 
 TEST(ProgramFolderTest, SettingsFolderAsDosPath) {

@@ -68,13 +68,17 @@ TEST(DosPaths, ToHostOfAnUnknownDriveIsPathNotFound) {
   }
 }
 
-TEST(DosPaths, ToDosTakesTheDriveWithTheLongestRootAndSkipsNamesWithBackslashes) {
+TEST(DosPaths, ToDosTakesTheDriveWithTheLongestRootAndSkipsNamesADosPathCannotCarry) {
   TestDrives t;
   const std::string c = t.root() + "/drive-C";
   EXPECT_EQ(t.platform().ToDos(c), "C:\\");
   EXPECT_EQ(t.platform().ToDos(c + "/a/b/"), "C:\\a\\b");
   EXPECT_EQ(t.platform().ToDos(t.root() + "/drive-A/x"), "A:\\x");
-  EXPECT_EQ(t.platform().ToDos(c + "/we\\ird"), std::nullopt);
+  // A backslash would split the name; CR or LF would split every line the path is kept in.
+  for (const char* name : {"/we\\ird", "/a\nb", "/a\rb", "/a\tb", "/dir\n/x"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(t.platform().ToDos(c + name), std::nullopt);
+  }
   EXPECT_EQ(t.platform().ToDos("/nowhere/at/all"), std::nullopt);
   EXPECT_EQ(t.platform().ToDos(c + "-other/x"), std::nullopt) << "a root is a folder, not a prefix";
 }
