@@ -92,7 +92,8 @@ TextFileWriter::TextFileWriter(const std::string& dosPath) : dosPath_(platform()
   hostPath_ = platform().ToHost(dosPath_);
   struct stat st {};
   if (stat(hostPath_.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode) || (GetAttr(dosPath_) & kAttrReadOnly)) ThrowDosError(kErrPathFileAccess, dosPath_);
+    // A FIFO or device is no file to replace: it stays what it is.
+    if (!S_ISREG(st.st_mode) || (GetAttr(dosPath_) & kAttrReadOnly)) ThrowDosError(kErrPathFileAccess, dosPath_);
   }
   tempPath_ = TempTemplateBeside(hostPath_);
   const int fd = mkostemp(tempPath_.data(), O_CLOEXEC);

@@ -42,7 +42,8 @@ class TextFileReader {
 // without Commit() removes its temporary file and leaves the old target whole.
 class TextFileWriter {
  public:
-  // Throws DosError when the folder cannot be written.
+  // Throws DosError when the folder cannot be written, 75 when the target is read-only or
+  // no file (a folder, FIFO or device).
   explicit TextFileWriter(const std::string& dosPath);
   ~TextFileWriter();
   TextFileWriter(const TextFileWriter&) = delete;

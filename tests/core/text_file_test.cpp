@@ -173,10 +173,14 @@ TEST(TextFileWriterTest, RefusedTargets) {
   t.file("C:\\LOCKED.TXT", "locked");
   SetAttr("C:\\LOCKED.TXT", kAttrReadOnly);
   t.dir("C:\\DIR");
+  ASSERT_TRUE(testing::MakeSpecialFile(t.host("C:\\FIFO"), testing::kSpecialFiles[0])) << "a FIFO needs no privilege";
   EXPECT_EQ(testing::DosErrorNumberOf([] { TextFileWriter w("C:\\NOWHERE\\X.TXT"); }), kErrPathNotFound);
   EXPECT_EQ(testing::DosErrorNumberOf([] { TextFileWriter w("C:\\LOCKED.TXT"); }), kErrPathFileAccess);
   EXPECT_EQ(testing::DosErrorNumberOf([] { TextFileWriter w("C:\\DIR"); }), kErrPathFileAccess);
   EXPECT_EQ(t.read("C:\\LOCKED.TXT"), "locked");
+  EXPECT_EQ(testing::DosErrorNumberOf([] { TextFileWriter w("C:\\FIFO"); }), kErrPathFileAccess);
+  struct stat st {};
+  EXPECT_TRUE(stat(t.host("C:\\FIFO").c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << "the FIFO stays";
   t.ejectDisk('A');
   EXPECT_EQ(testing::DosErrorNumberOf([] { TextFileWriter w("A:\\X.TXT"); }), kErrDiskNotReady);
   EXPECT_THAT(t.leftoverTemporaries("C:\\"), IsEmpty());
