@@ -134,6 +134,8 @@ void frmDovra::CreateControls() {
   PlaceTwips(lblProCentBar, 0, 5280, 1812, 252);
   lblStatus = new Panel3D(client);
   lblStatus->setFont(formFont);
+  // Free space in 64 bits makes the line longer than the design was sized for.
+  lblStatus->setShrinkToFit(true);
   PlaceTwips(lblStatus, 1920, 5280, 8412, 252);
 
   cmdSort = new QPushButton("&Sort", client);

@@ -51,9 +51,9 @@ MainLayout ArrangeLayout(const MainLayout& design, int windowWidth, int windowHe
   m.lblSortStatus.top = ClampedSize(int64_t{m.chkdetails.top} + 50);
 
   m.List1.width = ClampedSize(int64_t{windowWidth} - m.Dir1.left - m.Dir1.width - 300);
-  // Free space is shown in 64 bits and no longer fits the designed width on today's disks:
-  // the status line widens with the list, never narrower than designed.
-  m.lblStatus.width = std::max(design.lblStatus.width, m.List1.width);
+  // The status line ends where the list ends, so it stays inside the window; a line longer
+  // than that (64-bit free space) is drawn smaller by the panel itself.
+  m.lblStatus.width = m.List1.width;
   return m;
 }
 

@@ -28,7 +28,8 @@ MainLayout DesignLayout();
 using HeightTaken = std::function<int(int requested)>;
 
 // The places for a window of the given outer size: the tree and the list grow with the
-// window, the rows below them follow; everything else keeps `design`. A window too small
+// window, the rows below them follow, the status line is as wide as the list; everything
+// else keeps `design`. A window too small
 // for the sums gives sizes of 0, never negative ones. List1 gets the height the tree took.
 MainLayout ArrangeLayout(const MainLayout& design, int windowWidth, int windowHeight,
                          const HeightTaken& dirHeightTaken = {});

@@ -9,6 +9,7 @@ namespace dovra {
 
 namespace {
 constexpr int kTextMargin = 3;
+constexpr double kShrinkStepPoints = 0.5;
 const QColor kFloodColor(0, 0, 160);
 
 int FrameStyleOf(Panel3D::Bevel bevel) {
@@ -33,6 +34,7 @@ void Panel3D::setCaption(const std::string& caption) {
   if (caption == caption_) return;
   caption_ = caption;
   if (autoSize_) FitWidth();
+  UpdateToolTip();
   update();
 }
 
@@ -44,6 +46,12 @@ void Panel3D::setAlignment(Qt::Alignment alignment) {
 void Panel3D::setAutoSize(bool on) {
   autoSize_ = on;
   if (autoSize_) FitWidth();
+}
+
+void Panel3D::setShrinkToFit(bool on) {
+  shrinkToFit_ = on;
+  UpdateToolTip();
+  update();
 }
 
 void Panel3D::setBevel(Bevel bevel) {
@@ -71,11 +79,24 @@ void Panel3D::setFloodShowPercent(bool on) {
 
 void Panel3D::repaintNow() { repaint(); }
 
-int Panel3D::captionFitWidth() const {
-  return fontMetrics().horizontalAdvance(QString::fromStdString(caption_)) + 2 * (frameWidth() + kTextMargin);
+int Panel3D::CaptionWidthIn(const QFont& font) const {
+  return QFontMetrics(font).horizontalAdvance(QString::fromStdString(caption_)) + 2 * (frameWidth() + kTextMargin);
 }
 
-void Panel3D::FitWidth() { resize(captionFitWidth(), height()); }
+int Panel3D::captionFitWidth() const { return CaptionWidthIn(captionFont()); }
+
+QFont Panel3D::captionFont() const {
+  QFont shown = font();
+  if (!shrinkToFit_ || autoSize_) return shown;
+  while (CaptionWidthIn(shown) > width() && shown.pointSizeF() > kShrinkFloorPoints) {
+    shown.setPointSizeF(std::max(shown.pointSizeF() - kShrinkStepPoints, kShrinkFloorPoints));
+  }
+  return shown;
+}
+
+void Panel3D::UpdateToolTip() { setToolTip(shrinkToFit_ ? QString::fromStdString(caption_) : QString()); }
+
+void Panel3D::FitWidth() { resize(CaptionWidthIn(font()), height()); }
 
 void Panel3D::paintEvent(QPaintEvent* event) {
   QFrame::paintEvent(event);
@@ -85,6 +106,7 @@ void Panel3D::paintEvent(QPaintEvent* event) {
     PaintFlood(painter, area);
     return;
   }
+  painter.setFont(captionFont());
   painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
   painter.drawText(area.adjusted(kTextMargin, 0, -kTextMargin, 0), static_cast<int>(alignment_),
                    QString::fromStdString(caption_));

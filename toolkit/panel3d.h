@@ -22,6 +22,15 @@ class Panel3D : public QFrame {
   // On: the width follows the caption (the height stays), from now on at every caption.
   void setAutoSize(bool on);
   bool autoSize() const { return autoSize_; }
+  // On: a caption wider than the panel is drawn in a smaller font, shrunk step by step
+  // down to kShrinkFloorPoints, and the panel's tip shows the whole caption. The caption
+  // itself stays exactly as set; past the floor it is cut at the panel's edge. Has no
+  // effect while auto size is on (the panel then grows instead).
+  void setShrinkToFit(bool on);
+  bool shrinkToFit() const { return shrinkToFit_; }
+  static constexpr double kShrinkFloorPoints = 6.0;
+  // The font the caption is drawn in: the panel's font, or the shrunk one.
+  QFont captionFont() const;
   void setBevel(Bevel bevel);
   Bevel bevel() const { return bevel_; }
 
@@ -38,7 +47,7 @@ class Panel3D : public QFrame {
   // Paints at once, inside a long loop that does not return to the event loop.
   void repaintNow();
 
-  // The width that fits the caption in the current font, bevel included.
+  // The width that fits the caption in the font it is drawn in, bevel included.
   int captionFitWidth() const;
 
  signals:
@@ -51,11 +60,14 @@ class Panel3D : public QFrame {
 
  private:
   void FitWidth();
+  void UpdateToolTip();
+  int CaptionWidthIn(const QFont& font) const;
   void PaintFlood(QPainter& painter, const QRect& area);
 
   std::string caption_;
   Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
   bool autoSize_ = false;
+  bool shrinkToFit_ = false;
   Bevel bevel_ = Bevel::Raised;
   bool floodType_ = false;
   int floodPercent_ = 0;

@@ -237,6 +237,27 @@ TEST_F(FormTest, ArrangeWindowFollowsTheWindowSize) {
   EXPECT_EQ(TwipsRect(form->List1).height(), TwipsRect(form->Dir1).height());
 }
 
+TEST_F(FormTest, StatusLineFitsInsideTheWindowAtTheDesignSize) {
+  t.file("C:\\WORK\\A.TXT", std::string(1000, 'x'));
+  Open();
+  form->show();
+  ASSERT_EQ(form->OuterPlaceTwips().width(), 9504);
+  // The longest free-space figures a 64-bit count gives, as on a very large disk.
+  form->lblStatus->setCaption(StatusLineText(99999, 999999999999, 99999, 999999999999, 999999999999999,
+                                             999999999999999));
+  const QRect client = form->centralWidget()->rect();
+  const QRect status = form->lblStatus->geometry();
+  EXPECT_TRUE(client.contains(status)) << "status line at " << status.left() << ".." << status.right()
+                                       << ", window's client area to " << client.right();
+  EXPECT_EQ(status.right(), form->List1->geometry().right()) << "the status line ends where the list ends";
+  const QFont shown = form->lblStatus->captionFont();
+  EXPECT_LT(shown.pointSizeF(), form->lblStatus->font().pointSizeF());
+  EXPECT_TRUE(form->lblStatus->captionFitWidth() <= status.width() ||
+              shown.pointSizeF() == Panel3D::kShrinkFloorPoints)
+      << form->lblStatus->captionFitWidth() << " > " << status.width();
+  EXPECT_EQ(form->lblStatus->toolTip().toStdString(), form->lblStatus->caption());
+}
+
 // --- File list ---
 
 TEST_F(FormTest, SortButtonCyclesTheOrders) {

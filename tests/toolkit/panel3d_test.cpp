@@ -33,6 +33,47 @@ TEST(Panel3D, AutoSizeFitsTheWidthToTheCaption) {
   EXPECT_GT(panel.width(), before) << "a bigger font needs a wider panel";
 }
 
+TEST(Panel3D, ShrinkToFitDrawsALongCaptionSmallerAndKeepsItWhole) {
+  Panel3D panel;
+  QFont font = panel.font();
+  font.setPointSizeF(9);
+  font.setBold(true);
+  panel.setFont(font);
+  panel.setShrinkToFit(true);
+  const std::string shortCaption = " 3 file(s):  12 bytes";
+  const std::string longCaption =
+      " 3 file(s):  3 346 bytes           2 Selected: 3 345              Free: 123 456 789 012 / 234 567 890 123";
+  panel.setCaption(shortCaption);
+  panel.resize(panel.captionFitWidth() + 10, 20);
+  EXPECT_EQ(panel.captionFont().pointSizeF(), 9) << "a caption that fits keeps the panel's font";
+  EXPECT_EQ(panel.toolTip().toStdString(), shortCaption);
+
+  struct Case {
+    const char* name;
+    double share;  // of the width the long caption needs in the panel's font
+  } cases[] = {{"a little too long", 0.9}, {"much too long", 0.75}, {"far too long: the floor", 0.2}};
+  panel.setCaption(longCaption);
+  const int fullWidth = panel.captionFitWidth();
+  ASSERT_GT(fullWidth, 100);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    panel.resize(static_cast<int>(fullWidth * c.share), 20);
+    const QFont shown = panel.captionFont();
+    EXPECT_LT(shown.pointSizeF(), 9);
+    EXPECT_GE(shown.pointSizeF(), Panel3D::kShrinkFloorPoints);
+    EXPECT_TRUE(shown.bold());
+    EXPECT_TRUE(panel.captionFitWidth() <= panel.width() || shown.pointSizeF() == Panel3D::kShrinkFloorPoints)
+        << panel.captionFitWidth() << " > " << panel.width() << " at " << shown.pointSizeF() << " pt";
+    EXPECT_EQ(panel.caption(), longCaption) << "the text itself stays exact";
+    EXPECT_EQ(panel.toolTip().toStdString(), longCaption);
+  }
+  EXPECT_EQ(panel.font().pointSizeF(), 9) << "the panel's own font is not changed";
+
+  panel.setShrinkToFit(false);
+  EXPECT_EQ(panel.captionFont().pointSizeF(), 9);
+  EXPECT_TRUE(panel.toolTip().isEmpty());
+}
+
 TEST(Panel3D, FloodPercentStaysWithinZeroAndHundred) {
   Panel3D panel;
   panel.setFloodType(true);
