@@ -41,21 +41,12 @@ bool HasNoBytes(unsigned char type) {
   return type == DT_LNK || type == DT_FIFO || type == DT_SOCK || type == DT_CHR || type == DT_BLK;
 }
 
-// A name a DOS path cannot carry: a backslash would split it, a control character (CR, LF)
-// would break the line it is written on.
-bool IsUnfitForDos(const char* name) {
-  for (const char* c = name; *c; ++c) {
-    if (*c == '\\' || static_cast<unsigned char>(*c) < 0x20) return true;
-  }
-  return false;
-}
-
 // Takes one entry of the open directory `dirFd`: a file's size goes to the total, a
 // subdirectory on `device` to `subdirs`. A directory on another device is a mount point
 // (another drive) and is left out.
 void TakeEntry(WalkState& w, int dirFd, dev_t device, const dirent64& entry, std::vector<std::string>& subdirs) {
   const char* name = entry.d_name;
-  if (IsDotOrDotDot(name) || IsUnfitForDos(name) || HasNoBytes(entry.d_type)) return;
+  if (IsDotOrDotDot(name) || !DosCanCarryName(name) || HasNoBytes(entry.d_type)) return;
   if (!w.wantsSizes && entry.d_type == DT_REG) return;
   struct stat st;
   if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) return;  // gone meanwhile
