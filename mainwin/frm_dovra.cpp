@@ -106,6 +106,8 @@ void frmDovra::CreateControls() {
   }
   PlaceTwips(Toolbar1, 0, 0, 3372, 552);
   Toolbar2 = new PictureToolbar(&ImageButtons(), 13, client);
+  // The design's bar runs past the window's right edge: compact buttons keep "End" inside.
+  Toolbar2->setCompact(true);
   PlaceTwips(Toolbar2, 3960, 0, 6432, 504);
 
   lblPath = new Panel3D(client);

@@ -10,16 +10,15 @@
 #include "toolkit/dir_list_box.h"
 #include "toolkit/panel3d.h"
 #include "toolkit/picture_toolbar.h"
-#include "toolkit/twips.h"
 
 namespace dovra {
 
 namespace {
 
-// The design width of the drive bar and the gap to the command bar after it.
-constexpr int kDriveBarWidth = 3372;
-constexpr int kDriveBarHeight = 552;
-constexpr int kGapToCommandBar = 3960 - kDriveBarWidth;
+// The drive pictures shrink from the largest to the smallest size as drives are added;
+// past the smallest, the drive bar scrolls rather than push the command bar away.
+constexpr int kLargestDrivePicture = 16;
+constexpr int kSmallestDrivePicture = 12;
 
 char UpperLetter(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
@@ -28,7 +27,7 @@ char UpperLetter(char c) { return static_cast<char>(std::toupper(static_cast<uns
 void frmDovra::BuildDriveBar() {
   const std::vector<DriveButtonSpec> drives =
       DriveBarButtons(DriveLetters(), [](char letter) { return platform().drives().typeOf(letter); });
-  // More drives than the bar has buttons: the bar grows.
+  // More drives than the bar has buttons: more buttons, in the same width.
   while (Toolbar1->buttonCount() < static_cast<int>(drives.size())) {
     Toolbar1->setGroup(Toolbar1->addButton(), true);
   }
@@ -44,10 +43,7 @@ void frmDovra::BuildDriveBar() {
     Toolbar1->setTipText(i, drive.tip);
     Toolbar1->setButtonVisible(i, true);
   }
-  const int width = std::max(kDriveBarWidth, PixelsToTwipsX(Toolbar1->sizeHint().width()));
-  PlaceTwips(Toolbar1, 0, 0, width, kDriveBarHeight);
-  const QRect commandBar = TwipsRect(Toolbar2);
-  PlaceTwips(Toolbar2, width + kGapToCommandBar, commandBar.top(), commandBar.width(), commandBar.height());
+  Toolbar1->fitToWidth(kSmallestDrivePicture, kLargestDrivePicture);
   MarkDriveButton();
 }
 

@@ -2,15 +2,57 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
+#include <algorithm>
 #include <stdexcept>
 
 #include "toolkit/image_list.h"
 
 namespace dovra {
 
+namespace {
+
+constexpr int kCompactPadding = 3;  // the button's bevel and a pixel of air
+constexpr int kCompactGap = 4;      // between the picture and its caption
+
+// A tool button that, once compact, is only as large as its picture and caption.
+class PictureButton : public QToolButton {
+ public:
+  using QToolButton::QToolButton;
+  bool compact = false;
+
+  QSize sizeHint() const override {
+    if (!compact) return QToolButton::sizeHint();
+    const QSize picture = iconSize();
+    const bool hasCaption = !text().isEmpty();
+    const QSize caption = hasCaption ? fontMetrics().size(Qt::TextSingleLine, text()) : QSize();
+    QSize size = picture;
+    if (hasCaption && toolButtonStyle() == Qt::ToolButtonTextUnderIcon) {
+      size = QSize(std::max(picture.width(), caption.width()), picture.height() + caption.height());
+    } else if (hasCaption) {
+      size = QSize(picture.width() + kCompactGap + caption.width(), std::max(picture.height(), caption.height()));
+    }
+    return size + QSize(2 * kCompactPadding, 2 * kCompactPadding);
+  }
+  QSize minimumSizeHint() const override { return compact ? sizeHint() : QToolButton::minimumSizeHint(); }
+};
+
+}  // namespace
+
 PictureToolbar::PictureToolbar(const ImageList* images, int buttons, QWidget* parent)
-    : QWidget(parent), images_(images), layout_(new QHBoxLayout(this)) {
+    : QWidget(parent), images_(images), scroller_(new QScrollArea(this)), strip_(new QWidget), layout_(new QHBoxLayout(strip_)) {
+  auto* outer = new QHBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(scroller_);
+  scroller_->setFrameShape(QFrame::NoFrame);
+  scroller_->setWidgetResizable(true);
+  scroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  scroller_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroller_->viewport()->setAutoFillBackground(false);
+  strip_->setAutoFillBackground(false);
+  scroller_->setWidget(strip_);
   layout_->setContentsMargins(1, 1, 1, 1);
   layout_->setSpacing(1);
   layout_->addStretch(1);
@@ -19,7 +61,9 @@ PictureToolbar::PictureToolbar(const ImageList* images, int buttons, QWidget* pa
 
 int PictureToolbar::addButton() {
   Slot slot;
-  slot.button = new QToolButton(this);
+  auto* button = new PictureButton(strip_);
+  button->compact = compact_;
+  slot.button = button;
   slot.button->setCheckable(true);
   slot.button->setAutoRaise(false);
   // Like the old toolbars: a click works, the focus stays where the user was typing.
@@ -27,7 +71,7 @@ int PictureToolbar::addButton() {
   slot.button->setIconSize(QSize(pictureSize_, pictureSize_));
   slot.button->setToolButtonStyle(Qt::ToolButtonIconOnly);
   slot.button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-  slot.line = new QFrame(this);
+  slot.line = new QFrame(strip_);
   slot.line->setFrameShape(QFrame::VLine);
   slot.line->setFrameShadow(QFrame::Sunken);
   slot.line->hide();
@@ -52,7 +96,15 @@ const PictureToolbar::Slot& PictureToolbar::At(int i) const {
 void PictureToolbar::setCaption(int i, const std::string& caption) {
   QToolButton* button = At(i).button;
   button->setText(QString::fromStdString(caption));
-  button->setToolButtonStyle(caption.empty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+  ApplyCaptionStyle(button);
+}
+
+void PictureToolbar::ApplyCaptionStyle(QToolButton* button) const {
+  if (button->text().isEmpty()) {
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  } else {
+    button->setToolButtonStyle(captionsBeside_ ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonTextUnderIcon);
+  }
 }
 
 std::string PictureToolbar::caption(int i) const { return At(i).button->text().toStdString(); }
@@ -109,6 +161,54 @@ bool PictureToolbar::pressed(int i) const { return At(i).pressed; }
 void PictureToolbar::setPictureSize(int pixels) {
   pictureSize_ = pixels;
   for (Slot& slot : buttons_) slot.button->setIconSize(QSize(pixels, pixels));
+}
+
+void PictureToolbar::fitToWidth(int minPixels, int maxPixels) {
+  fitMin_ = std::max(minPixels, 1);
+  fitMax_ = std::max(maxPixels, fitMin_);
+  fitting_ = true;
+  setCompact(true);
+  Refit();
+}
+
+void PictureToolbar::setCompact(bool on) {
+  compact_ = on;
+  for (Slot& slot : buttons_) {
+    static_cast<PictureButton*>(slot.button)->compact = on;
+    slot.button->updateGeometry();
+  }
+}
+
+bool PictureToolbar::scrolls() const { return strip_->minimumSizeHint().width() > width(); }
+
+// The sizes the buttons ask for at the current picture size and caption place, against
+// the room the bar has.
+bool PictureToolbar::ButtonsFit() const {
+  for (const Slot& slot : buttons_) slot.button->updateGeometry();
+  layout_->invalidate();
+  const QSize wanted = layout_->minimumSize();
+  return wanted.width() <= width() && wanted.height() <= height();
+}
+
+void PictureToolbar::Refit() {
+  if (!fitting_) return;
+  for (const bool beside : {true, false}) {
+    captionsBeside_ = beside;
+    for (int pixels = fitMax_; pixels >= fitMin_; --pixels) {
+      setPictureSize(pixels);
+      for (Slot& slot : buttons_) ApplyCaptionStyle(slot.button);
+      if (ButtonsFit()) return;
+    }
+  }
+  // Nothing fits: the smallest buttons, and the bar scrolls.
+  captionsBeside_ = false;
+  setPictureSize(fitMin_);
+  for (Slot& slot : buttons_) ApplyCaptionStyle(slot.button);
+}
+
+void PictureToolbar::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  Refit();
 }
 
 QToolButton* PictureToolbar::button(int i) const {

@@ -9,6 +9,7 @@
 
 class QFrame;
 class QHBoxLayout;
+class QScrollArea;
 class QToolButton;
 
 namespace dovra {
@@ -50,6 +51,23 @@ class PictureToolbar : public QWidget {
 
   // Pixel size of the pictures (24 by default).
   void setPictureSize(int pixels);
+  int pictureSize() const { return pictureSize_; }
+
+  // On: each button is only as large as its picture and caption, with a narrow bevel,
+  // rather than the roomy size of the desktop style.
+  void setCompact(bool on);
+  bool compact() const { return compact_; }
+
+  // Fits the visible buttons into the toolbar's width and height, compact (setCompact): the largest picture from maxPixels down to minPixels
+  // with the caption beside it, else with the caption under it. When even that does not
+  // fit, the buttons keep minPixels and the bar scrolls sideways, so every button stays
+  // reachable and the bar never grows. Fitted again when the toolbar is resized; call it
+  // again after showing or hiding buttons.
+  void fitToWidth(int minPixels, int maxPixels);
+  // Whether the captions stand beside the pictures (else under them).
+  bool captionsBeside() const { return captionsBeside_; }
+  // Whether the buttons are wider than the bar, which then scrolls.
+  bool scrolls() const;
 
   // The button widget, for tests and focus handling; nullptr for a separator.
   QToolButton* button(int i) const;
@@ -57,6 +75,9 @@ class PictureToolbar : public QWidget {
  signals:
   // The user clicked button `index`.
   void buttonClick(int index);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   struct Slot {
@@ -74,11 +95,21 @@ class PictureToolbar : public QWidget {
   void OnClicked(int i);
   void ShowSlot(const Slot& slot);
   void ReleaseOthersInGroup(int i);
+  void ApplyCaptionStyle(QToolButton* button) const;
+  void Refit();
+  bool ButtonsFit() const;
 
   const ImageList* images_;
+  QScrollArea* scroller_;
+  QWidget* strip_;
   QHBoxLayout* layout_;
   std::vector<Slot> buttons_;
   int pictureSize_ = 24;
+  bool fitting_ = false;
+  bool compact_ = false;
+  bool captionsBeside_ = true;
+  int fitMin_ = 0;
+  int fitMax_ = 0;
 };
 
 }  // namespace dovra

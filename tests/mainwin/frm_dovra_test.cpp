@@ -938,27 +938,51 @@ TEST_F(DriveBarTest, TreeClickOpensTheEntryAndRootPathHasOneBackslash) {
   EXPECT_EQ(form->lblPath->caption(), "  C:\\WORK\\*.*");
 }
 
-class ManyDrivesTest : public FormTest {
+class ManyDrivesTest : public FormTest, public ::testing::WithParamInterface<int> {
  protected:
-  static std::vector<TestDriveSpec> TenFixedDrives() {
+  static std::vector<TestDriveSpec> FixedDrives(int count) {
     std::vector<TestDriveSpec> drives;
-    for (char c = 'C'; c <= 'L'; ++c) drives.push_back({c, kDriveFixed, std::nullopt});
+    for (int i = 0; i < count; ++i) drives.push_back({static_cast<char>('C' + i), kDriveFixed, std::nullopt});
     return drives;
   }
-  ManyDrivesTest() : FormTest(TenFixedDrives()) {}
+  ManyDrivesTest() : FormTest(FixedDrives(GetParam())) {}
 };
 
-TEST_F(ManyDrivesTest, MoreDrivesThanButtonsGetButtonsToo) {
+TEST_P(ManyDrivesTest, EveryDriveGetsAButtonAndTheCommandBarStaysInTheWindow) {
+  const int drives = GetParam();
   Open();
-  ASSERT_GE(form->Toolbar1->buttonCount(), 10);
-  for (int i = 1; i <= 10; ++i) {
-    EXPECT_TRUE(form->Toolbar1->buttonVisible(i)) << i;
+  form->show();
+  ASSERT_EQ(form->OuterPlaceTwips().width(), 9504);
+  ASSERT_GE(form->Toolbar1->buttonCount(), drives);
+  for (int i = 1; i <= drives; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(form->Toolbar1->buttonVisible(i));
     EXPECT_EQ(form->Toolbar1->caption(i), std::string(1, static_cast<char>('C' + i - 1)));
   }
-  form->Toolbar1->button(10)->click();
-  EXPECT_EQ(form->Dir1->path(), "L:\\");
-  for (int i = 1; i <= 10; ++i) EXPECT_EQ(form->Toolbar1->pressed(i), i == 10) << i;
+
+  const int pixelInTwips = PixelsToTwipsX(1);
+  EXPECT_NEAR(TwipsRect(form->Toolbar1).width(), 3372, pixelInTwips) << "the drive bar keeps its width";
+  EXPECT_NEAR(TwipsRect(form->Toolbar2).left(), 3960, pixelInTwips) << "the command bar keeps its place";
+  const QRect client = form->centralWidget()->rect();
+  for (int i = 1; i <= form->Toolbar2->buttonCount(); ++i) {
+    QToolButton* button = form->Toolbar2->button(i);
+    if (button == nullptr) continue;
+    SCOPED_TRACE(form->Toolbar2->tag(i));
+    const QRect place(button->mapTo(form->centralWidget(), QPoint(0, 0)), button->size());
+    EXPECT_TRUE(client.contains(place)) << "button at " << place.left() << ".." << place.right() << ", client to "
+                                        << client.right();
+  }
+  EXPECT_LE(form->Toolbar1->geometry().right(), form->Toolbar2->geometry().left());
+
+  form->Toolbar1->button(drives)->click();
+  EXPECT_EQ(form->Dir1->path(), std::string(1, static_cast<char>('C' + drives - 1)) + ":\\");
+  for (int i = 1; i <= drives; ++i) EXPECT_EQ(form->Toolbar1->pressed(i), i == drives) << i;
 }
+
+INSTANTIATE_TEST_SUITE_P(NineAndTwenty, ManyDrivesTest, ::testing::Values(9, 20),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::to_string(info.param) + "Drives";
+                         });
 
 }  // namespace
 }  // namespace dovra

@@ -93,6 +93,47 @@ TEST_F(DriveBarTest, BadIndexesThrow) {
   EXPECT_THROW(bar.setImage(1, -1), std::out_of_range);
 }
 
+TEST(DriveBar, ButtonsShrinkToFitTheBarThenScroll) {
+  struct Case {
+    const char* name;
+    int buttons;
+    bool beside;
+    bool smallest;
+    bool scrolls;
+  } cases[] = {
+      {"a few: largest, letters beside", 3, true, false, false},
+      {"many: letters under the pictures", 9, false, false, false},
+      {"very many: smallest, the bar scrolls", 30, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget window;
+    window.resize(400, 60);
+    PictureToolbar bar(&ImageDisks(), c.buttons, &window);
+    bar.setGeometry(0, 0, 225, 37);
+    for (int i = 1; i <= c.buttons; ++i) {
+      bar.setImage(i, 2);
+      bar.setCaption(i, std::string(1, static_cast<char>('A' + i % 26)));
+    }
+    bar.fitToWidth(12, 16);
+    window.show();
+    EXPECT_EQ(bar.width(), 225) << "the bar never grows";
+    EXPECT_EQ(bar.captionsBeside(), c.beside);
+    EXPECT_EQ(bar.pictureSize() == 12, c.smallest) << bar.pictureSize();
+    EXPECT_EQ(bar.scrolls(), c.scrolls);
+    int right = 0;
+    for (int i = 1; i <= c.buttons; ++i) {
+      QToolButton* button = bar.button(i);
+      EXPECT_TRUE(button->isVisibleTo(&bar)) << i;
+      EXPECT_GE(button->width(), button->iconSize().width()) << i;
+      right = std::max(right, button->geometry().right());
+    }
+    if (!c.scrolls) {
+      EXPECT_LT(right, bar.width()) << "every button inside the bar";
+    }
+  }
+}
+
 TEST(CommandBar, SeparatorsAreLinesNotButtons) {
   PictureToolbar bar(&ImageButtons(), 13);
   bar.setSeparator(7);
