@@ -127,7 +127,6 @@ void frmDovra::CreateControls() {
   List1->setColumns(3);
   List1->setListFont(ScreenFont(listFont_));
   PlaceTwips(List1, 1920, 840, 8412, 4368);
-  frameProCent->stackUnder(List1);
 
   lblProCentBar = new Panel3D(client);
   lblProCentBar->setFont(formFont);
@@ -170,8 +169,11 @@ void frmDovra::CreateControls() {
 
 void frmDovra::CreateProgressPanel(QWidget* client) {
   const QFont formFont = ScreenFont(kFormFont);
+  // Hidden until a backup copies: the list would not cover it in a short or narrow window.
+  // The backup shows it and raises it over the list.
   frameProCent = new Panel3D(client);
   frameProCent->setFont(formFont);
+  frameProCent->hide();
   PlaceTwips(frameProCent, 3480, 1440, 3252, 1572);
   cmdStpBackingAllDir = new QPushButton("Stop", frameProCent);
   PlaceTwips(cmdStpBackingAllDir, 2640, 120, 492, 312);

@@ -155,7 +155,8 @@ class frmDovra : public QMainWindow {
   static std::string CommandForWord(const std::string& word);
   // The menu or pop-up item of that name; nullptr when there is none.
   QAction* menuItem(const std::string& name) const;
-  // Gives a menu item its command and enables it; the command runs inside RunCommand.
+  // Gives a menu item its command and enables it and its command-bar button; the command
+  // runs inside RunCommand.
   void SetCommand(const std::string& itemName, std::function<void()> command);
   // Runs the item's command as its menu would: a disabled item does nothing.
   void RunMenuItem(const std::string& itemName);

@@ -126,6 +126,9 @@ void frmDovra::CreateCommandBar() {
     Toolbar2->setTipText(i, b.tip);
     Toolbar2->setTag(i, b.word);
     Toolbar2->setImage(i, b.picture);
+    // A button is live exactly while its menu item is.
+    const QAction* item = menuItem(CommandForWord(b.word));
+    Toolbar2->setButtonEnabled(i, item != nullptr && item->isEnabled());
   }
 }
 
@@ -139,6 +142,9 @@ void frmDovra::SetCommand(const std::string& itemName, std::function<void()> com
   if (action == nullptr) throw std::out_of_range("no menu item " + itemName);
   commands_[itemName] = std::move(command);
   action->setEnabled(true);
+  for (int i = 1; i <= Toolbar2->buttonCount(); ++i) {
+    if (!Toolbar2->isSeparator(i) && CommandForWord(Toolbar2->tag(i)) == itemName) Toolbar2->setButtonEnabled(i, true);
+  }
 }
 
 void frmDovra::RunMenuItem(const std::string& itemName) {

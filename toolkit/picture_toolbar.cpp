@@ -125,6 +125,10 @@ void PictureToolbar::setTag(int i, const std::string& tag) { At(i).tag = tag; }
 
 const std::string& PictureToolbar::tag(int i) const { return At(i).tag; }
 
+void PictureToolbar::setButtonEnabled(int i, bool enabled) { At(i).button->setEnabled(enabled); }
+
+bool PictureToolbar::buttonEnabled(int i) const { return At(i).button->isEnabled(); }
+
 void PictureToolbar::setButtonVisible(int i, bool visible) {
   Slot& slot = At(i);
   slot.visible = visible;

@@ -38,6 +38,9 @@ class PictureToolbar : public QWidget {
   std::string tipText(int i) const;
   void setTag(int i, const std::string& tag);
   const std::string& tag(int i) const;
+  // A disabled button shows its faded picture and cannot be clicked.
+  void setButtonEnabled(int i, bool enabled);
+  bool buttonEnabled(int i) const;
   void setButtonVisible(int i, bool visible);
   bool buttonVisible(int i) const;
   // The button becomes a separating line: no picture, no click.

@@ -226,6 +226,24 @@ TEST_F(FormTest, ATinyWindowDoesNotFail) {
   EXPECT_TRUE(t.ui().boxes().empty());
 }
 
+TEST_F(FormTest, ProgressPanelIsHiddenUntilABackupShowsIt) {
+  Open();
+  form->show();
+  struct Case {
+    const char* name;
+    int widthTwips, heightTwips;
+  } cases[] = {{"design size", 9504, 6096}, {"short", 9504, 2500}, {"narrow", 4000, 6096}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form->resize(TwipsToPixelsX(c.widthTwips), TwipsToPixelsY(c.heightTwips));
+    EXPECT_FALSE(form->frameProCent->isVisible());
+  }
+  form->frameProCent->show();
+  form->frameProCent->raise();
+  EXPECT_TRUE(form->frameProCent->isVisible());
+  EXPECT_TRUE(form->cmdStpBackingAllDir->isVisible()) << "its Stop button comes with it";
+}
+
 TEST_F(FormTest, ArrangeWindowFollowsTheWindowSize) {
   Open();
   form->show();
@@ -689,6 +707,28 @@ TEST_F(FormTest, CommandBarCarriesWordsTipsAndPictures) {
     EXPECT_EQ(form->Toolbar2->image(i), c.picture);
     EXPECT_FALSE(frmDovra::CommandForWord(c.word).empty());
   }
+}
+
+TEST_F(FormTest, CommandBarButtonsAreLiveExactlyWhileTheirCommandIs) {
+  Open();
+  const auto enabledWords = [this] {
+    std::vector<std::string> words;
+    for (int i = 1; i <= form->Toolbar2->buttonCount(); ++i) {
+      if (form->Toolbar2->isSeparator(i)) continue;
+      EXPECT_EQ(form->Toolbar2->button(i)->isEnabled(), form->Toolbar2->buttonEnabled(i));
+      if (form->Toolbar2->buttonEnabled(i)) words.push_back(form->Toolbar2->tag(i));
+    }
+    return words;
+  };
+  EXPECT_EQ(enabledWords(), (std::vector<std::string>{"Tools", "End"}));
+
+  int copies = 0;
+  form->SetCommand("mnuCopy", [&] { ++copies; });
+  form->SetCommand("mnuBacSpecial", [] {});
+  form->SetCommand("mnuZip", [] {});  // a menu item without a button
+  EXPECT_EQ(enabledWords(), (std::vector<std::string>{"Copy", "BacSpecial", "Tools", "End"}));
+  form->Toolbar2->button(1)->click();
+  EXPECT_EQ(copies, 1);
 }
 
 TEST_F(FormTest, EndButtonClosesTheWindowAndWritesTheSettings) {
