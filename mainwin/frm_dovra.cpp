@@ -215,15 +215,15 @@ void frmDovra::ConnectHandlers() {
 void frmDovra::Guarded(const std::function<void()>& handler) { RunCommand(platform().ui(), handler); }
 
 void frmDovra::Form_Load() {
-  Guarded([this] {
-    ReadSettings();
-    txtPattern->setText("*.*");
-    ArrangeWindow();
-    ShowVolume();
-    BuildDriveBar();
-    SetListColumns();
-    ReadFileList();
-  });
+  RunSteps(platform().ui(), {
+                                [this] { ReadSettings(); },
+                                [this] { txtPattern->setText("*.*"); },
+                                [this] { ArrangeWindow(); },
+                                [this] { ShowVolume(); },
+                                [this] { BuildDriveBar(); },
+                                [this] { SetListColumns(); },
+                                [this] { ReadFileList(); },
+                            });
 }
 
 // --- Settings ---

@@ -96,8 +96,8 @@ class frmDovra : public QMainWindow {
 
   // --- Start-up, settings and layout ---
   // The start-up sequence: ReadSettings, pattern box "*.*", ArrangeWindow, ShowVolume,
-  // BuildDriveBar, SetListColumns, ReadFileList. A failure on the way is shown in a box and
-  // ends the sequence there; nothing escapes.
+  // BuildDriveBar, SetListColumns, ReadFileList. A step that fails is shown in a box (the
+  // same failure of several steps once) and the later steps still run; nothing escapes.
   void Form_Load();
   // Reads DOVRA95.INI and applies what it holds; a failed read sets gMsgNoFiles 1 and
   // gCharsPerColumn 15. Never shows anything.
@@ -115,7 +115,8 @@ class frmDovra : public QMainWindow {
   // --- File list ---
   // Rebuilds List1, FileSizes, FileNames and ListTotal from File1 (names in one bulk), then
   // ShowStatus. A file that vanished since File1 listed it is left out. Throws DosError when
-  // the folder cannot be read (drive not ready); List1 is then empty.
+  // the folder cannot be read (drive not ready); the list is then empty and the status line
+  // counts it so.
   void ReadFileList();
   void SetListColumns();
   void ShowSortMode();
@@ -202,6 +203,9 @@ class frmDovra : public QMainWindow {
   void ConnectHandlers();
   // Runs one handler inside RunCommand.
   void Guarded(const std::function<void()>& handler);
+  // ReadFileList's reading: fills List1 and, once the reading is done, FileSizes, FileNames
+  // and ListTotal.
+  void FillFileList();
   void ApplyOuterPlace(const QRect& twips);
   void FitFrameToPlace();
   // Enter in the pattern box: the box's text becomes File1's pattern.

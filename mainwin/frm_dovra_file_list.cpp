@@ -98,27 +98,47 @@ void frmDovra::ReadFileList() {
   FileSizes.clear();
   FileNames.clear();
   ListTotal = 0;
+  try {
+    FillFileList();
+  } catch (const std::exception&) {
+    // The list stays empty; the status line says so instead of "Reading files ... ". The
+    // reading's failure is the one to report, so a failure of the status line gives way.
+    try {
+      ShowStatus();
+    } catch (const std::exception&) {
+      lblStatus->setCaption("");
+    }
+    throw;
+  }
+  ShowStatus();
+}
 
+void frmDovra::FillFileList() {
   const std::vector<std::string> names = SortedListNames(File1.names(), SortMode);
   const std::string treePath = Dir1->path();
   const bool details = DetailsMode();
   const TextWidth width = details ? WindowTextWidth() : TextWidth{};
   const std::unordered_map<std::string, DirEntry> folder = FolderEntries(treePath);
   std::vector<std::string> lines;
+  std::vector<int64_t> sizes;
+  std::vector<std::string> listed;
   lines.reserve(names.size());
-  FileSizes.reserve(names.size());
-  FileNames.reserve(names.size());
+  sizes.reserve(names.size());
+  listed.reserve(names.size());
+  int64_t total = 0;
   for (const std::string& name : names) {
     const auto entry = folder.find(name);
     if (entry == folder.end()) continue;  // gone since File1 listed it
     const auto size = static_cast<int64_t>(entry->second.size);
     lines.push_back(details ? DetailsLineFromInfo(name, InfoOf(entry->second), width) : name);
-    FileSizes.push_back(size);
-    FileNames.push_back(name);
-    ListTotal += size;
+    sizes.push_back(size);
+    listed.push_back(name);
+    total += size;
   }
   List1->addItems(std::move(lines));
-  ShowStatus();
+  FileSizes = std::move(sizes);
+  FileNames = std::move(listed);
+  ListTotal = total;
 }
 
 void frmDovra::SetListColumns() {

@@ -216,6 +216,36 @@ TEST_F(FormTest, PreferencesWritesTheSettingsAndStartsOverWithoutALostSetting) {
   EXPECT_EQ(Entries(), (std::vector<std::string>{"A.doc", "b.TXT"}));
 }
 
+TEST_F(FormTest, PreferencesOnARemovedFloppyTellsOnceAndStillRebuildsTheWindow) {
+  t.file("A:\\OLD.TXT");
+  Open("A:\\");
+  ASSERT_EQ(Entries(), std::vector<std::string>{"OLD.TXT"});
+  t.ejectDisk('A');
+  form->SetListFont(FontSpec{"MS Sans Serif", 20, true, false});  // as the Options dialog might
+  form->lblStatus->setCaption("stale");
+  form->lblPath->setCaption("stale");
+  const int columnsBefore = form->List1->columns();
+
+  std::string notReady;
+  try {
+    GetVolumeLabel("A:\\");
+  } catch (const DosError& e) {
+    notReady = e.what();
+  }
+  ASSERT_FALSE(notReady.empty());
+  t.ui().ExpectMsgBox(notReady, mb::kCritical, "", mb::kOk);
+  form->mnuPreferences_Click();
+  t.ui().VerifyDone();
+  EXPECT_EQ(t.ui().boxes().size(), 1u) << "one box for one drive that is not ready";
+
+  EXPECT_EQ(form->ListFont().size, 20) << "the settings were written and read back";
+  EXPECT_NE(form->List1->columns(), columnsBefore) << "the columns follow the font read back";
+  EXPECT_EQ(form->lblPath->caption(), "  A:\\*.*");
+  EXPECT_TRUE(form->lblStatus->caption().starts_with(" 0 file(s):  0 bytes")) << form->lblStatus->caption();
+  EXPECT_EQ(form->List1->listCount(), 0);
+  EXPECT_EQ(form->Toolbar1->caption(2), "C") << "the drive bar was built";
+}
+
 TEST_F(FormTest, ATinyWindowDoesNotFail) {
   Open();
   form->resize(5, 5);
@@ -627,6 +657,22 @@ TEST_F(FormTest, AFailureOfACommandIsShownAndDovraGoesOn) {
   form->RunMenuItem("mnuView");
   t.ui().VerifyDone();
   EXPECT_TRUE(form->mnuView->isEnabled());
+}
+
+TEST(RunStepsTest, EveryStepRunsAndTheSameFailureIsShownOnce) {
+  testing::ScriptedUi ui;
+  std::vector<int> ran;
+  ui.ExpectMsgBox("drive A is not ready", mb::kCritical, "", mb::kOk);
+  ui.ExpectMsgBox("disk full", mb::kCritical, "", mb::kOk);
+  RunSteps(ui, {
+                   [&] { ran.push_back(1); },
+                   [&] { ran.push_back(2); throw DosError(kErrDiskNotReady, "drive A is not ready"); },
+                   [&] { ran.push_back(3); throw DosError(kErrDiskNotReady, "drive A is not ready"); },
+                   [&] { ran.push_back(4); throw std::runtime_error("disk full"); },
+                   [&] { ran.push_back(5); },
+               });
+  ui.VerifyDone();
+  EXPECT_EQ(ran, (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
 TEST(RunCommandTest, CatchesEveryExceptionAndRunsAPlainCommand) {
