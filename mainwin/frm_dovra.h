@@ -171,6 +171,9 @@ class frmDovra : public QMainWindow {
   void txtPattern_KeyDown(int key);
   void txtPattern_LostFocus();
   void lblPath_Click();
+  // Makes the tree's path current and lists its files. Throws DosError when the folder
+  // cannot be entered (the tree is put back on the current directory, without Change, and
+  // the list stays as it was) or cannot be read (the list is then empty).
   void Dir1_Change();
   void Dir1_Click(int listIndex);
   void Dir1_MouseDown(int button, QPoint globalPos);
@@ -206,6 +209,9 @@ class frmDovra : public QMainWindow {
   // ReadFileList's reading: fills List1 and, once the reading is done, FileSizes, FileNames
   // and ListTotal.
   void FillFileList();
+  // After a failed reading: List1, FileSizes, FileNames and ListTotal empty, and the status
+  // line counting that. Throws nothing.
+  void EmptyFileList();
   void ApplyOuterPlace(const QRect& twips);
   void FitFrameToPlace();
   // Enter in the pattern box: the box's text becomes File1's pattern.

@@ -92,11 +92,29 @@ void frmDovra::lblVolume_Click() {
 
 void frmDovra::Dir1_Change() {
   const std::string path = Dir1->path();
-  platform().ChDrive(path[0]);
-  platform().ChDir(path);
+  const std::string previous = platform().CurDir();
+  try {
+    platform().ChDrive(path[0]);
+    platform().ChDir(path);
+  } catch (const std::exception&) {
+    // The tree goes back to where Dovra still is, so it shows the folder the list holds.
+    try {
+      platform().ChDrive(previous[0]);
+    } catch (const std::exception&) {
+      // The drive of the previous folder stays current anyway when it cannot be left.
+    }
+    Dir1->setPathSilently(platform().CurDir());
+    throw;
+  }
   File1.setPath(path);
-  File1.refresh();
   ShowPath();
+  try {
+    File1.refresh();
+  } catch (const std::exception&) {
+    // The old folder's names must not stay beside the new folder's path.
+    EmptyFileList();
+    throw;
+  }
   ReadFileList();
 }
 

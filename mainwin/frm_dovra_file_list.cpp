@@ -101,16 +101,23 @@ void frmDovra::ReadFileList() {
   try {
     FillFileList();
   } catch (const std::exception&) {
-    // The list stays empty; the status line says so instead of "Reading files ... ". The
-    // reading's failure is the one to report, so a failure of the status line gives way.
-    try {
-      ShowStatus();
-    } catch (const std::exception&) {
-      lblStatus->setCaption("");
-    }
+    EmptyFileList();
     throw;
   }
   ShowStatus();
+}
+
+void frmDovra::EmptyFileList() {
+  List1->clear();
+  FileSizes.clear();
+  FileNames.clear();
+  ListTotal = 0;
+  // The failure being reported is the reading's: one of the status line gives way to it.
+  try {
+    ShowStatus();
+  } catch (const std::exception&) {
+    lblStatus->setCaption("");
+  }
 }
 
 void frmDovra::FillFileList() {

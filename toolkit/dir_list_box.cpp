@@ -173,6 +173,11 @@ void DirListBox::setPath(const std::string& dosPath) {
   if (changed) emit change();
 }
 
+void DirListBox::setPathSilently(const std::string& dosPath) {
+  path_ = NormalizedDirPath(dosPath);
+  Rebuild();
+}
+
 void DirListBox::refresh() { Rebuild(); }
 
 const std::string& DirListBox::entryPath(int i) const {

@@ -27,6 +27,9 @@ class DirListBox : public QWidget {
   // Throws nothing: a path on a missing or not-ready drive, or a folder that cannot be read,
   // shows its path folders without subfolders.
   void setPath(const std::string& dosPath);
+  // setPath without change(): puts the tree back where its owner still is, after the owner
+  // could not follow it to a new path.
+  void setPathSilently(const std::string& dosPath);
   // Re-reads the subfolders of the current path (folders made or removed meanwhile).
   void refresh();
 

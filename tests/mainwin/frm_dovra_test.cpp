@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <QAction>
+#include <filesystem>
 #include <QCoreApplication>
 #include <QCheckBox>
 #include <QFocusEvent>
@@ -1022,6 +1023,39 @@ TEST_F(DriveBarTest, TreeClickOpensTheEntryAndRootPathHasOneBackslash) {
   EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
   EXPECT_EQ(t.platform().CurDir(), "C:\\WORK");
   EXPECT_EQ(form->lblPath->caption(), "  C:\\WORK\\*.*");
+}
+
+TEST_F(DriveBarTest, AFolderGoneFromDiskPutsTheTreeBackOnTheFolderTheListShows) {
+  t.file("C:\\WORK\\A.TXT");
+  t.dir("C:\\WORK\\GONE");
+  t.file("E:\\SAVE\\A.TXT");
+  Open();
+  struct Case {
+    const char* name;
+    const char* goneFolder;
+  } cases[] = {{"same drive", "C:\\WORK\\GONE"}, {"other drive", "E:\\SAVE"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GT(std::filesystem::remove_all(t.host(c.goneFolder)), 0u);
+    std::string reason;
+    try {
+      t.platform().ChDir(c.goneFolder);
+    } catch (const DosError& e) {
+      reason = e.what();
+    }
+    ASSERT_FALSE(reason.empty());
+    ASSERT_EQ(t.platform().CurDir(), "C:\\WORK");
+    t.ui().ExpectMsgBox(reason, mb::kCritical, "", mb::kOk);
+    form->Dir1->setPath(c.goneFolder);  // as a click on the folder's entry does
+    t.ui().VerifyDone();
+    EXPECT_EQ(form->Dir1->path(), "C:\\WORK") << "the tree is back on the current directory";
+    EXPECT_EQ(t.platform().CurDir(), "C:\\WORK");
+    EXPECT_EQ(form->File1.path(), "C:\\WORK");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"A.TXT"});
+    EXPECT_EQ(form->FileNames, std::vector<std::string>{"A.TXT"});
+    EXPECT_EQ(form->lblPath->caption(), "  C:\\WORK\\*.*");
+    EXPECT_EQ(PressedButtons(), std::vector<int>{ButtonOf('C')});
+  }
 }
 
 class ManyDrivesTest : public FormTest, public ::testing::WithParamInterface<int> {

@@ -103,6 +103,14 @@ TEST_F(DirListBoxTest, ChangeOnlyOnARealChange) {
   EXPECT_EQ(changes, afterFirst + 1);
   box->refresh();
   EXPECT_EQ(changes, afterFirst + 1);
+
+  box->setPathSilently("c:\\work\\letters");
+  EXPECT_EQ(changes, afterFirst + 1) << "a silent move raises no Change";
+  EXPECT_EQ(box->path(), "C:\\WORK\\LETTERS");
+  EXPECT_EQ(box->entryPath(box->currentIndex()), "C:\\WORK\\LETTERS");
+  EXPECT_EQ(box->listCount(), 6) << "the tree shows the new path's folders";
+  box->setPath("C:\\WORK\\OTHER");
+  EXPECT_EQ(changes, afterFirst + 2) << "the next real move is a change again";
 }
 
 TEST_F(DirListBoxTest, RefreshFindsNewFoldersAndKeepsThePath) {
