@@ -18,18 +18,6 @@ size_t BlanksToWidth(const std::string& text, int n, const TextWidth& width) {
   return static_cast<size_t>(std::min(b, 1e6));
 }
 
-bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// The first n characters (not bytes) of a UTF-8 text.
-std::string FirstCharacters(const std::string& text, size_t n) {
-  size_t end = 0;
-  for (size_t count = 0; end < text.size() && count < n; ++count) {
-    ++end;
-    while (end < text.size() && IsUtf8Continuation(text[end])) ++end;
-  }
-  return text.substr(0, end);
-}
-
 }  // namespace
 
 std::string PadToWidth(const std::string& text, int n, const TextWidth& width) {
@@ -96,10 +84,6 @@ std::string TrimBlanks(std::string_view text) {
   if (first == std::string_view::npos) return {};
   const size_t last = text.find_last_not_of(' ');
   return std::string(text.substr(first, last - first + 1));
-}
-
-std::string EntryFileName(const std::string& entryText, bool details) {
-  return TrimBlanks(details ? FirstCharacters(entryText, 20) : entryText);
 }
 
 }  // namespace dovra

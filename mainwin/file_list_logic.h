@@ -54,8 +54,4 @@ std::string FullPath(const std::string& treePath, const std::string& name);
 // `text` without leading and trailing blanks.
 std::string TrimBlanks(std::string_view text);
 
-// The file name of a list entry: its text without outer blanks; in details mode the first
-// 20 characters of the line without outer blanks.
-std::string EntryFileName(const std::string& entryText, bool details);
-
 }  // namespace dovra

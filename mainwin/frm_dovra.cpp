@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
@@ -126,6 +127,13 @@ void frmDovra::CreateControls() {
   List1 = new ListBox(client);
   List1->setColumns(3);
   List1->setListFont(ScreenFont(listFont_));
+  // White with black text whatever the desktop's colours, as the window was drawn.
+  QPalette white = List1->palette();
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    white.setColor(group, QPalette::Base, Qt::white);
+    white.setColor(group, QPalette::Text, group == QPalette::Disabled ? kDisabledGrey : QColor(Qt::black));
+  }
+  List1->setPalette(white);
   PlaceTwips(List1, 1920, 840, 8412, 4368);
 
   lblProCentBar = new Panel3D(client);
@@ -364,7 +372,9 @@ bool frmDovra::eventFilter(QObject* watched, QEvent* event) {
         Guarded([this, code] { txtPattern_KeyDown(code); });
         return true;
       }
-    } else if (event->type() == QEvent::FocusOut) {
+    } else if (event->type() == QEvent::FocusOut &&
+               static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+      // The box's own context menu takes the focus only for a moment.
       txtPattern_LostFocus();
     }
   }

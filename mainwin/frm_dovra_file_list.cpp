@@ -195,9 +195,10 @@ void frmDovra::lblPath_Click() {
 
 void frmDovra::ApplyPatternBox() {
   File1.setPattern(TrimBlanks(txtPattern->text().toStdString()));
-  ReadFileList();
-  ShowPath();
+  // Hidden and the panel showing the new pattern before the reading, which may fail.
   txtPattern->hide();
+  ShowPath();
+  ReadFileList();
 }
 
 void frmDovra::txtPattern_KeyDown(int key) {

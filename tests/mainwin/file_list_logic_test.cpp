@@ -171,14 +171,9 @@ TEST(FullPath, RootAndDirectoryGiveOneBackslash) {
   EXPECT_EQ(FullPath("C:\\WORK", "A.TXT"), "C:\\WORK\\A.TXT");
 }
 
-TEST(EntryFileName, OuterBlanksAndTheDetailsNameField) {
-  EXPECT_EQ(EntryFileName("  A.TXT ", false), "A.TXT");
-  EXPECT_EQ(EntryFileName("A B.TXT" + std::string(13, ' ') + "      12", true), "A B.TXT");
-  EXPECT_EQ(EntryFileName(std::string(25, 'N') + "   1", true), std::string(20, 'N'));
-  // Twenty characters, not twenty bytes.
-  std::string umlauts;
-  for (int i = 0; i < 25; ++i) umlauts += "\xC3\xA4";
-  EXPECT_EQ(EntryFileName(umlauts, true), umlauts.substr(0, 40));
+TEST(TrimBlanks, OuterBlanksOnly) {
+  EXPECT_EQ(TrimBlanks("  *.txt  "), "*.txt");
+  EXPECT_EQ(TrimBlanks("A B.TXT "), "A B.TXT");
   EXPECT_EQ(TrimBlanks("   "), "");
 }
 

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <filesystem>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCheckBox>
 #include <QFocusEvent>
@@ -488,6 +489,68 @@ TEST_F(FormTest, PatternBoxAppliesOnEnterKeepsOnEscapeAndHidesOnFocusLoss) {
   QCoreApplication::sendEvent(form->txtPattern, &focusOut);
   EXPECT_FALSE(form->txtPattern->isVisibleTo(form.get()));
   EXPECT_EQ(form->File1.pattern(), "*.txt");
+}
+
+TEST_F(FormTest, PatternBoxStaysOpenForItsOwnContextMenu) {
+  Open();
+  form->lblPath_Click();
+  QFocusEvent toItsMenu(QEvent::FocusOut, Qt::PopupFocusReason);
+  QCoreApplication::sendEvent(form->txtPattern, &toItsMenu);
+  EXPECT_TRUE(form->txtPattern->isVisibleTo(form.get()));
+  QFocusEvent elsewhere(QEvent::FocusOut, Qt::MouseFocusReason);
+  QCoreApplication::sendEvent(form->txtPattern, &elsewhere);
+  EXPECT_FALSE(form->txtPattern->isVisibleTo(form.get()));
+}
+
+TEST_F(FormTest, AFailedReadingLeavesAnEmptyListCountedOnTheStatusLine) {
+  t.file("A:\\OLD.TXT");
+  Open("A:\\");
+  ASSERT_EQ(Entries(), std::vector<std::string>{"OLD.TXT"});
+  t.ejectDisk('A');
+  std::string notReady;
+  try {
+    GetVolumeLabel("A:\\");
+  } catch (const DosError& e) {
+    notReady = e.what();
+  }
+
+  SCOPED_TRACE("Enter in the pattern box");
+  form->lblPath_Click();
+  form->txtPattern->setText("*.TXT");
+  t.ui().ExpectMsgBox(notReady, mb::kCritical, "", mb::kOk);
+  SendKey(form->txtPattern, Qt::Key_Return);
+  t.ui().VerifyDone();
+  EXPECT_FALSE(form->txtPattern->isVisibleTo(form.get())) << "a failed reading does not leave the box open";
+  EXPECT_EQ(form->lblPath->caption(), "  A:\\*.TXT");
+  EXPECT_EQ(form->List1->listCount(), 0);
+  EXPECT_TRUE(form->FileNames.empty());
+  EXPECT_TRUE(form->FileSizes.empty());
+  EXPECT_EQ(form->ListTotal, 0);
+  EXPECT_TRUE(form->lblStatus->caption().starts_with(" 0 file(s):  0 bytes")) << form->lblStatus->caption();
+
+  SCOPED_TRACE("ReadFileList itself");
+  form->lblStatus->setCaption("stale");
+  EXPECT_THROW(form->ReadFileList(), DosError);
+  EXPECT_TRUE(form->lblStatus->caption().starts_with(" 0 file(s):  0 bytes")) << form->lblStatus->caption();
+}
+
+TEST(FormColours, FileListIsWhiteWithBlackTextOnADarkDesktop) {
+  TestDrives t;
+  const QPalette desktop = QApplication::palette();
+  QPalette dark = desktop;
+  dark.setColor(QPalette::Base, QColor(30, 30, 30));
+  dark.setColor(QPalette::Text, QColor(220, 220, 220));
+  QApplication::setPalette(dark);
+  {
+    frmDovra form;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+      SCOPED_TRACE(group);
+      const QPalette shown = form.List1->view()->palette();
+      EXPECT_EQ(shown.color(group, QPalette::Base), QColor(Qt::white));
+      EXPECT_EQ(shown.color(group, QPalette::Text), QColor(Qt::black));
+    }
+  }
+  QApplication::setPalette(desktop);
 }
 
 TEST_F(FormTest, ProgramsOnlyGivesBackTheBoxTextEvenIfNeverApplied) {
