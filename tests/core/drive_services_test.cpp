@@ -100,12 +100,7 @@ TEST(GetVolumeLabelTest, ReadsTheLabelOfThePathsDrive) {
   t.swapDisk('A', "NEW");
   EXPECT_EQ(GetVolumeLabel("A:\\"), "NEW");
   t.ejectDisk('A');
-  try {
-    GetVolumeLabel("A:\\");
-    ADD_FAILURE() << "an empty drive must fail";
-  } catch (const DosError& e) {
-    EXPECT_EQ(e.number(), kErrDiskNotReady);
-  }
+  EXPECT_EQ(testing::DosErrorNumberOf([&] { GetVolumeLabel("A:\\"); }), kErrDiskNotReady);
 }
 
 TEST(ProbeDriveTest, TellsWhetherADirectoryCanBeReached) {
@@ -250,12 +245,7 @@ TEST(ChangeToDirTest, CancelOnAnEmptyDriveLeavesTheCurrentDirectory) {
 
 TEST(ChangeToDirTest, MissingDirectoryFailsAfterTheDriveWasMadeCurrent) {
   TestDrives t({{'C', kDriveFixed, {}}, {'D', kDriveFixed, {}}});
-  try {
-    ChangeToDir("D:\\NOPE");
-    ADD_FAILURE() << "a missing directory must fail";
-  } catch (const DosError& e) {
-    EXPECT_EQ(e.number(), kErrPathNotFound);
-  }
+  EXPECT_EQ(testing::DosErrorNumberOf([&] { ChangeToDir("D:\\NOPE"); }), kErrPathNotFound);
   EXPECT_EQ(t.platform().CurrentDrive(), 'D');
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/platform/dos_error.h"
+#include "tests/support/dos_error_of.h"
 #include "tests/support/test_drives.h"
 
 namespace dovra {
@@ -60,12 +61,7 @@ TEST(DosPaths, ToHostFindsTheDiskCaseOfEveryName) {
 
 TEST(DosPaths, ToHostOfAnUnknownDriveIsPathNotFound) {
   TestDrives t;
-  try {
-    t.platform().ToHost("Q:\\X");
-    FAIL() << "no error";
-  } catch (const DosError& e) {
-    EXPECT_EQ(e.number(), kErrPathNotFound);
-  }
+  EXPECT_EQ(testing::DosErrorNumberOf([&] { t.platform().ToHost("Q:\\X"); }), kErrPathNotFound);
 }
 
 TEST(DosPaths, ToDosTakesTheDriveWithTheLongestRootAndSkipsNamesADosPathCannotCarry) {
@@ -119,12 +115,7 @@ TEST(CurrentDirectory, FailuresLeaveTheCurrentDirectoryAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      c.act();
-      ADD_FAILURE() << "no error";
-    } catch (const DosError& e) {
-      EXPECT_EQ(e.number(), c.number);
-    }
+    EXPECT_EQ(testing::DosErrorNumberOf([&] { c.act(); }), c.number);
     EXPECT_EQ(p.CurDir(), "C:\\WORK");
   }
 }

@@ -14,12 +14,14 @@
 #include <optional>
 #include <thread>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "core/platform/dos_error.h"
 #include "core/platform/drive_map.h"
 #include "core/platform/platform.h"
 #include "core/platform/volume_label.h"
+#include "tests/support/dos_error_of.h"
 #include "tests/support/scratch_mounts.h"
 #include "tests/support/test_drives.h"
 
@@ -238,13 +240,9 @@ TEST_F(TranslateTest, BadCommandLinesFailWithTheirNumber) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      TranslateCommandLine(t.platform(), c.line);
-      ADD_FAILURE() << "no error";
-    } catch (const DosError& e) {
-      EXPECT_EQ(e.number(), c.number) << e.what();
-      EXPECT_NE(std::string(e.what()).find(c.inMessage), std::string::npos) << e.what();
-    }
+    const testing::ThrownDosError e = testing::DosErrorOf([&] { TranslateCommandLine(t.platform(), c.line); });
+    EXPECT_EQ(e.number, c.number) << e.message;
+    EXPECT_THAT(e.message, ::testing::HasSubstr(c.inMessage));
     EXPECT_EQ(ZipListCopiesIn(t.settingsHost()), std::vector<std::string>{});
   }
 }
@@ -395,13 +393,9 @@ TEST_F(LabelTest, DriveWithoutLabelToolFailsWith75) {
   fs::create_directories(odd.hostRoot);
   t.platform().drives().put(odd);
   t.platform().ChDrive('F');
-  try {
-    TranslateCommandLine(t.platform(), "label X");
-    ADD_FAILURE() << "no error";
-  } catch (const DosError& e) {
-    EXPECT_EQ(e.number(), kErrPathFileAccess);
-    EXPECT_NE(std::string(e.what()).find("dovrafs"), std::string::npos) << e.what();
-  }
+  const testing::ThrownDosError e = testing::DosErrorOf([&] { TranslateCommandLine(t.platform(), "label X"); });
+  EXPECT_EQ(e.number, kErrPathFileAccess) << e.message;
+  EXPECT_THAT(e.message, ::testing::HasSubstr("dovrafs"));
 }
 
 // A drive that is ready only while a disk is mounted carries the disk's own label: it must
@@ -411,12 +405,7 @@ TEST_F(LabelTest, MountPointDriveIsNeverLabelledInTheTable) {
   Drive a = *t.platform().drives().find('A');
   a.mustBeMounted = true;
   t.platform().drives().put(a);
-  try {
-    TranslateCommandLine(t.platform(), "label LETTERS");
-    ADD_FAILURE() << "no disk is mounted, yet a label command came out";
-  } catch (const DosError& e) {
-    EXPECT_EQ(e.number(), kErrPathFileAccess) << e.what();
-  }
+  EXPECT_EQ(testing::DosErrorNumberOf([&] { TranslateCommandLine(t.platform(), "label LETTERS"); }), kErrPathFileAccess);
   EXPECT_EQ(t.platform().drives().find('A')->mapLabel, "BACKUP");
 }
 

@@ -17,6 +17,7 @@
 #include "core/platform/dos_error.h"
 #include "core/platform/dos_time.h"
 #include "core/platform/file_ops.h"
+#include "tests/support/dos_error_of.h"
 #include "tests/support/test_drives.h"
 
 namespace dovra {
@@ -547,12 +548,7 @@ TEST(GetFileInfo, ReadOnlyAndHiddenLetters) {
 TEST(GetFileInfo, MissingFileThrows) {
   TestDrives t;
   t.dir("C:\\WORK");
-  try {
-    GetFileInfo("C:\\WORK\\NONE.TXT");
-    FAIL() << "no DosError";
-  } catch (const DosError& e) {
-    EXPECT_EQ(e.number(), kErrFileNotFound);
-  }
+  EXPECT_EQ(testing::DosErrorNumberOf([&] { GetFileInfo("C:\\WORK\\NONE.TXT"); }), kErrFileNotFound);
 }
 
 TEST(NeedsCopy, DecidesByPresenceAndTime) {
@@ -587,18 +583,8 @@ TEST(NeedsCopy, ErrorsOfTheDrivesAndTheSource) {
   t.file("C:\\BAK\\B.TXT", "old", kStamp);
   int16_t exists = 0;
   t.ejectDisk('A');
-  try {
-    NeedsCopy("C:\\WORK\\A.TXT", "A:\\A.TXT", exists);
-    ADD_FAILURE() << "no DosError for a drive that is not ready";
-  } catch (const DosError& e) {
-    EXPECT_EQ(e.number(), kErrDiskNotReady);
-  }
-  try {
-    NeedsCopy("C:\\WORK\\B.TXT", "C:\\BAK\\B.TXT", exists);
-    ADD_FAILURE() << "no DosError for a missing source";
-  } catch (const DosError& e) {
-    EXPECT_EQ(e.number(), kErrFileNotFound);
-  }
+  EXPECT_EQ(testing::DosErrorNumberOf([&] { NeedsCopy("C:\\WORK\\A.TXT", "A:\\A.TXT", exists); }), kErrDiskNotReady);
+  EXPECT_EQ(testing::DosErrorNumberOf([&] { NeedsCopy("C:\\WORK\\B.TXT", "C:\\BAK\\B.TXT", exists); }), kErrFileNotFound);
 }
 
 // Drive A: holds a real FAT file system (an image mounted through fusefat) for the life of

@@ -16,6 +16,7 @@
 
 #include "core/platform/dos_error.h"
 #include "core/platform/platform.h"
+#include "tests/support/dos_error_of.h"
 #include "tests/support/scratch_mounts.h"
 #include "tests/support/test_drives.h"
 
@@ -122,12 +123,7 @@ TEST(WriteTreeCacheTest, FailedWriteLeavesTheOldFileWhole) {
     close(fill);
   }
 
-  try {
-    WriteTreeCache();
-    ADD_FAILURE() << "writing to a full disk must fail";
-  } catch (const DosError& e) {
-    EXPECT_EQ(e.number(), kErrDiskFull);
-  }
+  EXPECT_EQ(testing::DosErrorNumberOf([&] { WriteTreeCache(); }), kErrDiskFull);
   EXPECT_EQ(ReadHostFile(settings + "/Tree-C.dat"), old);
   EXPECT_TRUE(t.leftoverTemporaries("C:\\DOVRA").empty());
 }
