@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "backup/backup_commands.h"
 #include "core/platform/drive_discovery.h"
 #include "core/platform/drive_map.h"
 #include "core/platform/platform.h"
 #include "core/platform/programs.h"
+#include "dialogs/dialogs_commands.h"
+#include "fileops/fileops_commands.h"
 #include "mainwin/frm_dovra.h"
 #include "toolkit/qt_ui.h"
 
@@ -78,6 +81,9 @@ int main(int argc, char** argv) {
   reaper.start(1000);
 
   dovra::frmDovra form;
+  dovra::InstallDialogsCommands(form);
+  dovra::InstallFileopsCommands(form);
+  dovra::InstallBackupCommands(form);
   ui.setParentWindow(&form);
   form.Form_Load();
   form.show();

@@ -1,4 +1,4 @@
-// Folder listings of 100,000 files: the wildcard test alone, and ListEntries (readdir, a
+// Folder listings of 100,000 files: the wildcard test alone, and ListMatching (readdir, a
 // stat per matching name) compared with a bare readdir + fstatat loop over the same folder.
 
 #include <dirent.h>
@@ -75,13 +75,13 @@ BENCHMARK_CAPTURE(BM_MatchesPattern, all, "*.*");
 BENCHMARK_CAPTURE(BM_MatchesPattern, two_patterns, "*.TXT; *.doc");
 BENCHMARK_CAPTURE(BM_MatchesPattern, question_marks, "FILE??.*");
 
-void BM_ListEntries(benchmark::State& state, const char* pattern) {
+void BM_ListMatching(benchmark::State& state, const char* pattern) {
   TheWorld();
-  for (auto _ : state) benchmark::DoNotOptimize(ListEntries(std::string("C:\\") + pattern));
+  for (auto _ : state) benchmark::DoNotOptimize(ListMatching(std::string("C:\\") + pattern));
   state.SetItemsProcessed(state.iterations() * kFiles);
 }
-BENCHMARK_CAPTURE(BM_ListEntries, all, "*.*")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ListEntries, quarter, "*.TXT")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ListMatching, all, "*.*")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ListMatching, quarter, "*.TXT")->Unit(benchmark::kMillisecond);
 
 // The floor: what any listing that stats every name costs.
 void BM_ReaddirFstatat(benchmark::State& state) {

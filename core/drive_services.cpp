@@ -95,7 +95,7 @@ void GetFreeSpace(const std::string& path, int64_t& totalBytes, int64_t& freeByt
   freeBytes = space ? static_cast<int64_t>(space->freeBytes) : 0;
 }
 
-std::string GetVolumeLabel(const std::string& path) { return FirstMatch(RootOf(path), kAttrVolume); }
+std::string GetVolumeLabel(const std::string& path) { return FirstMatching(RootOf(path), kAttrVolume); }
 
 void SetVolumeLabel(const std::string& path, const std::string& label) {
   Platform& p = platform();

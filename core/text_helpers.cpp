@@ -196,7 +196,7 @@ bool IsNewer(int64_t srcMTime, int64_t dstMTime, bool onFat) {
 }
 
 int NeedsCopy(const std::string& srcDosPath, const std::string& dstDosPath, int16_t& exists) {
-  if (FirstMatch(dstDosPath, kAttrNormal).empty()) return 1;
+  if (!FindFile(dstDosPath, kAttrNormal)) return 1;
   exists = 1;
   const bool onFat = IsOnFatMedia(srcDosPath) || IsOnFatMedia(dstDosPath);
   return IsNewer(FileMTime(srcDosPath), FileMTime(dstDosPath), onFat) ? 1 : 0;

@@ -40,7 +40,7 @@ const char* const kProgramsPattern = "*.exe;*.com;*.bat";
 // costs several lookups of its path per file.
 std::unordered_map<std::string, DirEntry> FolderEntries(const std::string& treePath) {
   std::unordered_map<std::string, DirEntry> entries;
-  for (DirEntry& e : ListEntries(FullPath(treePath, "*.*"), kAttrNormal)) entries.emplace(e.name, std::move(e));
+  for (DirEntry& e : ListMatching(FullPath(treePath, "*.*"), kAttrNormal)) entries.emplace(e.name, std::move(e));
   return entries;
 }
 

@@ -133,7 +133,7 @@ std::string NormalizedDirPath(const std::string& dosPath) {
 std::vector<std::string> VisibleSubfolders(const std::string& dosDir) {
   std::vector<std::string> names;
   try {
-    for (DirEntry& entry : ListEntries(JoinPath(dosDir, "*.*"), kAttrDirectory)) {
+    for (DirEntry& entry : ListMatching(JoinPath(dosDir, "*.*"), kAttrDirectory)) {
       if (!(entry.attributes & kAttrDirectory) || (entry.attributes & (kAttrHidden | kAttrSystem))) continue;
       if (entry.name == "." || entry.name == "..") continue;
       names.push_back(std::move(entry.name));

@@ -25,7 +25,7 @@ void FileListBox::refresh() {
   const std::string folder = path_.empty() ? platform().CurDir() : path_;
   // The pattern is matched here, not handed to the listing, so a pattern holding a folder
   // ("..\*.*") cannot list another folder.
-  for (DirEntry& entry : ListEntries(JoinPath(folder, "*.*"), kAttrNormal)) {
+  for (DirEntry& entry : ListMatching(JoinPath(folder, "*.*"), kAttrNormal)) {
     if (entry.attributes & (kAttrDirectory | kAttrHidden | kAttrSystem | kAttrVolume)) continue;
     if (MatchesPattern(entry.name, pattern_)) names_.push_back(std::move(entry.name));
   }

@@ -11,6 +11,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <strings.h>
+
 #include <cerrno>
 #include <fstream>
 #include <sstream>
@@ -227,6 +229,23 @@ std::vector<DirEntry> ListEntriesUpTo(const std::string& dosPattern, int mask, s
   return entries;
 }
 
+// The one entry of `hostDir` that differs from `name` in case alone; nullopt when there is
+// none or more than one (A.TXT beside a.TXT: neither is meant by a.txt).
+std::optional<std::string> OnlyCaseTwin(const std::string& hostDir, const std::string& name) {
+  DIR* dir = opendir(hostDir.c_str());
+  if (!dir) return std::nullopt;
+  std::optional<std::string> twin;
+  bool several = false;
+  while (const dirent* e = readdir(dir)) {
+    if (strcasecmp(e->d_name, name.c_str()) != 0) continue;
+    if (twin) several = true;
+    twin = e->d_name;
+  }
+  closedir(dir);
+  if (several) return std::nullopt;
+  return twin;
+}
+
 // The host path of an existing file or folder: throws 71, 76 or 53 otherwise.
 std::string ExistingHost(const std::string& dosPath, struct stat& st) {
   platform().RequireReady(dosPath);
@@ -269,20 +288,61 @@ int OpenFileForReading(const std::string& absDosPath, const std::string& hostPat
   return fd;
 }
 
-std::vector<DirEntry> ListEntries(const std::string& dosPattern, int mask) {
+std::vector<DirEntry> ListMatching(const std::string& dosPattern, int mask) {
   return ListEntriesUpTo(dosPattern, mask, SIZE_MAX);
 }
 
-std::string FirstMatch(const std::string& dosPattern, int mask) {
+std::string FirstMatching(const std::string& dosPattern, int mask) {
   std::vector<DirEntry> first = ListEntriesUpTo(dosPattern, mask, 1);
   return first.empty() ? std::string() : first.front().name;
 }
 
-void Kill(const std::string& dosPattern) {
+std::optional<DirEntry> FindFile(const std::string& dosPath, int mask) {
+  const PatternParts parts = SplitPattern(dosPath);
+  platform().RequireReady(parts.dosDir);
+  if ((mask & kAttrVolume) && IsDosRoot(parts.dosDir)) {
+    std::vector<DirEntry> label = VolumeLabelEntry(parts.dosDir[0]);
+    if (label.empty()) return std::nullopt;
+    return label.front();
+  }
+  if (parts.name.empty() || parts.name == "." || parts.name == ".." || !DosCanCarryName(parts.name)) return std::nullopt;
+  const std::string hostDir = platform().ToHost(parts.dosDir);
+  UniqueFd dirFd(open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dirFd.valid()) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    ThrowFromErrno(errno, parts.dosDir, hostDir);
+  }
+  std::string name = parts.name;
+  struct stat st {};
+  bool isLink = false;
+  if (!StatEntry(dirFd.get(), name.c_str(), st, isLink)) {
+    const std::optional<std::string> twin = OnlyCaseTwin(hostDir, name);
+    if (!twin || !StatEntry(dirFd.get(), twin->c_str(), st, isLink)) return std::nullopt;
+    name = *twin;
+  }
+  const int attributes = EntryAttributes(dirFd.get(), name, st, HasKernelFatAttributes(dirFd.get()));
+  if (!PassesMask(attributes, mask)) return std::nullopt;
+  return MakeEntry(name, st, attributes, isLink);
+}
+
+void DeleteFile(const std::string& dosPath) {
+  const PatternParts parts = SplitPattern(dosPath);
+  const std::string shown = JoinDos(parts.dosDir, parts.name);
+  const std::optional<DirEntry> e = FindFile(dosPath, kAttrHidden | kAttrSystem | kAttrDirectory);
+  if (!e || (!e->isLink && (e->attributes & kAttrDirectory))) {
+    const std::string hostDir = platform().ToHost(parts.dosDir);
+    ThrowDosError(IsFolder(hostDir) ? kErrFileNotFound : kErrPathNotFound, shown);
+  }
+  if (!e->isLink && (e->attributes & kAttrReadOnly)) ThrowDosError(kErrPathFileAccess, shown);
+  const std::string host = platform().ToHost(parts.dosDir) + "/" + e->name;
+  if (unlink(host.c_str()) != 0) ThrowFromErrno(errno, JoinDos(parts.dosDir, e->name), host);
+}
+
+void KillMatching(const std::string& dosPattern) {
   const PatternParts parts = SplitPattern(dosPattern);
   std::vector<DirEntry> files;
   // Folders are listed too, as a link to one is deleted like a file.
-  for (DirEntry& e : ListEntries(dosPattern, kAttrHidden | kAttrSystem | kAttrDirectory)) {
+  for (DirEntry& e : ListMatching(dosPattern, kAttrHidden | kAttrSystem | kAttrDirectory)) {
     if (e.isLink || !(e.attributes & kAttrDirectory)) files.push_back(std::move(e));
   }
   if (files.empty()) {

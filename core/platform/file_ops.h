@@ -26,25 +26,42 @@ struct DirEntry {
   bool isLink = false;  // a symbolic link (the rest describes what it points to)
 };
 
+// Two kinds of call take a name: a pattern that a command built ("*.*", the pattern box,
+// "X:\DIR\*.*") goes to the *Matching calls; a name that stands for one file goes to
+// FindFile and DeleteFile, which never read it as a pattern: a Linux name may hold '*', '?',
+// ';', blanks at either end or a trailing dot. A folder part of either is never a pattern.
+
 // The entries of one folder whose names match the last name of `dosPattern` (wildcards,
 // ';' between patterns), in the order the file system gives them. Normal, read-only and
 // archive files always; hidden (2) and system (4) files only when `mask` holds their bit;
 // folders only with 16 (then also "." and ".." below a root). A mask holding 8 on a root
 // gives just its volume label, if any, whatever the name pattern. Names a DOS path cannot
 // carry (a backslash, a control character such as CR or LF) are skipped. A symbolic link
-// counts as what it points to (a dangling one as a file of size 0), with isLink set. A folder that does not exist gives no entries (as a search that finds nothing);
-// a drive that is not ready throws 71, an unreadable folder 70.
-std::vector<DirEntry> ListEntries(const std::string& dosPattern, int mask = kAttrNormal);
+// counts as what it points to (a dangling one as a file of size 0), with isLink set. A
+// folder that does not exist gives no entries (as a search that finds nothing); a drive
+// that is not ready throws 71, an unreadable folder 70.
+std::vector<DirEntry> ListMatching(const std::string& dosPattern, int mask = kAttrNormal);
 
-// The first name ListEntries gives, empty when there is none.
-std::string FirstMatch(const std::string& dosPattern, int mask = kAttrNormal);
+// The first name ListMatching gives, empty when there is none.
+std::string FirstMatching(const std::string& dosPattern, int mask = kAttrNormal);
 
 // Deletes every file matching the pattern, hidden and system ones too (folders are left
 // alone). A symbolic link is removed itself, whatever it points to (a folder too), and
 // never its target. Throws 53 when none matches, 76 when the folder is missing, and 75
 // when one of them is read-only (a link never is): then nothing is deleted, so a pattern
 // never goes half.
-void Kill(const std::string& dosPattern);
+void KillMatching(const std::string& dosPattern);
+
+// The entry of exactly the file or folder `dosPath` names, as ListMatching would describe
+// it and under the same mask; nullopt when there is none. A name given in another case
+// than the disk's finds the disk's entry only when no entry of exactly that name exists and
+// only one entry differs from it in case alone. Throws as ListMatching does (71, 70).
+std::optional<DirEntry> FindFile(const std::string& dosPath, int mask = kAttrNormal);
+
+// Deletes the one file `dosPath` names (hidden and system too; a symbolic link itself,
+// never its target). Throws 53 when there is no such file (a folder is none), 76 when its
+// folder is missing, 75 when it is read-only.
+void DeleteFile(const std::string& dosPath);
 
 void MkDir(const std::string& dosPath);   // one level; 75 when it exists
 void RmDir(const std::string& dosPath);   // one empty level; 75 when not empty

@@ -68,7 +68,7 @@ TEST(FileCopyTest, ReplacesAnExistingTargetAndTakesTheDiskName) {
   t.file("A:\\OLD\\NOTE.TXT", "old");
   FileCopy("C:\\NEW.TXT", "A:\\old\\note.txt");
   EXPECT_EQ(t.read("A:\\OLD\\NOTE.TXT"), "new contents");
-  EXPECT_EQ(ListEntries("A:\\OLD\\*.*").size(), 1u) << "no second file differing in case";
+  EXPECT_EQ(ListMatching("A:\\OLD\\*.*").size(), 1u) << "no second file differing in case";
   EXPECT_THAT(t.leftoverTemporaries("A:\\OLD"), IsEmpty());
 }
 

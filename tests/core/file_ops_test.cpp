@@ -116,13 +116,13 @@ TEST_F(ListingFolder, MaskDecidesWhichKindsShow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_THAT(Names(ListEntries("C:\\WORK\\*.*", c.mask)), UnorderedElementsAreArray(c.expected));
+    EXPECT_THAT(Names(ListMatching("C:\\WORK\\*.*", c.mask)), UnorderedElementsAreArray(c.expected));
   }
 }
 
 TEST_F(ListingFolder, AttributesSizesAndTimes) {
   t.file("C:\\WORK\\PLAIN.TXT", "12345", 850979109);
-  const std::vector<DirEntry> all = ListEntries("C:\\WORK\\*.*", kAttrDirectory | kAttrHidden);
+  const std::vector<DirEntry> all = ListMatching("C:\\WORK\\*.*", kAttrDirectory | kAttrHidden);
   const std::map<std::string, int> attrs = AttributesByName(all);
   EXPECT_EQ(attrs.at("PLAIN.TXT"), kAttrArchive);
   EXPECT_EQ(attrs.at("LOCKED.TXT"), kAttrArchive | kAttrReadOnly);
@@ -146,20 +146,20 @@ TEST_F(ListingFolder, AttributesSizesAndTimes) {
 }
 
 TEST_F(ListingFolder, PatternsAndCase) {
-  EXPECT_THAT(Names(ListEntries("C:\\WORK\\*.TXT")), UnorderedElementsAreArray({"PLAIN.TXT", "LOCKED.TXT", "LINK.TXT"}));
-  EXPECT_THAT(Names(ListEntries("c:\\work\\plain.txt")), ElementsAre("PLAIN.TXT"));
-  EXPECT_THAT(Names(ListEntries("C:\\WORK\\P*.TXT;L?CKED.*")), UnorderedElementsAreArray({"PLAIN.TXT", "LOCKED.TXT"}));
-  EXPECT_THAT(Names(ListEntries("C:\\WORK\\*.", kAttrDirectory)), UnorderedElementsAreArray({"SUB", "LINKDIR", "DANGLING"}));
-  EXPECT_THAT(Names(ListEntries("C:\\WORK\\SUB", kAttrDirectory)), ElementsAre("SUB"));
-  EXPECT_THAT(ListEntries("C:\\WORK\\SUB"), IsEmpty()) << "a folder needs 16 in the mask";
-  EXPECT_THAT(ListEntries("C:\\WORK\\"), IsEmpty()) << "an empty name matches nothing";
+  EXPECT_THAT(Names(ListMatching("C:\\WORK\\*.TXT")), UnorderedElementsAreArray({"PLAIN.TXT", "LOCKED.TXT", "LINK.TXT"}));
+  EXPECT_THAT(Names(ListMatching("c:\\work\\plain.txt")), ElementsAre("PLAIN.TXT"));
+  EXPECT_THAT(Names(ListMatching("C:\\WORK\\P*.TXT;L?CKED.*")), UnorderedElementsAreArray({"PLAIN.TXT", "LOCKED.TXT"}));
+  EXPECT_THAT(Names(ListMatching("C:\\WORK\\*.", kAttrDirectory)), UnorderedElementsAreArray({"SUB", "LINKDIR", "DANGLING"}));
+  EXPECT_THAT(Names(ListMatching("C:\\WORK\\SUB", kAttrDirectory)), ElementsAre("SUB"));
+  EXPECT_THAT(ListMatching("C:\\WORK\\SUB"), IsEmpty()) << "a folder needs 16 in the mask";
+  EXPECT_THAT(ListMatching("C:\\WORK\\"), IsEmpty()) << "an empty name matches nothing";
 }
 
 TEST_F(ListingFolder, RelativePatternsUseTheCurrentFolder) {
   t.platform().ChDir("C:\\WORK");
-  EXPECT_THAT(Names(ListEntries("P*.TXT")), ElementsAre("PLAIN.TXT"));
-  EXPECT_THAT(Names(ListEntries("C:SUB\\*.*")), ElementsAre("INNER.TXT"));
-  EXPECT_THAT(Names(ListEntries("\\WORK\\SUB\\*.*")), ElementsAre("INNER.TXT"));
+  EXPECT_THAT(Names(ListMatching("P*.TXT")), ElementsAre("PLAIN.TXT"));
+  EXPECT_THAT(Names(ListMatching("C:SUB\\*.*")), ElementsAre("INNER.TXT"));
+  EXPECT_THAT(Names(ListMatching("\\WORK\\SUB\\*.*")), ElementsAre("INNER.TXT"));
 }
 
 TEST_F(ListingFolder, NamesADosPathCannotCarryAreNeverListed) {
@@ -169,52 +169,52 @@ TEST_F(ListingFolder, NamesADosPathCannotCarryAreNeverListed) {
   const int everything = kAttrDirectory | kAttrHidden | kAttrSystem;
   for (const char* pattern : {"*", "*.*", "a?b", "*.TXT"}) {
     SCOPED_TRACE(pattern);
-    for (const std::string& name : Names(ListEntries(std::string("C:\\WORK\\") + pattern, everything))) {
+    for (const std::string& name : Names(ListMatching(std::string("C:\\WORK\\") + pattern, everything))) {
       EXPECT_EQ(name.find_first_of("\\\r\n\t"), std::string::npos) << name;
     }
   }
-  EXPECT_EQ(FirstMatch("C:\\WORK\\a?b"), "");
+  EXPECT_EQ(FirstMatching("C:\\WORK\\a?b"), "");
 }
 
 TEST_F(ListingFolder, FirstMatch) {
-  EXPECT_EQ(FirstMatch("C:\\WORK\\PLAIN.*"), "PLAIN.TXT");
-  EXPECT_EQ(FirstMatch("C:\\WORK\\NONE.*"), "");
-  EXPECT_EQ(FirstMatch("C:\\WORK\\SUB"), "") << "folder without 16";
-  EXPECT_EQ(FirstMatch("C:\\WORK\\SUB", kAttrDirectory), "SUB");
+  EXPECT_EQ(FirstMatching("C:\\WORK\\PLAIN.*"), "PLAIN.TXT");
+  EXPECT_EQ(FirstMatching("C:\\WORK\\NONE.*"), "");
+  EXPECT_EQ(FirstMatching("C:\\WORK\\SUB"), "") << "folder without 16";
+  EXPECT_EQ(FirstMatching("C:\\WORK\\SUB", kAttrDirectory), "SUB");
 }
 
-TEST(ListEntries, RootHasNoDotEntriesAndMaskEightGivesTheLabel) {
+TEST(ListMatching, RootHasNoDotEntriesAndMaskEightGivesTheLabel) {
   TestDrives t;
   t.dir("A:\\SUB");
   t.file("A:\\FILE.TXT");
-  EXPECT_THAT(Names(ListEntries("A:\\*.*", kAttrDirectory)), UnorderedElementsAreArray({"SUB", "FILE.TXT"}));
-  const std::vector<DirEntry> label = ListEntries("A:\\", kAttrVolume);
+  EXPECT_THAT(Names(ListMatching("A:\\*.*", kAttrDirectory)), UnorderedElementsAreArray({"SUB", "FILE.TXT"}));
+  const std::vector<DirEntry> label = ListMatching("A:\\", kAttrVolume);
   ASSERT_EQ(label.size(), 1u);
   EXPECT_EQ(label[0].name, "BACKUP");
   EXPECT_EQ(label[0].attributes, kAttrVolume);
-  EXPECT_EQ(FirstMatch("A:\\*.*", kAttrVolume), "BACKUP");
-  EXPECT_THAT(ListEntries("C:\\", kAttrVolume), IsEmpty()) << "C: has no label";
-  EXPECT_THAT(Names(ListEntries("A:\\SUB\\*.*", kAttrVolume)), IsEmpty()) << "below a root 8 lists files as usual";
+  EXPECT_EQ(FirstMatching("A:\\*.*", kAttrVolume), "BACKUP");
+  EXPECT_THAT(ListMatching("C:\\", kAttrVolume), IsEmpty()) << "C: has no label";
+  EXPECT_THAT(Names(ListMatching("A:\\SUB\\*.*", kAttrVolume)), IsEmpty()) << "below a root 8 lists files as usual";
 }
 
-TEST(ListEntries, MissingFolderIsEmptyButMissingDriveIsAnError) {
+TEST(ListMatching, MissingFolderIsEmptyButMissingDriveIsAnError) {
   TestDrives t;
-  EXPECT_THAT(ListEntries("C:\\NOWHERE\\*.*", kAttrDirectory), IsEmpty());
+  EXPECT_THAT(ListMatching("C:\\NOWHERE\\*.*", kAttrDirectory), IsEmpty());
   t.file("C:\\FILE.TXT");
-  EXPECT_THAT(ListEntries("C:\\FILE.TXT\\*.*"), IsEmpty());
+  EXPECT_THAT(ListMatching("C:\\FILE.TXT\\*.*"), IsEmpty());
   t.ejectDisk('A');
-  EXPECT_EQ(testing::DosErrorNumberOf([] { ListEntries("A:\\*.*"); }), kErrDiskNotReady);
-  EXPECT_EQ(testing::DosErrorNumberOf([] { ListEntries("Q:\\*.*"); }), kErrPathNotFound);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { ListMatching("A:\\*.*"); }), kErrDiskNotReady);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { ListMatching("Q:\\*.*"); }), kErrPathNotFound);
 }
 
-TEST(Kill, DeletesEveryMatchingFileButNoFolder) {
+TEST(KillMatching, DeletesEveryMatchingFileButNoFolder) {
   TestDrives t;
   t.file("C:\\W\\A.TXT");
   t.file("C:\\W\\B.TXT");
   t.file("C:\\W\\.secret.TXT");
   t.file("C:\\W\\KEEP.DOC");
   t.dir("C:\\W\\DIR.TXT");
-  Kill("C:\\W\\*.TXT");
+  KillMatching("C:\\W\\*.TXT");
   EXPECT_FALSE(t.exists("C:\\W\\A.TXT"));
   EXPECT_FALSE(t.exists("C:\\W\\B.TXT"));
   EXPECT_FALSE(t.exists("C:\\W\\.secret.TXT")) << "hidden files go too";
@@ -223,25 +223,25 @@ TEST(Kill, DeletesEveryMatchingFileButNoFolder) {
 }
 
 // A read-only file in the set stops the whole delete before any file is gone.
-TEST(Kill, ReadOnlyFileFailsWith75AndNothingIsDeleted) {
+TEST(KillMatching, ReadOnlyFileFailsWith75AndNothingIsDeleted) {
   TestDrives t;
   t.file("C:\\W\\A.TXT");
   t.file("C:\\W\\B.TXT");
   t.file("C:\\W\\C.TXT");
   SetAttr("C:\\W\\B.TXT", kAttrReadOnly);
-  EXPECT_EQ(testing::DosErrorNumberOf([] { Kill("C:\\W\\*.TXT"); }), kErrPathFileAccess);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { KillMatching("C:\\W\\*.TXT"); }), kErrPathFileAccess);
   EXPECT_TRUE(t.exists("C:\\W\\A.TXT"));
   EXPECT_TRUE(t.exists("C:\\W\\B.TXT"));
   EXPECT_TRUE(t.exists("C:\\W\\C.TXT"));
-  EXPECT_EQ(testing::DosErrorNumberOf([] { Kill("C:\\W\\B.TXT"); }), kErrPathFileAccess);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { KillMatching("C:\\W\\B.TXT"); }), kErrPathFileAccess);
   SetAttr("C:\\W\\B.TXT", kAttrNormal);
-  Kill("C:\\W\\B.TXT");
+  KillMatching("C:\\W\\B.TXT");
   EXPECT_FALSE(t.exists("C:\\W\\B.TXT"));
 }
 
 // Kill once went by a link's target and left a link to a folder in place, so deleting a
 // tree that held one ended in RmDir 75.
-TEST(Kill, RemovesLinksWhateverTheyPointToButNeverTheirTargets) {
+TEST(KillMatching, RemovesLinksWhateverTheyPointToButNeverTheirTargets) {
   TestDrives t;
   t.file("C:\\TARGET\\KEEP1.TXT", "1");
   t.file("C:\\TARGET\\KEEP2.TXT", "2");
@@ -254,8 +254,8 @@ TEST(Kill, RemovesLinksWhateverTheyPointToButNeverTheirTargets) {
   ASSERT_EQ(symlink((x + "/GONE").c_str(), (x + "/DANGLING").c_str()), 0);
   t.dir("C:\\X\\REALDIR");
 
-  Kill("C:\\X\\*.*");
-  EXPECT_THAT(Names(ListEntries("C:\\X\\*.*", kAttrDirectory | kAttrHidden | kAttrSystem)),
+  KillMatching("C:\\X\\*.*");
+  EXPECT_THAT(Names(ListMatching("C:\\X\\*.*", kAttrDirectory | kAttrHidden | kAttrSystem)),
               UnorderedElementsAreArray({".", "..", "REALDIR"}))
       << "a real folder stays";
   RmDir("C:\\X\\REALDIR");
@@ -266,14 +266,14 @@ TEST(Kill, RemovesLinksWhateverTheyPointToButNeverTheirTargets) {
   EXPECT_EQ(t.read("C:\\LOCKED.TXT"), "locked") << "a link to a read-only file goes, the file stays";
 }
 
-TEST(Kill, NothingMatching) {
+TEST(KillMatching, NothingMatching) {
   TestDrives t;
   t.dir("C:\\W\\SUB");
-  EXPECT_EQ(testing::DosErrorNumberOf([] { Kill("C:\\W\\*.TXT"); }), kErrFileNotFound);
-  EXPECT_EQ(testing::DosErrorNumberOf([] { Kill("C:\\W\\SUB"); }), kErrFileNotFound) << "a folder is no file";
-  EXPECT_EQ(testing::DosErrorNumberOf([] { Kill("C:\\NOWHERE\\*.*"); }), kErrPathNotFound);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { KillMatching("C:\\W\\*.TXT"); }), kErrFileNotFound);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { KillMatching("C:\\W\\SUB"); }), kErrFileNotFound) << "a folder is no file";
+  EXPECT_EQ(testing::DosErrorNumberOf([] { KillMatching("C:\\NOWHERE\\*.*"); }), kErrPathNotFound);
   t.ejectDisk('A');
-  EXPECT_EQ(testing::DosErrorNumberOf([] { Kill("A:\\*.*"); }), kErrDiskNotReady);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { KillMatching("A:\\*.*"); }), kErrDiskNotReady);
 }
 
 TEST(Folders, MkDirAndRmDirOneLevel) {
@@ -285,7 +285,7 @@ TEST(Folders, MkDirAndRmDirOneLevel) {
   t.file("C:\\NEW\\F.TXT");
   EXPECT_EQ(testing::DosErrorNumberOf([] { RmDir("C:\\NEW"); }), kErrPathFileAccess);
   EXPECT_TRUE(t.exists("C:\\NEW\\F.TXT"));
-  Kill("C:\\NEW\\F.TXT");
+  KillMatching("C:\\NEW\\F.TXT");
   RmDir("C:\\NEW");
   EXPECT_FALSE(t.exists("C:\\NEW"));
   EXPECT_EQ(testing::DosErrorNumberOf([] { RmDir("C:\\NEW"); }), kErrPathNotFound);
@@ -317,7 +317,7 @@ TEST(NameTest, ChangeOfCaseOnlyRenames) {
   TestDrives t;
   t.file("C:\\W\\readme.txt", "r");
   Name("C:\\W\\readme.txt", "C:\\W\\README.TXT");
-  EXPECT_THAT(Names(ListEntries("C:\\W\\*.*")), ElementsAre("README.TXT"));
+  EXPECT_THAT(Names(ListMatching("C:\\W\\*.*")), ElementsAre("README.TXT"));
   EXPECT_EQ(t.read("C:\\W\\README.TXT"), "r");
   EXPECT_EQ(testing::DosErrorNumberOf([] { Name("C:\\W\\README.TXT", "C:\\W\\README.TXT"); }), kErrFileExists);
 }
@@ -340,7 +340,7 @@ TEST(FileInfo, LengthBeyondFourGigabytes) {
   t.file("C:\\BIG.BIN", "");
   ASSERT_EQ(truncate(t.host("C:\\BIG.BIN").c_str(), 5'000'000'000LL), 0);
   EXPECT_EQ(FileLen("C:\\BIG.BIN"), 5'000'000'000u);
-  EXPECT_EQ(ListEntries("C:\\BIG.BIN").at(0).size, 5'000'000'000u);
+  EXPECT_EQ(ListMatching("C:\\BIG.BIN").at(0).size, 5'000'000'000u);
 }
 
 TEST(Attributes, ReadOnlyIsTheWritePermissionElsewhere) {
@@ -395,10 +395,10 @@ TEST_F(FatMedia, RealAttributeBitsRoundTrip) {
     EXPECT_EQ(GetAttr("A:\\SUB"), bits | kAttrDirectory);
   }
   SetAttr("A:\\F.TXT", kAttrHidden);
-  EXPECT_THAT(ListEntries("A:\\*.*"), IsEmpty()) << "a hidden FAT file needs 2 in the mask";
-  EXPECT_THAT(Names(ListEntries("A:\\*.*", kAttrHidden)), ElementsAre("F.TXT"));
+  EXPECT_THAT(ListMatching("A:\\*.*"), IsEmpty()) << "a hidden FAT file needs 2 in the mask";
+  EXPECT_THAT(Names(ListMatching("A:\\*.*", kAttrHidden)), ElementsAre("F.TXT"));
   SetAttr("A:\\F.TXT", kAttrReadOnly);
-  EXPECT_EQ(testing::DosErrorNumberOf([] { Kill("A:\\F.TXT"); }), kErrPathFileAccess);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { KillMatching("A:\\F.TXT"); }), kErrPathFileAccess);
   EXPECT_TRUE(t.exists("A:\\F.TXT"));
 }
 
@@ -429,11 +429,11 @@ TEST(ReadOnlyMedium, WritesFailWith70) {
   if (!mount.RemountReadOnly()) GTEST_SKIP() << mount.reason();
   EXPECT_EQ(testing::DosErrorNumberOf([] { MkDir("A:\\NEW"); }), kErrPermissionDenied);
   EXPECT_EQ(testing::DosErrorNumberOf([] { RmDir("A:\\SUB"); }), kErrPermissionDenied);
-  EXPECT_EQ(testing::DosErrorNumberOf([] { Kill("A:\\F.TXT"); }), kErrPermissionDenied);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { KillMatching("A:\\F.TXT"); }), kErrPermissionDenied);
   EXPECT_EQ(testing::DosErrorNumberOf([] { Name("A:\\F.TXT", "A:\\G.TXT"); }), kErrPermissionDenied);
   EXPECT_EQ(testing::DosErrorNumberOf([] { SetAttr("A:\\F.TXT", kAttrReadOnly); }), kErrPermissionDenied);
   EXPECT_TRUE(t.exists("A:\\F.TXT"));
-  EXPECT_THAT(Names(ListEntries("A:\\*.*")), ElementsAre("F.TXT")) << "reading still works";
+  EXPECT_THAT(Names(ListMatching("A:\\*.*")), ElementsAre("F.TXT")) << "reading still works";
 }
 
 TEST(ByteReaderTest, ReadsFromOneBasedPositions) {
@@ -488,8 +488,8 @@ TEST(Attributes, NothingIsOpenedToAskOrSetThemOffFat) {
     SetAttr(dos, kAttrNormal);
     FileLen(dos);
   }
-  EXPECT_THAT(Names(ListEntries("C:\\DEV\\*.*")), UnorderedElementsAreArray(names));
-  EXPECT_EQ(testing::DosErrorNumberOf([] { Kill("C:\\DEV\\*.*"); }), 0);
+  EXPECT_THAT(Names(ListMatching("C:\\DEV\\*.*")), UnorderedElementsAreArray(names));
+  EXPECT_EQ(testing::DosErrorNumberOf([] { KillMatching("C:\\DEV\\*.*"); }), 0);
   EXPECT_EQ(watch.Opens(), 0);
 }
 
@@ -548,10 +548,10 @@ TEST_F(AsAnotherUser, UnreadableFolderFailsWith70) {
   t.file("C:\\W\\SHUT\\IN.TXT");
   OpenWayTo("C:\\W");
   ASSERT_EQ(chmod(t.host("C:\\W\\SHUT").c_str(), 0300), 0);  // may enter, may not read
-  const int number = AsOther([] { ListEntries("C:\\W\\SHUT\\*.*"); });
+  const int number = AsOther([] { ListMatching("C:\\W\\SHUT\\*.*"); });
   if (!skipped_.empty()) GTEST_SKIP() << skipped_;
   EXPECT_EQ(number, kErrPermissionDenied);
-  EXPECT_EQ(AsOther([] { ListEntries("C:\\W\\*.*", kAttrDirectory); }), 0) << "the folder above still lists";
+  EXPECT_EQ(AsOther([] { ListMatching("C:\\W\\*.*", kAttrDirectory); }), 0) << "the folder above still lists";
 }
 
 TEST(ProgramFolderTest, SettingsFolderAsDosPath) {

@@ -1,0 +1,10 @@
+#pragma once
+// Gives the main window's menu items, command-bar buttons and keys the commands of dialogs/.
+
+namespace dovra {
+
+class frmDovra;
+
+void InstallDialogsCommands(frmDovra& form);
+
+}  // namespace dovra
