@@ -146,13 +146,10 @@ void FollowTree(frmDovra& form) {
 }
 
 void CopyOrMoveSelected(frmDovra& form, bool move) {
-  std::vector<std::string> names;
-  std::vector<int64_t> sizes;
-  int n = 0;
-  int64_t total = 0;
-  if (!form.CollectSelectedOrTell(names, n, total, sizes)) return;
+  FileSelection s;
+  if (!CollectForCommand(form, s)) return;
   std::string sourceDir = form.Dir1->path();
-  CopyMoveFiles(form, names, n, sizes, total, sourceDir, move);
+  CopyMoveFiles(form, s.names, s.n, s.sizes, s.total, sourceDir, move);
   if (move) {
     form.Dir1->setPathSilently(sourceDir);
     form.Dir1_Change();
@@ -163,6 +160,10 @@ void CopyOrMoveSelected(frmDovra& form, bool move) {
 }
 
 }  // namespace
+
+bool CollectForCommand(const frmDovra& form, FileSelection& selection) {
+  return form.CollectSelectedOrTell(selection.names, selection.n, selection.total, selection.sizes);
+}
 
 void mnuCopy_Click(frmDovra& form) { CopyOrMoveSelected(form, false); }
 

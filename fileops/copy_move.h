@@ -11,6 +11,17 @@ namespace dovra {
 
 class frmDovra;
 
+// The selected files of the main window as a command takes them (indexes from 1).
+struct FileSelection {
+  std::vector<std::string> names;
+  std::vector<int64_t> sizes;
+  int n = 0;
+  int64_t total = 0;
+};
+// CollectSelected into `selection`; false after "No file selected!" when nothing is
+// selected.
+bool CollectForCommand(const frmDovra& form, FileSelection& selection);
+
 // Copies the selected files to a directory the user picks in the selector; "No file
 // selected!" when nothing is selected. Afterwards the tree's drive and directory are
 // current again and its drive button pressed.

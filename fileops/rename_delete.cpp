@@ -3,6 +3,7 @@
 #include "core/platform/dos_error.h"
 #include "core/platform/file_ops.h"
 #include "core/platform/platform.h"
+#include "fileops/copy_move.h"
 #include "fileops/copy_move_logic.h"
 #include "fileops/copy_move_progress.h"
 #include "fileops/rename_delete_logic.h"
@@ -44,17 +45,14 @@ void Reread(frmDovra& form, const std::string& dir) {
 }  // namespace
 
 void mnuRename_Click(frmDovra& form) {
-  std::vector<std::string> names;
-  std::vector<int64_t> sizes;
-  int n = 0;
-  int64_t total = 0;
-  if (!form.CollectSelectedOrTell(names, n, total, sizes)) return;
+  FileSelection s;
+  if (!CollectForCommand(form, s)) return;
   const std::string shown = form.Dir1->path();
   platform().ChDrive(shown[0]);
   platform().ChDir(shown);
   Ui& ui = platform().ui();
-  for (int i = 1; i <= n; ++i) {
-    const std::string& name = names[static_cast<size_t>(i)];
+  for (int i = 1; i <= s.n; ++i) {
+    const std::string& name = s.names[static_cast<size_t>(i)];
     const std::string newName = ui.InputBox(RenamePrompt(name), "RENAME", name);
     if (newName.empty() || newName == name) continue;
     try {
@@ -67,13 +65,10 @@ void mnuRename_Click(frmDovra& form) {
 }
 
 void mnuDelete_Click(frmDovra& form) {
-  std::vector<std::string> names;
-  std::vector<int64_t> sizes;
-  int n = 0;
-  int64_t total = 0;
-  if (!form.CollectSelectedOrTell(names, n, total, sizes)) return;
+  FileSelection s;
+  if (!CollectForCommand(form, s)) return;
   std::string directory = form.Dir1->path();
-  DeleteFiles(form, names, n, directory);
+  DeleteFiles(form, s.names, s.n, directory);
   Reread(form, directory);
 }
 
