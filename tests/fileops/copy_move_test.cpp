@@ -375,6 +375,18 @@ TEST_F(CopyMoveTest, NamesWithWildcardCharactersAreThatOneFile) {
   EXPECT_EQ(t.read("D:\\SAVE\\[X].TXT"), "bracket");
   EXPECT_EQ(t.read("D:\\SAVE\\AB.TXT"), "look-alike");
   EXPECT_EQ(t.read("D:\\SAVE\\X.TXT"), "look-alike");
+
+  SCOPED_TRACE("move");
+  t.file("D:\\MOVED\\AB.TXT", "look-alike");
+  Select({"A*.TXT"});
+  ExpectSelectorOk("D:\\MOVED", "Directory Selecter  for   MOVE");
+  form->RunMenuItem("mnuMove");
+  t.ui().VerifyDone();
+  EXPECT_EQ(t.read("D:\\MOVED\\A*.TXT"), "star");
+  EXPECT_EQ(t.read("D:\\MOVED\\AB.TXT"), "look-alike");
+  EXPECT_EQ(t.read("C:\\WORK\\AB.TXT"), "ab") << "the look-alike beside the source stays";
+  EXPECT_FALSE(Listed("A*.TXT"));
+  EXPECT_TRUE(Listed("AB.TXT"));
 }
 
 TEST_F(CopyMoveTest, AFileThatVanishedBeforeItsTurnIsReportedAndTheRunGoesOn) {
@@ -469,6 +481,24 @@ TEST_F(CopyMoveMountTest, ASelectionLargerThanTheFreeSpaceAsksBeforeTheFileThatD
     EXPECT_FALSE(t.exists("D:\\SMALL\\4.BIN"));
     EXPECT_TRUE(t.leftoverTemporaries("D:\\SMALL").empty());
   }
+}
+
+TEST_F(CopyMoveMountTest, AMoveOnItsOwnDriveTakesNoRoomAndAsksNothing) {
+  if (!MountSmall("size=64k")) GTEST_SKIP() << reason;
+  const std::optional<DiskSpace> space = QueryDiskSpace("D:\\SMALL");
+  ASSERT_TRUE(space);
+  const size_t fileBytes = static_cast<size_t>(space->freeBytes / 2 - 4096);
+  t.file("D:\\SMALL\\SRC\\1.BIN", Bytes(fileBytes, '1'));
+  t.file("D:\\SMALL\\SRC\\2.BIN", Bytes(fileBytes, '2'));
+  t.dir("D:\\SMALL\\DST");
+  ASSERT_LT(QueryDiskSpace("D:\\SMALL")->freeBytes, 2 * fileBytes) << "the selection exceeds the free space";
+  Open("D:\\SMALL\\SRC");
+  Select({"1.BIN", "2.BIN"});
+  ExpectSelectorOk("D:\\SMALL\\DST", "Directory Selecter  for   MOVE");
+  form->RunMenuItem("mnuMove");
+  t.ui().VerifyDone();
+  EXPECT_EQ(t.read("D:\\SMALL\\DST\\2.BIN"), Bytes(fileBytes, '2'));
+  EXPECT_FALSE(t.exists("D:\\SMALL\\SRC\\1.BIN"));
 }
 
 TEST_F(CopyMoveMountTest, ADiskThatFillsMidFileKeepsTheOldTargetAndTheRunGoesOn) {
