@@ -6,6 +6,7 @@
 
 #include "backup/backup_activity.h"
 #include "backup/backup_engine.h"
+#include "backup/frm_sp_bac.h"
 #include "backup/tree_backup.h"
 #include "mainwin/frm_dovra.h"
 #include "toolkit/dir_list_box.h"
@@ -51,11 +52,20 @@ void mnuBac_Click(frmDovra& form) {
   form.MarkDriveButton();
 }
 
+// The special backup beside the main window, modeless; one at a time.
+void mnuBacSpecial_Click(frmDovra& form) {
+  frmSp_Bac& special = frmSp_Bac::Open(form);
+  special.show();
+  special.raise();
+  special.activateWindow();
+}
+
 }  // namespace
 
 void InstallBackupCommands(frmDovra& form) {
   form.SetCommand("mnuBac", [&form] { mnuBac_Click(form); });
   form.SetCommand("mnuBacDir", [&form] { BackupTreeToZip(form); });
+  form.SetCommand("mnuBacSpecial", [&form] { mnuBacSpecial_Click(form); });
   HoldBackupCommandsWhileCopying(form);
 }
 
