@@ -54,6 +54,17 @@ class ReadingAll {
   std::function<void(bool)> setControls_;
 };
 
+// This system's faces are wider than the design's: a caption wider than its box is drawn in
+// a smaller font, down to 6 points, and the box's tip shows it whole.
+void FitCaption(QAbstractButton* box) {
+  QFont font = box->font();
+  while (box->sizeHint().width() > box->width() && font.pointSizeF() > 6) {
+    font.setPointSizeF(font.pointSizeF() - 0.5);
+    box->setFont(font);
+  }
+  box->setToolTip(box->text());
+}
+
 }  // namespace
 
 frmOptions::frmOptions(frmDovra& form) : QDialog(&form), form_(form) {
@@ -68,6 +79,7 @@ frmOptions::frmOptions(frmDovra& form) : QDialog(&form), form_(form) {
   PlaceTwips(chkNoMessage, 120, 240, 3012, 372);
   chkNoList = new Check3D("List of files before back up", this);
   PlaceTwips(chkNoList, 120, 480, 2172, 372);
+  for (Check3D* box : {chkSourceSmall, chkNoMessage, chkNoList}) FitCaption(box);
 
   cmdFont = new QPushButton("&Font", this);
   PlaceTwips(cmdFont, 3240, 120, 972, 372);

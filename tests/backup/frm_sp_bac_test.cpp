@@ -202,7 +202,7 @@ TEST_F(SpBacTest, SelectedDirectoriesAreLeftOutWithoutAQuestion) {
   special.cmdA_2_C->click();
   special.cmdToZip->click();
   t.ui().VerifyDone();
-  EXPECT_TRUE(t.ui().boxes().size() == 1);
+  EXPECT_EQ(t.ui().boxes().size(), 1u);
 }
 
 TEST_F(SpBacTest, AnEmptyListRunsNothing) {
