@@ -16,6 +16,7 @@
 #include "core/drive_services.h"
 #include "core/platform/file_ops.h"
 #include "core/platform/platform.h"
+#include "dialogs/fit_caption.h"
 #include "mainwin/command_dispatch.h"
 #include "mainwin/frm_dovra.h"
 #include "toolkit/dir_list_box.h"
@@ -111,6 +112,7 @@ frmSp_Bac::frmSp_Bac(frmDovra& form) : QDialog(&form), form_(form), clock_(Local
   PlaceTwips(lblDate, 120, 120, 2000, 252);
   Label1 = new QLabel("Select dirs you don't want to back up!", this);
   PlaceTwips(Label1, 240, 360, 2916, 252);
+  FitCaption(Label1);
   List1 = new ListBox(this);
   PlaceTwips(List1, 120, 600, 3132, 2160);
 

@@ -10,6 +10,7 @@
 #include "core/platform/dos_error.h"
 #include "core/platform/platform.h"
 #include "core/tree_cache.h"
+#include "dialogs/fit_caption.h"
 #include "dialogs/options_logic.h"
 #include "mainwin/command_dispatch.h"
 #include "mainwin/frm_dovra.h"
@@ -53,17 +54,6 @@ class ReadingAll {
   std::string saved_;
   std::function<void(bool)> setControls_;
 };
-
-// This system's faces are wider than the design's: a caption wider than its box is drawn in
-// a smaller font, down to 6 points, and the box's tip shows it whole.
-void FitCaption(QAbstractButton* box) {
-  QFont font = box->font();
-  while (box->sizeHint().width() > box->width() && font.pointSizeF() > 6) {
-    font.setPointSizeF(font.pointSizeF() - 0.5);
-    box->setFont(font);
-  }
-  box->setToolTip(box->text());
-}
 
 }  // namespace
 
