@@ -23,6 +23,7 @@
 #include "dialogs/frm_select_fd.h"
 #include "mainwin/frm_dovra.h"
 #include "mainwin/globals.h"
+#include "tests/backup/backup_fixture.h"
 #include "tests/support/test_drives.h"
 #include "toolkit/dir_list_box.h"
 #include "toolkit/list_box.h"
@@ -62,25 +63,17 @@ TEST(SpBacTextsTest, Questions) {
 
 // --- The dialog ---
 
-class SpBacTest : public ::testing::Test {
+class SpBacTest : public testing::BackupFixture {
  protected:
   explicit SpBacTest(const std::vector<testing::TestDriveSpec>& drives = {{'C', kDriveFixed, std::nullopt},
                                                                          {'A', kDriveRemovable, std::string("LETTERS")},
                                                                          {'E', kDriveRemovable, std::nullopt}})
-      : t(drives) {
-    gCharsPerColumn = 15;
-    gMsgNoFiles = 1;
-    gNoFileList = 0;
-    gNoSmallerMsg = 0;
-    gStopFlag = 0;
+      : BackupFixture(drives) {
     t.file("C:\\WORK\\LETTERS\\MAY.TXT", "may");
     t.file("C:\\WORK\\LETTERS\\JUNE.TXT", "june");
     t.file("C:\\WORK\\NOTES\\N.TXT", "n");
     t.file("C:\\WORK\\PICS\\P.BMP", "p");
-    t.platform().ChDir("C:\\WORK");
-    form = std::make_unique<frmDovra>();
-    InstallBackupCommands(*form);
-    form->Form_Load();
+    Open();
   }
 
   void WriteBacDirFile(const std::string& bytes) { WriteHostFile(t.settingsHost() + "/BAC.DIR", bytes); }
@@ -93,26 +86,16 @@ class SpBacTest : public ::testing::Test {
     return *all.front();
   }
 
-  static std::vector<std::string> Entries(const ListBox& list) {
-    std::vector<std::string> entries;
-    for (int i = 0; i < list.listCount(); ++i) entries.push_back(list.list(i));
-    return entries;
-  }
-
   // frmBac comes up with `files` (in any order: the file system's) and the user presses Ok.
   void ExpectBacOk(std::vector<std::string> files) {
     std::sort(files.begin(), files.end());
-    t.ui().ExpectModal("frmBac", [files](ModalForm& m) {
-      auto& bac = dynamic_cast<frmBac&>(m);
-      std::vector<std::string> shown = Entries(*bac.ListBac);
+    ExpectBac([files](frmBac& bac) {
+      std::vector<std::string> shown = testing::EntriesOf(bac.ListBac);
       std::sort(shown.begin(), shown.end());
       EXPECT_EQ(shown, files);
       bac.cmdOk->click();
     });
   }
-
-  TestDrives t;
-  std::unique_ptr<frmDovra> form;
 };
 
 TEST_F(SpBacTest, OpensModelessWithTheListOfBacDirAndTheDrives) {
@@ -122,7 +105,7 @@ TEST_F(SpBacTest, OpensModelessWithTheListOfBacDirAndTheDrives) {
   EXPECT_FALSE(special.isModal());
   EXPECT_TRUE(special.isVisible());
   EXPECT_EQ(special.windowTitle(), "Special back up");
-  EXPECT_EQ(Entries(*special.List1),
+  EXPECT_EQ(testing::EntriesOf(special.List1),
             (std::vector<std::string>{"C:\\WORK\\LETTERS", "C:\\WORK\\NOTES", "C:\\WORK\\PICS"}));
   EXPECT_EQ(special.List1->selCount(), 0);
   EXPECT_EQ(special.Frame1->title(), "A:");
@@ -235,7 +218,7 @@ TEST_F(SpBacTest, StopInTheFileListGoesOnWithTheNextDirectory) {
   WriteBacDirFile("A\r\nC:\\WORK\\LETTERS\r\nC:\\WORK\\NOTES\r\n");
   frmSp_Bac& special = OpenSpecial();
   t.ui().ExpectMsgBox(ToFloppyQuestion("C:\\WORK\\LETTERS"), kInsert, "", mb::kYes);
-  t.ui().ExpectModal("frmBac", [](ModalForm& m) { dynamic_cast<frmBac&>(m).cmdStop->click(); });
+  ExpectBac([](frmBac& bac) { bac.cmdStop->click(); });
   t.ui().ExpectMsgBox(ToFloppyQuestion("C:\\WORK\\NOTES"), kInsert, "", mb::kNo);
   special.cmdC_to_A->click();
   t.ui().VerifyDone();
@@ -323,7 +306,7 @@ TEST_F(SpBacTest, ChangeBacDirectoriesShowsTheNewListWithoutSelection) {
   });
   special.cmdChangeDir->click();
   t.ui().VerifyDone();
-  EXPECT_EQ(Entries(*special.List1),
+  EXPECT_EQ(testing::EntriesOf(special.List1),
             (std::vector<std::string>{"C:\\WORK\\NOTES", "C:\\WORK\\PICS", "C:\\WORK"}));
   EXPECT_EQ(special.List1->selCount(), 0);
   EXPECT_EQ(testing::ReadHostFile(t.settingsHost() + "/BAC.DIR"), "B\r\nC:\\WORK\\NOTES\r\nC:\\WORK\\PICS\r\nC:\\WORK\r\n");
@@ -335,11 +318,7 @@ TEST_F(SpBacTest, TheRunsAreHeldWhileABackupCopies) {
   t.ui().OnYield([&] { seen.push_back(special.cmdC_to_A->isEnabled() || special.cmdA_2_C->isEnabled() || special.cmdToZip->isEnabled()); });
   form->Dir1->setPath("C:\\WORK\\LETTERS");
   form->List1->setAllSelected(true);
-  t.ui().ExpectModal("frmSelectFD", [](ModalForm& m) {
-    auto& s = dynamic_cast<frmSelectFD&>(m);
-    s.Dir1->setPath("A:\\");
-    s.cmdOk->click();
-  });
+  ExpectSelectorChoosing("A:\\");
   ExpectBacOk({"MAY.TXT", "JUNE.TXT"});
   form->RunMenuItem("mnuBac");
   t.ui().VerifyDone();
@@ -377,11 +356,7 @@ TEST_F(SpBacTest, ToZipBacksEachTreeUpAndPutsTheMainWindowBack) {
   const std::string treeBefore = form->Dir1->path();
   frmSp_Bac& special = OpenSpecial();
   t.ui().ExpectMsgBox(ToZipQuestion("C:\\WORK\\LETTERS"), kInsert, kToZipTitle, mb::kYes);
-  t.ui().ExpectModal("frmSelectFD", [](ModalForm& m) {
-    auto& s = dynamic_cast<frmSelectFD&>(m);
-    s.Dir1->setPath("E:\\");
-    s.cmdOk->click();
-  });
+  ExpectSelectorChoosing("E:\\");
   for (const char* dir : {"E:\\WORK\\LETTERS", "E:\\WORK\\LETTERS\\OLD"}) {
     t.ui().ExpectMsgBox(std::string(dir) + "\rdoes not exist on target disk!  Do you want me to create \r" + dir,
                         mb::kOkCancel | mb::kQuestion, "", mb::kOk);
