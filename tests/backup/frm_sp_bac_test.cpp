@@ -17,6 +17,7 @@
 
 #include "backup/backup_commands.h"
 #include "backup/frm_bac.h"
+#include "backup/backup_set.h"
 #include "backup/frm_init_bac.h"
 #include "backup/sp_bac_texts.h"
 #include "core/platform/drive_table.h"
@@ -24,6 +25,7 @@
 #include "mainwin/frm_dovra.h"
 #include "mainwin/globals.h"
 #include "tests/backup/backup_fixture.h"
+#include "tests/support/scratch_mounts.h"
 #include "tests/support/test_drives.h"
 #include "toolkit/dir_list_box.h"
 #include "toolkit/list_box.h"
@@ -270,6 +272,36 @@ TEST_F(SpBacTest, TheRightLabelRestoresOnlyWhatIsMissingOrOlder) {
   EXPECT_EQ(t.read("C:\\WORK\\LETTERS\\MAY.TXT"), "may, changed on the floppy");
   EXPECT_EQ(t.read("C:\\WORK\\LETTERS\\JULY.TXT"), "july");
   EXPECT_EQ(t.read("C:\\WORK\\LETTERS\\JUNE.TXT"), "june");
+}
+
+// On a real FAT floppy, which keeps times to two seconds: backing up twice copies nothing the
+// second time, and a file lost on the hard disk comes back from the floppy.
+TEST_F(SpBacTest, FloppyRoundTripOnAFatDisk) {
+  testing::ScratchMount fat;
+  if (!fat.MountAnyFat(t.root() + "/fat.img", t.host("A:\\"))) GTEST_SKIP() << fat.reason();
+  t.file("C:\\WORK\\LETTERS\\MAY.TXT", "may", testing::kStamp + 1);  // an odd second
+  t.file("C:\\WORK\\LETTERS\\JUNE.TXT", "june", testing::kStamp);
+  WriteBacDirFile("A\r\nC:\\WORK\\LETTERS\r\n");
+  frmSp_Bac& special = OpenSpecial();
+
+  t.ui().ExpectMsgBox(ToFloppyQuestion("C:\\WORK\\LETTERS"), kInsert, "", mb::kYes);
+  ExpectBacOk({"MAY.TXT", "JUNE.TXT"});
+  special.cmdC_to_A->click();
+  t.ui().VerifyDone();
+  ASSERT_EQ(t.read("A:\\MAY.TXT"), "may");
+
+  t.ui().ExpectMsgBox(ToFloppyQuestion("C:\\WORK\\LETTERS"), kInsert, "", mb::kYes);
+  t.ui().ExpectMsgBox(NoFilesText("C:\\WORK\\LETTERS\\", "A:\\"), mb::kOkOnly, "", mb::kOk);
+  special.cmdC_to_A->click();
+  t.ui().VerifyDone();
+
+  std::remove(t.host("C:\\WORK\\LETTERS\\MAY.TXT").c_str());
+  t.ui().ExpectMsgBox(FromFloppyQuestion("C:\\WORK\\LETTERS"), kInsert, "", mb::kYes);
+  ExpectBacOk({"MAY.TXT"});
+  special.cmdA_2_C->click();
+  t.ui().VerifyDone();
+  EXPECT_EQ(t.read("C:\\WORK\\LETTERS\\MAY.TXT"), "may");
+  EXPECT_TRUE(t.leftoverTemporaries("A:\\").empty());
 }
 
 TEST_F(SpBacTest, AMissingDirectoryIsToldOrMadeAndTheRunGoesOn) {
