@@ -60,7 +60,8 @@ class ReadingAll {
 frmOptions::frmOptions(frmDovra& form) : QDialog(&form), form_(form) {
   setObjectName("frmOptions");
   setWindowTitle("Options");
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
   setFont(ScreenFont(FontSpec{"MS Sans Serif", 7.8, true, false}));
 
   chkSourceSmall = new Check3D("Message, when source   <   target", this);
