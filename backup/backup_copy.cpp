@@ -18,7 +18,8 @@ uint64_t WholeBlocks(uint64_t bytes, uint64_t block) { return block == 0 ? bytes
 CopyWay WayFor(const std::string& srcPath, const std::string& dstPath) {
   const std::optional<DirEntry> target = FindFile(dstPath, kAttrHidden | kAttrSystem);
   const std::optional<DiskSpace> space = QueryDiskSpace(dstPath);
-  if (!target || !space) return CopyWay::Atomic;
+  // A drive that tells no size says nothing of its room either.
+  if (!target || !space || space->totalBytes == 0) return CopyWay::Atomic;
   return ChooseCopyWay(true, space->freeBytes, BytesNeededToCopy(srcPath, dstPath),
                        WholeBlocks(target->size, space->blockBytes));
 }

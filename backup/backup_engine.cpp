@@ -116,7 +116,7 @@ void BackupFilesDirect(frmDovra& form, std::vector<std::string>& files, int coun
   int64_t totalBytes = 0;
   int64_t freeBytes = 0;
   GetFreeSpace(target, totalBytes, freeBytes);
-  if (freeBytes < set->netTotal) {
+  if (!SetFits(totalBytes, freeBytes, set->netTotal)) {
     AskNotEnoughSpace(freeBytes, set->netTotal);
     return;
   }

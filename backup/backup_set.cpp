@@ -103,6 +103,10 @@ std::optional<BackupSet> BuildBackupSet(std::vector<std::string>& files, int cou
   return set;
 }
 
+bool SetFits(int64_t totalBytes, int64_t freeBytes, int64_t neededBytes) {
+  return totalBytes == 0 || freeBytes >= neededBytes;
+}
+
 std::string NotEnoughSpaceText(int64_t freeBytes, int64_t neededBytes) {
   return "Not enough space on target disk!\rPlease deselect some more files!\r\rTargetdisk:  " +
          GroupDigits(freeBytes) + " bytes \rYou need   :  " + GroupDigits(neededBytes) + " bytes ";

@@ -54,6 +54,11 @@ int64_t CheckBackupFile(const std::string& srcPath, const std::string& dstPath, 
 std::optional<BackupSet> BuildBackupSet(std::vector<std::string>& files, int count, const std::string& sourceDir,
                                         const std::string& targetDir);
 
+// Whether a set of `neededBytes` net bytes fits a drive of `totalBytes` with `freeBytes`
+// free. A drive that tells no size at all (total 0: a FUSE FAT driver such as fusefat, or a
+// drive that cannot be asked) is not refused here: its copies then fail one by one.
+bool SetFits(int64_t totalBytes, int64_t freeBytes, int64_t neededBytes);
+
 // The not-enough-space message (Retry and Cancel): five lines.
 std::string NotEnoughSpaceText(int64_t freeBytes, int64_t neededBytes);
 // Shows the not-enough-space message and returns the button pressed.

@@ -197,7 +197,7 @@ bool frmBac::OkOnce() {
   int64_t totalBytes = 0;
   int64_t freeBytes = 0;
   GetFreeSpace(Trimmed(lblTarget), totalBytes, freeBytes);
-  if (freeBytes < NeededBytes) {
+  if (!SetFits(totalBytes, freeBytes, NeededBytes)) {
     if (AskNotEnoughSpace(freeBytes, NeededBytes) == mb::kRetry) return false;
     cmdCancel_Click();
     return true;

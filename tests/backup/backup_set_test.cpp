@@ -203,6 +203,22 @@ TEST(Paths, FinalBackslashesAndMirroredTargets) {
   EXPECT_THAT(AncestorsBelowRoot("D:\\A"), ::testing::IsEmpty());
 }
 
+TEST(SetFits, SignedNeedsAndDrivesThatTellNoSize) {
+  struct Case {
+    const char* name;
+    int64_t total, free, needed;
+    bool fits;
+  } const cases[] = {
+      {"room to spare", 1000, 500, 499, true},   {"exactly the room", 1000, 500, 500, true},
+      {"one byte short", 1000, 500, 501, false}, {"negative need on a full disk", 1000, 0, -10, true},
+      {"a drive that tells no size", 0, 0, 1 << 20, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SetFits(c.total, c.free, c.needed), c.fits);
+  }
+}
+
 TEST(Messages, NotEnoughSpaceAndNoFiles) {
   EXPECT_EQ(NotEnoughSpaceText(1234567, 2000),
             "Not enough space on target disk!\rPlease deselect some more files!\r\r"
