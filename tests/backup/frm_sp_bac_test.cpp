@@ -274,11 +274,11 @@ TEST_F(SpBacTest, TheRightLabelRestoresOnlyWhatIsMissingOrOlder) {
   EXPECT_EQ(t.read("C:\\WORK\\LETTERS\\JUNE.TXT"), "june");
 }
 
-// On a real FAT floppy, which keeps times to two seconds: backing up twice copies nothing the
+// On a FAT floppy of 1.44 MB, which keeps times to two seconds: backing up twice copies nothing the
 // second time, and a file lost on the hard disk comes back from the floppy.
 TEST_F(SpBacTest, FloppyRoundTripOnAFatDisk) {
   testing::ScratchMount fat;
-  if (!fat.MountAnyFat(t.root() + "/fat.img", t.host("A:\\"))) GTEST_SKIP() << fat.reason();
+  if (!fat.MountAnyFat(t.root() + "/fat.img", t.host("A:\\"), 1440)) GTEST_SKIP() << fat.reason();
   t.file("C:\\WORK\\LETTERS\\MAY.TXT", "may", testing::kStamp + 1);  // an odd second
   t.file("C:\\WORK\\LETTERS\\JUNE.TXT", "june", testing::kStamp);
   WriteBacDirFile("A\r\nC:\\WORK\\LETTERS\r\n");
