@@ -98,6 +98,14 @@ class SpBacTest : public testing::BackupFixture {
       bac.cmdOk->click();
     });
   }
+
+  // A run to the floppy over `dir` alone: Yes, then Ok in frmBac showing `files`.
+  void ToFloppyOnce(frmSp_Bac& special, const std::string& dir, std::vector<std::string> files) {
+    t.ui().ExpectMsgBox(ToFloppyQuestion(dir), kInsert, "", mb::kYes);
+    ExpectBacOk(std::move(files));
+    special.cmdC_to_A->click();
+    t.ui().VerifyDone();
+  }
 };
 
 TEST_F(SpBacTest, OpensModelessWithTheListOfBacDirAndTheDrives) {
@@ -233,10 +241,7 @@ TEST_F(SpBacTest, ASmallLetterLabelIsAskedAboutOnlyOnTheWayBack) {
   WriteBacDirFile("A\r\nC:\\WORK\\LETTERS\r\n");
   t.swapDisk('A', "letters");
   frmSp_Bac& special = OpenSpecial();
-  t.ui().ExpectMsgBox(ToFloppyQuestion("C:\\WORK\\LETTERS"), kInsert, "", mb::kYes);
-  ExpectBacOk({"MAY.TXT", "JUNE.TXT"});
-  special.cmdC_to_A->click();
-  t.ui().VerifyDone();
+  ToFloppyOnce(special, "C:\\WORK\\LETTERS", {"MAY.TXT", "JUNE.TXT"});
   ASSERT_EQ(t.read("A:\\MAY.TXT"), "may");
 
   struct Case {
@@ -284,10 +289,7 @@ TEST_F(SpBacTest, FloppyRoundTripOnAFatDisk) {
   WriteBacDirFile("A\r\nC:\\WORK\\LETTERS\r\n");
   frmSp_Bac& special = OpenSpecial();
 
-  t.ui().ExpectMsgBox(ToFloppyQuestion("C:\\WORK\\LETTERS"), kInsert, "", mb::kYes);
-  ExpectBacOk({"MAY.TXT", "JUNE.TXT"});
-  special.cmdC_to_A->click();
-  t.ui().VerifyDone();
+  ToFloppyOnce(special, "C:\\WORK\\LETTERS", {"MAY.TXT", "JUNE.TXT"});
   ASSERT_EQ(t.read("A:\\MAY.TXT"), "may");
 
   t.ui().ExpectMsgBox(ToFloppyQuestion("C:\\WORK\\LETTERS"), kInsert, "", mb::kYes);
@@ -373,10 +375,7 @@ TEST_F(SpBacTest, TheDialogStaysOpenInTheMiddleOfItsRun) {
     special.close();
     special.cmdCancel->click();
   });
-  t.ui().ExpectMsgBox(ToFloppyQuestion("C:\\WORK\\LETTERS"), kInsert, "", mb::kYes);
-  ExpectBacOk({"MAY.TXT", "JUNE.TXT"});
-  special.cmdC_to_A->click();
-  t.ui().VerifyDone();
+  ToFloppyOnce(special, "C:\\WORK\\LETTERS", {"MAY.TXT", "JUNE.TXT"});
   EXPECT_TRUE(tried);
   EXPECT_TRUE(special.isVisible());
   EXPECT_TRUE(special.cmdCancel->isEnabled());
