@@ -1,9 +1,19 @@
 #include "dialogs/dialogs_commands.h"
 
+#include "core/platform/platform.h"
+#include "dialogs/frm_options.h"
 #include "mainwin/frm_dovra.h"
 
 namespace dovra {
 
-void InstallDialogsCommands(frmDovra& form) { (void)form; }
+void InstallDialogsCommands(frmDovra& form) {
+  form.SetCommand("mnuPreferences", [&form] {
+    {
+      frmOptions options(form);
+      platform().ui().ShowModal(options);
+    }
+    form.mnuPreferences_Click();
+  });
+}
 
 }  // namespace dovra
