@@ -19,6 +19,7 @@
 
 #include "core/platform/dos_error.h"
 #include "core/platform/dos_time.h"
+#include "core/platform/drive_discovery.h"
 #include "core/platform/file_copy.h"
 #include "core/platform/host_path.h"
 #include "core/platform/platform.h"
@@ -70,19 +71,11 @@ bool IsFolder(const std::string& hostPath) {
 // The mount table's file-system type of the device `dev`, empty when not found.
 std::string MountTypeOfDevice(dev_t dev) {
   std::ifstream mountinfo("/proc/self/mountinfo");
+  std::ostringstream text;
+  text << mountinfo.rdbuf();
   const std::string wanted = std::to_string(major(dev)) + ":" + std::to_string(minor(dev));
-  std::string line;
-  while (std::getline(mountinfo, line)) {
-    std::istringstream fields(line);
-    std::string id, parent, device;
-    fields >> id >> parent >> device;
-    if (device != wanted) continue;
-    const size_t dash = line.find(" - ");
-    if (dash == std::string::npos) continue;
-    std::istringstream rest(line.substr(dash + 3));
-    std::string type;
-    rest >> type;
-    return type;
+  for (const MountEntry& mount : ParseMountInfo(text.str())) {
+    if (mount.device == wanted) return mount.fsType;
   }
   return {};
 }

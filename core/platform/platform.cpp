@@ -102,6 +102,8 @@ Platform::Platform(DriveTable drives, std::string programFolderHost, Ui& ui, Pro
     currentDrive_ = (*dos)[0];
     curDirs_[currentDrive_] = dos->substr(3);
   }
+  // A working directory inside a drive would keep its disk busy: it could not be unmounted.
+  (void)chdir("/");
 }
 
 std::string Platform::Absolute(const std::string& dosPath) const {
@@ -164,7 +166,6 @@ void Platform::ChDrive(char drive) {
   const std::string root = std::string(1, Upper(drive)) + ":\\";
   RequireReady(root);
   currentDrive_ = Upper(drive);
-  FollowHostCwd();
 }
 
 void Platform::ChDir(const std::string& dosPath) {
@@ -177,18 +178,6 @@ void Platform::ChDir(const std::string& dosPath) {
   const std::string& root = drive->hostRoot;
   std::string rest = host.size() > root.size() ? host.substr(root == "/" ? 1 : root.size() + 1) : std::string();
   curDirs_[drive->letter] = JoinNames(SplitNames(rest), '\\');
-  if (drive->letter == currentDrive_) FollowHostCwd();
-}
-
-void Platform::FollowHostCwd() const {
-  try {
-    const std::string host = ToHost(CurDir());
-    if (chdir(host.c_str()) != 0) {
-      // The folder went away; the drive's root is the next best place.
-      if (const Drive* d = drives_.find(currentDrive_)) (void)chdir(d->hostRoot.c_str());
-    }
-  } catch (const DosError&) {
-  }
 }
 
 Platform& platform() {

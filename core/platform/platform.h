@@ -23,7 +23,9 @@ struct DriveCache {
 class Platform {
  public:
   // `programFolderHost` is the settings folder (created when missing); `hostCwd` the host
-  // folder that is current at start: its drive becomes the current drive.
+  // folder that is current at start: its drive becomes the current drive. The process's
+  // own working directory goes to "/" and stays there, so no drive is kept busy; started
+  // programs get theirs at spawn.
   Platform(DriveTable drives, std::string programFolderHost, Ui& ui, ProgramStarter& starter,
            const std::string& hostCwd);
 
@@ -51,16 +53,13 @@ class Platform {
   char CurrentDrive() const { return currentDrive_; }
   // The current directory of `drive` (0: the current drive) as a full DOS path.
   std::string CurDir(char drive = 0) const;
-  // Makes `drive` current; the host working directory follows. Throws 71 when it is not
-  // ready, 76 when there is no such drive.
+  // Makes `drive` current. Throws 71 when it is not ready, 76 when there is no such drive.
   void ChDrive(char drive);
   // Sets the current directory of the path's drive (not the current drive, as DOS does).
   // Throws 76 when the directory does not exist, 71 when the drive is not ready.
   void ChDir(const std::string& dosPath);
 
  private:
-  void FollowHostCwd() const;
-
   DriveTable drives_;
   std::string programFolderHost_;
   Ui* ui_;
