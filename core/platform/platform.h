@@ -37,8 +37,11 @@ class Platform {
   const std::string& programFolderHost() const { return programFolderHost_; }
 
   // The host path of a DOS path. Relative paths, "C:NAME" and "\NAME" are resolved against
-  // the current directories; "." and ".." are folded; a name that differs from the disk's
-  // only in case finds the disk's name. Throws DosError 76 for an unknown drive letter.
+  // the current directories; "." and ".." are folded. Every name is taken as written when
+  // the disk has it so; otherwise it finds the disk's name that differs from it in case
+  // alone (any letter, not ASCII alone), when there is exactly one such name. A name with
+  // no such match stays as written (and so does the rest): the path of something missing.
+  // Throws DosError 76 for an unknown drive letter.
   std::string ToHost(const std::string& dosPath) const;
   // The DOS path of a host path, through the drive whose root holds it; nullopt when no
   // drive does or a name holds a backslash or a control character, which a DOS path cannot
