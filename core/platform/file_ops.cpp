@@ -83,11 +83,6 @@ bool IsFuseFatType(const std::string& type) {
   return type.starts_with("fuse") && type.find("fat") != std::string::npos && type.find("exfat") == std::string::npos;
 }
 
-bool IsFatFileSystem(const struct statfs& fs, dev_t dev) {
-  if (fs.f_type == MSDOS_SUPER_MAGIC) return true;
-  return fs.f_type == FUSE_SUPER_MAGIC && IsFuseFatType(MountTypeOfDevice(dev));
-}
-
 // Whether the kernel's FAT driver serves the open file, so its attribute bits can be asked.
 bool HasKernelFatAttributes(int fd) {
   struct statfs fs {};
@@ -245,6 +240,10 @@ std::string NearestExisting(std::string hostPath) {
 
 int OpenFileForReading(const std::string& absDosPath, const std::string& hostPath) {
   struct stat st {};
+  return OpenFileForReading(absDosPath, hostPath, st);
+}
+
+int OpenFileForReading(const std::string& absDosPath, const std::string& hostPath, struct stat& st) {
   if (stat(hostPath.c_str(), &st) != 0) ThrowFromErrno(errno, absDosPath, hostPath);
   RequireRegularFile(st, absDosPath);
   // Without O_NONBLOCK a FIFO put there since the stat would block the open for good.
@@ -253,8 +252,8 @@ int OpenFileForReading(const std::string& absDosPath, const std::string& hostPat
   try {
     if (fstat(fd, &st) != 0) ThrowFromErrno(errno, absDosPath, hostPath);
     RequireRegularFile(st, absDosPath);
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) ThrowFromErrno(errno, absDosPath);
+    // O_NONBLOCK is the only status flag opened with; F_SETFL leaves the access mode alone.
+    if (fcntl(fd, F_SETFL, 0) != 0) ThrowFromErrno(errno, absDosPath);
   } catch (...) {
     close(fd);
     throw;
@@ -394,13 +393,26 @@ void SetAttr(const std::string& dosPath, int attributes) {
   if (chmod(host.c_str(), mode & 07777) != 0) ThrowFromErrno(errno, absDos, host);
 }
 
+std::optional<HostFileSystem> HostFileSystemOf(const std::string& hostPath) {
+  struct statfs fs {};
+  std::string host = hostPath;
+  if (statfs(host.c_str(), &fs) != 0) {
+    host = NearestExisting(hostPath);
+    if (statfs(host.c_str(), &fs) != 0) return std::nullopt;
+  }
+  HostFileSystem result;
+  result.fuse = fs.f_type == FUSE_SUPER_MAGIC;
+  result.blockBytes = static_cast<uint64_t>(fs.f_frsize);
+  struct stat st {};
+  result.fat = fs.f_type == MSDOS_SUPER_MAGIC ||
+               (result.fuse && stat(host.c_str(), &st) == 0 && IsFuseFatType(MountTypeOfDevice(st.st_dev)));
+  return result;
+}
+
 bool IsOnFatMedia(const std::string& dosPath) {
   try {
-    const std::string host = NearestExisting(platform().ToHost(dosPath));
-    struct statfs fs {};
-    struct stat st {};
-    if (statfs(host.c_str(), &fs) != 0 || stat(host.c_str(), &st) != 0) return false;
-    return IsFatFileSystem(fs, st.st_dev);
+    const std::optional<HostFileSystem> fs = HostFileSystemOf(platform().ToHost(dosPath));
+    return fs && fs->fat;
   } catch (const DosError&) {
     return false;
   }
