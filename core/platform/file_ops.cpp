@@ -98,18 +98,25 @@ bool HasFatAttributeBits(const std::string& hostPath, const struct stat& st) {
   return statfs(hostPath.c_str(), &fs) == 0 && fs.f_type == MSDOS_SUPER_MAGIC;
 }
 
+// Who asks, read once for a whole listing.
+struct Caller {
+  uid_t uid = geteuid();
+  gid_t gid = getegid();
+};
+
 // The write permission that applies to the caller: root and the owner use the owner's bit.
-bool CallerMayWrite(const struct stat& st) {
-  const uid_t uid = geteuid();
-  if (uid == 0 || uid == st.st_uid) return (st.st_mode & S_IWUSR) != 0;
-  if (st.st_gid == getegid()) return (st.st_mode & S_IWGRP) != 0;
+bool CallerMayWrite(const struct stat& st, const Caller& caller) {
+  if (caller.uid == 0 || caller.uid == st.st_uid) return (st.st_mode & S_IWUSR) != 0;
+  if (st.st_gid == caller.gid) return (st.st_mode & S_IWGRP) != 0;
   return (st.st_mode & S_IWOTH) != 0;
 }
 
-int AttributesFromMode(const struct stat& st, const std::string& name) {
+bool IsHiddenName(const std::string& name) { return !name.empty() && name[0] == '.' && name != "." && name != ".."; }
+
+int AttributesFromMode(const struct stat& st, const std::string& name, const Caller& caller = {}) {
   int attributes = S_ISDIR(st.st_mode) ? kAttrDirectory : kAttrArchive;
-  if (!name.empty() && name[0] == '.' && name != "." && name != "..") attributes |= kAttrHidden;
-  if (!S_ISDIR(st.st_mode) && !CallerMayWrite(st)) attributes |= kAttrReadOnly;
+  if (IsHiddenName(name)) attributes |= kAttrHidden;
+  if (!S_ISDIR(st.st_mode) && !CallerMayWrite(st, caller)) attributes |= kAttrReadOnly;
   return attributes;
 }
 
@@ -121,14 +128,22 @@ std::optional<int> FatAttributes(int fd) {
 }
 
 // The attributes of `name` in the open folder `dirFd`, whose stat is `st`.
-int EntryAttributes(int dirFd, const std::string& name, const struct stat& st, bool onKernelFat) {
+int EntryAttributes(int dirFd, const std::string& name, const struct stat& st, bool onKernelFat,
+                    const Caller& caller = {}) {
   if (onKernelFat) {
     UniqueFd fd(openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (fd.valid()) {
       if (std::optional<int> bits = FatAttributes(fd.get())) return *bits;
     }
   }
-  return AttributesFromMode(st, name);
+  return AttributesFromMode(st, name, caller);
+}
+
+// Whether the entry's type from readdir alone shows that the mask leaves it out, so it
+// needs no stat: a folder without 16, a dot name without 2 where the name makes it hidden.
+bool LeftOutUnseen(const dirent& e, int mask, bool onKernelFat) {
+  if (e.d_type == DT_DIR && !(mask & kAttrDirectory)) return true;
+  return !onKernelFat && !(mask & kAttrHidden) && IsHiddenName(e.d_name);
 }
 
 // Stat following links; a dangling link is described by the link itself, as a file of
@@ -199,16 +214,17 @@ std::vector<DirEntry> ListEntriesUpTo(const std::string& dosPattern, int mask, s
   if ((mask & kAttrDirectory) && !IsDosRoot(parts.dosDir)) AddDotEntries(hostDir, parts.name, entries, limit);
   const int dirFd = dirfd(dir);
   const bool onKernelFat = HasKernelFatAttributes(dirFd);
+  const Caller caller;
   while (entries.size() < limit) {
     const dirent* e = readdir(dir);
     if (!e) break;
     const std::string name = e->d_name;
     if (name == "." || name == ".." || !DosCanCarryName(name)) continue;
-    if (!MatchesPattern(name, parts.name)) continue;
+    if (LeftOutUnseen(*e, mask, onKernelFat) || !MatchesPattern(name, parts.name)) continue;
     struct stat st {};
     bool isLink = false;
     if (!StatEntry(dirFd, e->d_name, st, isLink)) continue;
-    const int attributes = EntryAttributes(dirFd, name, st, onKernelFat);
+    const int attributes = EntryAttributes(dirFd, name, st, onKernelFat, caller);
     if (PassesMask(attributes, mask)) entries.push_back(MakeEntry(name, st, attributes, isLink));
   }
   closedir(dir);
