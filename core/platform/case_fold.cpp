@@ -72,6 +72,11 @@ std::string FoldedName(std::string_view name) {
   std::string folded;
   folded.reserve(name.size());
   for (size_t pos = 0; pos < name.size();) {
+    if (const auto byte = static_cast<unsigned char>(name[pos]); byte < 0x80) {
+      folded += static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
+      ++pos;
+      continue;
+    }
     const char32_t c = FoldCase(NextCharacter(name, pos));
     if (c < 0x80) {
       folded += static_cast<char>(c);

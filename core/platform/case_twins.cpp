@@ -100,10 +100,12 @@ CaseTwins::~CaseTwins() {
   if (inotify_ >= 0) close(inotify_);
 }
 
-std::optional<std::string> CaseTwins::OnlyTwinOf(const std::string& hostDir, const std::string& name) {
+std::optional<std::string> CaseTwins::OnlyTwinOf(const std::string& hostDir, const std::string& name,
+                                                  bool& folderFound) {
   ApplyEvents();
   struct stat st {};
-  if (stat(hostDir.c_str(), &st) != 0) return std::nullopt;
+  folderFound = stat(hostDir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (!folderFound) return std::nullopt;
   Folder* folder = Watched(hostDir, st);
   NameIndex once;
   if (!folder) {

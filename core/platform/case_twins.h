@@ -28,8 +28,9 @@ class CaseTwins {
 
   // The one entry of `hostDir` other than `name` that differs from it in case alone (any
   // letter: case_fold.h); nullopt when there is none or more than one (A.TXT beside a.TXT:
-  // neither is meant by a.txt), or the folder cannot be read.
-  std::optional<std::string> OnlyTwinOf(const std::string& hostDir, const std::string& name);
+  // neither is meant by a.txt), or the folder cannot be read. `folderFound` tells whether
+  // `hostDir` is a folder there.
+  std::optional<std::string> OnlyTwinOf(const std::string& hostDir, const std::string& name, bool& folderFound);
 
   // Case-folded name -> the folder's names that fold to it.
   using NameIndex = std::unordered_map<std::string, std::vector<std::string>>;

@@ -183,8 +183,14 @@ std::string NotEnoughRoom(const Place& target, uint64_t bytesNeeded, bool replac
 class DataCopier {
  public:
   // `roomMessage`: what a disk-full failure says about the room needed.
-  DataCopier(int in, int out, const Place& source, const Place& target, std::string roomMessage)
-      : in_(in), out_(out), source_(source), target_(target), roomMessage_(std::move(roomMessage)) {}
+  // `expectedSize`: the source's size when opened, where the end is likely.
+  DataCopier(int in, int out, uint64_t expectedSize, const Place& source, const Place& target, std::string roomMessage)
+      : in_(in),
+        out_(out),
+        expectedSize_(expectedSize),
+        source_(source),
+        target_(target),
+        roomMessage_(std::move(roomMessage)) {}
 
   // Copies until the end of the source, yielding between chunks. Returns the bytes copied.
   uint64_t Run() {
@@ -235,6 +241,8 @@ class DataCopier {
       return 0;
     }
     offset_ += static_cast<uint64_t>(n);
+    // At the size the source had, a probe tells the end without another round.
+    if (offset_ == expectedSize_ && AtEndOfSource()) ended_ = true;
     return static_cast<size_t>(n);
   }
 
@@ -273,6 +281,7 @@ class DataCopier {
 
   int in_;
   int out_;
+  uint64_t expectedSize_;
   const Place& source_;
   const Place& target_;
   std::string roomMessage_;
@@ -349,7 +358,7 @@ void CopyFileBetween(const Place& source, const Place& target, bool replace) {
       NotEnoughRoom(target, RoundedToBlocks(static_cast<uint64_t>(st.st_size), targetFs.blockBytes), replacing);
 
   TempFile temp(target, replacing);
-  const uint64_t copied = DataCopier(in.get(), temp.fd(), source, target, std::move(roomMessage)).Run();
+  const uint64_t copied = DataCopier(in.get(), temp.fd(), static_cast<uint64_t>(st.st_size), source, target, std::move(roomMessage)).Run();
   RequireUnchangedSource(in.get(), st, copied, source);
   CopyTimesAndMode(temp, st, target, targetFs.fat);
   if (removable && fsync(temp.fd()) != 0) ThrowFromErrno(errno, target.dos);

@@ -126,11 +126,17 @@ std::string Platform::ToHost(const std::string& dosPath) const {
   // or is missing: the disk's names are looked up one by one from there.
   size_t found = names.size() - 1;
   std::string host = HostJoin(drive->hostRoot, names, found);
+  // Most often only the last name is missing: its folder is asked for twins at once.
+  bool folderFound = false;
+  const std::optional<std::string> twin = caseTwins_->OnlyTwinOf(host, names[found], folderFound);
+  if (twin) return HostJoin(host, *twin);
+  if (folderFound) return direct;
   while (found > 0 && !PathExists(host)) host = HostJoin(drive->hostRoot, names, --found);
   // names[found] is known missing as written; those below it are not known yet.
   for (size_t i = found; i < names.size(); ++i) {
     const bool asWritten = i > found && PathExists(HostJoin(host, names[i]));
-    const std::optional<std::string> diskName = asWritten ? names[i] : caseTwins_->OnlyTwinOf(host, names[i]);
+    const std::optional<std::string> diskName =
+        asWritten ? names[i] : caseTwins_->OnlyTwinOf(host, names[i], folderFound);
     if (!diskName) {
       // Missing: the rest is the path of something not there, as written.
       for (; i < names.size(); ++i) host = HostJoin(host, names[i]);
