@@ -4,12 +4,8 @@
 //                                   for the copying alone.
 // The host's root is drive C:, so both folders are used as C:\... paths.
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
-#include <exception>
 #include <string>
 #include <vector>
 
@@ -22,15 +18,9 @@ namespace {
 
 using namespace dovra;
 
-std::string DosPathOf(const std::string& hostPath) {
-  const std::optional<std::string> dos = platform().ToDos(hostPath);
-  if (!dos) throw std::runtime_error("no DOS path for " + hostPath);
-  return *dos;
-}
-
 int CopyAll(const std::string& hostSrc, const std::string& hostDst) {
-  const std::string src = DosPathOf(hostSrc);
-  const std::string dst = DosPathOf(hostDst);
+  const std::string src = bench::DosPathOf(hostSrc);
+  const std::string dst = bench::DosPathOf(hostDst);
   std::vector<std::string> names;
   for (const DirEntry& e : ListMatching(src + "\\*.*")) names.push_back(e.name);
   const auto start = std::chrono::steady_clock::now();
@@ -47,25 +37,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s SRCDIR DSTDIR\n", argv[0]);
     return 2;
   }
-  char settings[] = "/tmp/copy_tool_bench-XXXXXX";
-  if (!mkdtemp(settings)) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  Drive root;
-  root.letter = 'C';
-  root.type = kDriveFixed;
-  root.hostRoot = "/";
-  bench::SilentUi ui;
-  bench::NoPrograms starter;
-  Platform host(DriveTable({root}), settings, ui, starter, "/");
-  ScopedPlatform installed(host);
-  int rc = 1;
-  try {
-    rc = CopyAll(argv[1], argv[2]);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "copy_tool_bench: %s\n", e.what());
-  }
-  rmdir(settings);
-  return rc;
+  return dovra::bench::RunOnHostRoot("copy_tool_bench", [&] { return CopyAll(argv[1], argv[2]); });
 }
