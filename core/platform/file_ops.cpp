@@ -11,14 +11,13 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <strings.h>
-
 #include <cerrno>
 #include <fstream>
 #include <sstream>
 
 #include "core/platform/dos_error.h"
 #include "core/platform/dos_time.h"
+#include "core/platform/drive_discovery.h"
 #include "core/platform/file_copy.h"
 #include "core/platform/host_path.h"
 #include "core/platform/platform.h"
@@ -70,19 +69,11 @@ bool IsFolder(const std::string& hostPath) {
 // The mount table's file-system type of the device `dev`, empty when not found.
 std::string MountTypeOfDevice(dev_t dev) {
   std::ifstream mountinfo("/proc/self/mountinfo");
+  std::ostringstream text;
+  text << mountinfo.rdbuf();
   const std::string wanted = std::to_string(major(dev)) + ":" + std::to_string(minor(dev));
-  std::string line;
-  while (std::getline(mountinfo, line)) {
-    std::istringstream fields(line);
-    std::string id, parent, device;
-    fields >> id >> parent >> device;
-    if (device != wanted) continue;
-    const size_t dash = line.find(" - ");
-    if (dash == std::string::npos) continue;
-    std::istringstream rest(line.substr(dash + 3));
-    std::string type;
-    rest >> type;
-    return type;
+  for (const MountEntry& mount : ParseMountInfo(text.str())) {
+    if (mount.device == wanted) return mount.fsType;
   }
   return {};
 }
@@ -90,11 +81,6 @@ std::string MountTypeOfDevice(dev_t dev) {
 // A FUSE mount of a FAT driver (fusefat); exFAT keeps big files and other attributes.
 bool IsFuseFatType(const std::string& type) {
   return type.starts_with("fuse") && type.find("fat") != std::string::npos && type.find("exfat") == std::string::npos;
-}
-
-bool IsFatFileSystem(const struct statfs& fs, dev_t dev) {
-  if (fs.f_type == MSDOS_SUPER_MAGIC) return true;
-  return fs.f_type == FUSE_SUPER_MAGIC && IsFuseFatType(MountTypeOfDevice(dev));
 }
 
 // Whether the kernel's FAT driver serves the open file, so its attribute bits can be asked.
@@ -112,18 +98,25 @@ bool HasFatAttributeBits(const std::string& hostPath, const struct stat& st) {
   return statfs(hostPath.c_str(), &fs) == 0 && fs.f_type == MSDOS_SUPER_MAGIC;
 }
 
+// Who asks, read once for a whole listing.
+struct Caller {
+  uid_t uid = geteuid();
+  gid_t gid = getegid();
+};
+
 // The write permission that applies to the caller: root and the owner use the owner's bit.
-bool CallerMayWrite(const struct stat& st) {
-  const uid_t uid = geteuid();
-  if (uid == 0 || uid == st.st_uid) return (st.st_mode & S_IWUSR) != 0;
-  if (st.st_gid == getegid()) return (st.st_mode & S_IWGRP) != 0;
+bool CallerMayWrite(const struct stat& st, const Caller& caller) {
+  if (caller.uid == 0 || caller.uid == st.st_uid) return (st.st_mode & S_IWUSR) != 0;
+  if (st.st_gid == caller.gid) return (st.st_mode & S_IWGRP) != 0;
   return (st.st_mode & S_IWOTH) != 0;
 }
 
-int AttributesFromMode(const struct stat& st, const std::string& name) {
+bool IsHiddenName(const std::string& name) { return !name.empty() && name[0] == '.' && name != "." && name != ".."; }
+
+int AttributesFromMode(const struct stat& st, const std::string& name, const Caller& caller = {}) {
   int attributes = S_ISDIR(st.st_mode) ? kAttrDirectory : kAttrArchive;
-  if (!name.empty() && name[0] == '.' && name != "." && name != "..") attributes |= kAttrHidden;
-  if (!S_ISDIR(st.st_mode) && !CallerMayWrite(st)) attributes |= kAttrReadOnly;
+  if (IsHiddenName(name)) attributes |= kAttrHidden;
+  if (!S_ISDIR(st.st_mode) && !CallerMayWrite(st, caller)) attributes |= kAttrReadOnly;
   return attributes;
 }
 
@@ -135,14 +128,22 @@ std::optional<int> FatAttributes(int fd) {
 }
 
 // The attributes of `name` in the open folder `dirFd`, whose stat is `st`.
-int EntryAttributes(int dirFd, const std::string& name, const struct stat& st, bool onKernelFat) {
+int EntryAttributes(int dirFd, const std::string& name, const struct stat& st, bool onKernelFat,
+                    const Caller& caller = {}) {
   if (onKernelFat) {
     UniqueFd fd(openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (fd.valid()) {
       if (std::optional<int> bits = FatAttributes(fd.get())) return *bits;
     }
   }
-  return AttributesFromMode(st, name);
+  return AttributesFromMode(st, name, caller);
+}
+
+// Whether the entry's type from readdir alone shows that the mask leaves it out, so it
+// needs no stat: a folder without 16, a dot name without 2 where the name makes it hidden.
+bool LeftOutUnseen(const dirent& e, int mask, bool onKernelFat) {
+  if (e.d_type == DT_DIR && !(mask & kAttrDirectory)) return true;
+  return !onKernelFat && !(mask & kAttrHidden) && IsHiddenName(e.d_name);
 }
 
 // Stat following links; a dangling link is described by the link itself, as a file of
@@ -213,37 +214,21 @@ std::vector<DirEntry> ListEntriesUpTo(const std::string& dosPattern, int mask, s
   if ((mask & kAttrDirectory) && !IsDosRoot(parts.dosDir)) AddDotEntries(hostDir, parts.name, entries, limit);
   const int dirFd = dirfd(dir);
   const bool onKernelFat = HasKernelFatAttributes(dirFd);
+  const Caller caller;
   while (entries.size() < limit) {
     const dirent* e = readdir(dir);
     if (!e) break;
     const std::string name = e->d_name;
     if (name == "." || name == ".." || !DosCanCarryName(name)) continue;
-    if (!MatchesPattern(name, parts.name)) continue;
+    if (LeftOutUnseen(*e, mask, onKernelFat) || !MatchesPattern(name, parts.name)) continue;
     struct stat st {};
     bool isLink = false;
     if (!StatEntry(dirFd, e->d_name, st, isLink)) continue;
-    const int attributes = EntryAttributes(dirFd, name, st, onKernelFat);
+    const int attributes = EntryAttributes(dirFd, name, st, onKernelFat, caller);
     if (PassesMask(attributes, mask)) entries.push_back(MakeEntry(name, st, attributes, isLink));
   }
   closedir(dir);
   return entries;
-}
-
-// The one entry of `hostDir` that differs from `name` in case alone; nullopt when there is
-// none or more than one (A.TXT beside a.TXT: neither is meant by a.txt).
-std::optional<std::string> OnlyCaseTwin(const std::string& hostDir, const std::string& name) {
-  DIR* dir = opendir(hostDir.c_str());
-  if (!dir) return std::nullopt;
-  std::optional<std::string> twin;
-  bool several = false;
-  while (const dirent* e = readdir(dir)) {
-    if (strcasecmp(e->d_name, name.c_str()) != 0) continue;
-    if (twin) several = true;
-    twin = e->d_name;
-  }
-  closedir(dir);
-  if (several) return std::nullopt;
-  return twin;
 }
 
 // The host path of an existing file or folder: throws 71, 76 or 53 otherwise.
@@ -271,6 +256,10 @@ std::string NearestExisting(std::string hostPath) {
 
 int OpenFileForReading(const std::string& absDosPath, const std::string& hostPath) {
   struct stat st {};
+  return OpenFileForReading(absDosPath, hostPath, st);
+}
+
+int OpenFileForReading(const std::string& absDosPath, const std::string& hostPath, struct stat& st) {
   if (stat(hostPath.c_str(), &st) != 0) ThrowFromErrno(errno, absDosPath, hostPath);
   RequireRegularFile(st, absDosPath);
   // Without O_NONBLOCK a FIFO put there since the stat would block the open for good.
@@ -279,8 +268,8 @@ int OpenFileForReading(const std::string& absDosPath, const std::string& hostPat
   try {
     if (fstat(fd, &st) != 0) ThrowFromErrno(errno, absDosPath, hostPath);
     RequireRegularFile(st, absDosPath);
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) ThrowFromErrno(errno, absDosPath);
+    // O_NONBLOCK is the only status flag opened with; F_SETFL leaves the access mode alone.
+    if (fcntl(fd, F_SETFL, 0) != 0) ThrowFromErrno(errno, absDosPath);
   } catch (...) {
     close(fd);
     throw;
@@ -306,20 +295,18 @@ std::optional<DirEntry> FindFile(const std::string& dosPath, int mask) {
     return label.front();
   }
   if (parts.name.empty() || parts.name == "." || parts.name == ".." || !DosCanCarryName(parts.name)) return std::nullopt;
-  const std::string hostDir = platform().ToHost(parts.dosDir);
+  // The path's own rule finds the disk's name: as written, or its only case twin.
+  const std::string host = platform().ToHost(JoinDos(parts.dosDir, parts.name));
+  const std::string hostDir = HostParent(host);
   UniqueFd dirFd(open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dirFd.valid()) {
     if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
     ThrowFromErrno(errno, parts.dosDir, hostDir);
   }
-  std::string name = parts.name;
+  const std::string name = HostName(host);
   struct stat st {};
   bool isLink = false;
-  if (!StatEntry(dirFd.get(), name.c_str(), st, isLink)) {
-    const std::optional<std::string> twin = OnlyCaseTwin(hostDir, name);
-    if (!twin || !StatEntry(dirFd.get(), twin->c_str(), st, isLink)) return std::nullopt;
-    name = *twin;
-  }
+  if (!StatEntry(dirFd.get(), name.c_str(), st, isLink)) return std::nullopt;
   const int attributes = EntryAttributes(dirFd.get(), name, st, HasKernelFatAttributes(dirFd.get()));
   if (!PassesMask(attributes, mask)) return std::nullopt;
   return MakeEntry(name, st, attributes, isLink);
@@ -422,13 +409,26 @@ void SetAttr(const std::string& dosPath, int attributes) {
   if (chmod(host.c_str(), mode & 07777) != 0) ThrowFromErrno(errno, absDos, host);
 }
 
+std::optional<HostFileSystem> HostFileSystemOf(const std::string& hostPath) {
+  struct statfs fs {};
+  std::string host = hostPath;
+  if (statfs(host.c_str(), &fs) != 0) {
+    host = NearestExisting(hostPath);
+    if (statfs(host.c_str(), &fs) != 0) return std::nullopt;
+  }
+  HostFileSystem result;
+  result.fuse = fs.f_type == FUSE_SUPER_MAGIC;
+  result.blockBytes = static_cast<uint64_t>(fs.f_frsize);
+  struct stat st {};
+  result.fat = fs.f_type == MSDOS_SUPER_MAGIC ||
+               (result.fuse && stat(host.c_str(), &st) == 0 && IsFuseFatType(MountTypeOfDevice(st.st_dev)));
+  return result;
+}
+
 bool IsOnFatMedia(const std::string& dosPath) {
   try {
-    const std::string host = NearestExisting(platform().ToHost(dosPath));
-    struct statfs fs {};
-    struct stat st {};
-    if (statfs(host.c_str(), &fs) != 0 || stat(host.c_str(), &st) != 0) return false;
-    return IsFatFileSystem(fs, st.st_dev);
+    const std::optional<HostFileSystem> fs = HostFileSystemOf(platform().ToHost(dosPath));
+    return fs && fs->fat;
   } catch (const DosError&) {
     return false;
   }

@@ -2,6 +2,8 @@
 // Files and folders by DOS path. Every operation throws DosError on failure: 71 when the
 // drive is not ready, 76 when a folder of the path is missing, 53 when the file is.
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -54,8 +56,10 @@ void KillMatching(const std::string& dosPattern);
 
 // The entry of exactly the file or folder `dosPath` names, as ListMatching would describe
 // it and under the same mask; nullopt when there is none. A name given in another case
-// than the disk's finds the disk's entry only when no entry of exactly that name exists and
-// only one entry differs from it in case alone. Throws as ListMatching does (71, 70).
+// than the disk's (any letter, ÄRGER.TXT for ärger.txt) finds the disk's entry only when
+// no entry of exactly that name exists and only one entry differs from it in case alone;
+// folders of the path follow the same rule (Platform::ToHost). Throws as ListMatching
+// does (71, 70).
 std::optional<DirEntry> FindFile(const std::string& dosPath, int mask = kAttrNormal);
 
 // Deletes the one file `dosPath` names (hidden and system too; a symbolic link itself,
@@ -89,6 +93,15 @@ void SetAttr(const std::string& dosPath, int attributes);
 // keeps even seconds only and files below 4 GiB. False when it cannot be told.
 bool IsOnFatMedia(const std::string& dosPath);
 
+// The file system that holds a host path (or, for one not there yet, its nearest existing
+// folder); nullopt when it cannot be asked.
+struct HostFileSystem {
+  bool fat = false;   // as IsOnFatMedia tells
+  bool fuse = false;  // served by a FUSE driver
+  uint64_t blockBytes = 0;  // the unit space is taken in (f_frsize; a cluster on FAT)
+};
+std::optional<HostFileSystem> HostFileSystemOf(const std::string& hostPath);
+
 struct DiskSpace {
   uint64_t totalBytes = 0;
   uint64_t freeBytes = 0;  // what the user may write: f_bavail x f_frsize
@@ -101,6 +114,8 @@ std::optional<DiskSpace> QueryDiskSpace(const std::string& dosPath);
 // closes. Anything else is refused with 75 without waiting on it: a folder ("... is a
 // folder"), a FIFO, socket or device ("... is not a file"). Missing file 53, folder 76.
 int OpenFileForReading(const std::string& absDosPath, const std::string& hostPath);
+// The same, and `st` describes the file opened.
+int OpenFileForReading(const std::string& absDosPath, const std::string& hostPath, struct stat& st);
 
 // Reads bytes of one open file.
 class ByteReader {

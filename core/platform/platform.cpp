@@ -1,7 +1,5 @@
 #include "core/platform/platform.h"
 
-#include <dirent.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,30 +69,25 @@ bool PathExists(const std::string& hostPath) {
   return lstat(hostPath.c_str(), &st) == 0;
 }
 
-// The entry of `hostDir` whose name equals `name` but for case, or `name` itself.
-std::string DiskCaseOf(const std::string& hostDir, const std::string& name) {
-  DIR* d = opendir(hostDir.c_str());
-  if (!d) return name;
-  std::string found = name;
-  while (dirent* e = readdir(d)) {
-    if (strcasecmp(e->d_name, name.c_str()) == 0) {
-      found = e->d_name;
-      break;
-    }
-  }
-  closedir(d);
-  return found;
-}
-
 std::string HostJoin(const std::string& root, const std::string& name) {
   return root == "/" ? "/" + name : root + "/" + name;
+}
+
+// `root` with the first `count` of `names` below it.
+std::string HostJoin(std::string root, const std::vector<std::string>& names, size_t count) {
+  for (size_t i = 0; i < count; ++i) root = HostJoin(root, names[i]);
+  return root;
 }
 
 }  // namespace
 
 Platform::Platform(DriveTable drives, std::string programFolderHost, Ui& ui, ProgramStarter& starter,
                    const std::string& hostCwd)
-    : drives_(std::move(drives)), programFolderHost_(std::move(programFolderHost)), ui_(&ui), starter_(&starter) {
+    : drives_(std::move(drives)),
+      programFolderHost_(std::move(programFolderHost)),
+      ui_(&ui),
+      starter_(&starter),
+      caseTwins_(std::make_unique<CaseTwins>()) {
   std::error_code ec;
   std::filesystem::create_directories(programFolderHost_, ec);
   if (!drives_.find(currentDrive_) && !drives_.drives().empty()) currentDrive_ = drives_.drives().front().letter;
@@ -102,6 +95,8 @@ Platform::Platform(DriveTable drives, std::string programFolderHost, Ui& ui, Pro
     currentDrive_ = (*dos)[0];
     curDirs_[currentDrive_] = dos->substr(3);
   }
+  // A working directory inside a drive would keep its disk busy: it could not be unmounted.
+  (void)chdir("/");
 }
 
 std::string Platform::Absolute(const std::string& dosPath) const {
@@ -125,14 +120,29 @@ std::string Platform::ToHost(const std::string& dosPath) const {
   const Drive* drive = drives_.find(abs[0]);
   if (!drive) throw DosError(kErrPathNotFound, "Path not found: drive " + abs.substr(0, 2) + " does not exist");
   const std::vector<std::string> names = SplitNames(abs.substr(3));
-  std::string direct = drive->hostRoot;
-  for (const std::string& n : names) direct = HostJoin(direct, n);
+  const std::string direct = HostJoin(drive->hostRoot, names, names.size());
   if (names.empty() || PathExists(direct)) return direct;
-  // Some name differs from the disk's in case only: find the disk's names one by one.
-  std::string host = drive->hostRoot;
-  for (const std::string& n : names) {
-    std::string next = HostJoin(host, n);
-    host = PathExists(next) ? next : HostJoin(host, DiskCaseOf(host, n));
+  // Below the deepest folder that exists as written, a name differs from the disk's in case
+  // or is missing: the disk's names are looked up one by one from there.
+  size_t found = names.size() - 1;
+  std::string host = HostJoin(drive->hostRoot, names, found);
+  // Most often only the last name is missing: its folder is asked for twins at once.
+  bool folderFound = false;
+  const std::optional<std::string> twin = caseTwins_->OnlyTwinOf(host, names[found], folderFound);
+  if (twin) return HostJoin(host, *twin);
+  if (folderFound) return direct;
+  while (found > 0 && !PathExists(host)) host = HostJoin(drive->hostRoot, names, --found);
+  // names[found] is known missing as written; those below it are not known yet.
+  for (size_t i = found; i < names.size(); ++i) {
+    const bool asWritten = i > found && PathExists(HostJoin(host, names[i]));
+    const std::optional<std::string> diskName =
+        asWritten ? names[i] : caseTwins_->OnlyTwinOf(host, names[i], folderFound);
+    if (!diskName) {
+      // Missing: the rest is the path of something not there, as written.
+      for (; i < names.size(); ++i) host = HostJoin(host, names[i]);
+      return host;
+    }
+    host = HostJoin(host, *diskName);
   }
   return host;
 }
@@ -164,7 +174,6 @@ void Platform::ChDrive(char drive) {
   const std::string root = std::string(1, Upper(drive)) + ":\\";
   RequireReady(root);
   currentDrive_ = Upper(drive);
-  FollowHostCwd();
 }
 
 void Platform::ChDir(const std::string& dosPath) {
@@ -177,18 +186,6 @@ void Platform::ChDir(const std::string& dosPath) {
   const std::string& root = drive->hostRoot;
   std::string rest = host.size() > root.size() ? host.substr(root == "/" ? 1 : root.size() + 1) : std::string();
   curDirs_[drive->letter] = JoinNames(SplitNames(rest), '\\');
-  if (drive->letter == currentDrive_) FollowHostCwd();
-}
-
-void Platform::FollowHostCwd() const {
-  try {
-    const std::string host = ToHost(CurDir());
-    if (chdir(host.c_str()) != 0) {
-      // The folder went away; the drive's root is the next best place.
-      if (const Drive* d = drives_.find(currentDrive_)) (void)chdir(d->hostRoot.c_str());
-    }
-  } catch (const DosError&) {
-  }
 }
 
 Platform& platform() {

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "core/platform/dos_error.h"
 #include "core/platform/drive_map.h"
@@ -62,12 +63,17 @@ std::vector<Word> Tokenize(const std::string& line) {
   }
 }
 
-// The words first..last-1 as one name: the text of the line they cover, quotes dropped.
+// Whether `text` is one name in quotes: a quote at each end and none between.
+bool IsWhollyQuoted(const std::string& text) {
+  return text.size() >= 2 && text.front() == '"' && text.find('"', 1) == text.size() - 1;
+}
+
+// The words first..last-1 as one name: the text of the line they cover, exactly. Quotes
+// around the whole are quoting; a quote anywhere else is part of the name, as a Linux name
+// may hold one.
 std::string Joined(const std::string& line, const std::vector<Word>& words, size_t first, size_t last) {
-  if (last == first + 1) return words[first].text;
-  std::string raw = line.substr(words[first].begin, words[last - 1].end - words[first].begin);
-  std::erase(raw, '"');
-  return raw;
+  const std::string raw = line.substr(words[first].begin, words[last - 1].end - words[first].begin);
+  return IsWhollyQuoted(raw) ? raw.substr(1, raw.size() - 2) : raw;
 }
 
 std::string Upper(std::string text) {
@@ -193,6 +199,23 @@ struct CommandText {
   std::string rest;        // the line after the program's name, outer blanks dropped
 };
 
+// The archive of PKZIP <archive> @<list file>: the words before the list, as Joined reads
+// them. Throws 75 for a name zip would not write as it stands (zip adds .zip to a name
+// without an extension), or quotes that begin the name without enclosing it.
+std::string ArchiveName(const std::string& line, const std::vector<Word>& words, size_t end) {
+  const std::string name = Joined(line, words, 0, end);
+  if (name.starts_with('"') && !IsWhollyQuoted(name)) {
+    throw DosError(kErrPathFileAccess,
+                   "PKZIP cannot tell the archive's name: the quotes of " + name + " do not enclose one name");
+  }
+  const size_t sep = name.find_last_of("\\:");
+  if (name.find('.', sep == std::string::npos ? 0 : sep + 1) == std::string::npos) {
+    throw DosError(kErrPathFileAccess,
+                   "PKZIP needs an archive name with an extension, as zip adds .zip to any other: " + name);
+  }
+  return name;
+}
+
 // PKZIP <archive> @<list file>: the list's DOS paths go to zip's standard input as host
 // paths; zip stores the bare names, as PKZIP does.
 void TranslatePkzip(Platform& platform, const CommandText& text, HostCommand& command) {
@@ -200,7 +223,7 @@ void TranslatePkzip(Platform& platform, const CommandText& text, HostCommand& co
     throw DosError(kErrPathFileAccess, "PKZIP needs an archive and a list file (@name): " + text.line);
   }
   const size_t list = text.args.size() - 1;
-  const std::string archive = Joined(text.line, text.args, 0, list);
+  const std::string archive = ArchiveName(text.line, text.args, list);
   const std::string listFile = text.args[list].text.substr(1);
   std::vector<std::string> hostNames;
   for (const std::string& line : ReadTextLines(listFile)) {
@@ -209,6 +232,17 @@ void TranslatePkzip(Platform& platform, const CommandText& text, HostCommand& co
   command.argv = {"zip", "-j", "-q", platform.ToHost(archive), "-@"};
   command.stdinFile = WriteTemporaryLines(platform.programFolderHost(), hostNames);
   command.deleteAfterExit.push_back(command.stdinFile);
+}
+
+// The target folder of PKUNZIP: the words from `first` on; when they end the line, blanks
+// after them belong to the name if a folder of that name exists ("C:\OUT " beside C:\OUT).
+std::string TargetFolder(Platform& platform, const CommandText& text, size_t first) {
+  const std::string joined = Joined(text.line, text.args, first, text.args.size());
+  const size_t end = text.args.back().end;
+  const bool endsTheLine = text.line.find_first_not_of(" \t", end) == std::string::npos;
+  if (!endsTheLine || end == text.line.size()) return joined;
+  const std::string withBlanks = joined + text.line.substr(end);
+  return IsHostFolder(platform.ToHost(withBlanks)) ? withBlanks : joined;
 }
 
 // PKUNZIP <archive> <target>. Either name may hold blanks: the archive is the shortest run
@@ -234,8 +268,9 @@ void TranslatePkunzip(Platform& platform, const CommandText& text, HostCommand& 
   }
   const std::string target = *archiveEnd == args.size()
                                  ? command.workDir
-                                 : platform.ToHost(Joined(text.line, args, *archiveEnd, args.size()));
-  command.argv = {"unzip", "-q", "-n", platform.ToHost(Joined(text.line, args, 0, *archiveEnd)), "-d", target};
+                                 : platform.ToHost(TargetFolder(platform, text, *archiveEnd));
+  command.passedFile = platform.ToHost(Joined(text.line, args, 0, *archiveEnd));
+  command.argv = {"unzip", "-q", "-n", kPassedFdPath, "-d", target};
 }
 
 // The switches of xcopy32 that rsync -r carries out; any other is refused rather than ignored.
@@ -466,7 +501,47 @@ class SpawnAttributes {
   posix_spawnattr_t attributes_;
 };
 
-int Spawn(const HostCommand& command, int windowStyle) {
+// An unnamed file for a program's standard error, or -1 when none can be made (the program
+// then writes to Dovra's own).
+int OpenErrorCapture() {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string folder = tmp && *tmp ? tmp : "/tmp";
+  int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  std::string path = folder + "/dovra-stderr.XXXXXX";
+  fd = mkostemp(path.data(), O_CLOEXEC);
+  if (fd >= 0) unlink(path.c_str());
+  return fd;
+}
+
+bool IsBlankLine(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
+
+// The last non-blank line of what `fd` holds; only its last 64 KiB are read, so a long
+// log costs nothing and a line longer than that keeps its end.
+std::string LastNonBlankLine(int fd) {
+  constexpr off_t kTail = 64 * 1024;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || st.st_size == 0) return {};
+  const off_t from = std::max<off_t>(0, st.st_size - kTail);
+  std::string text(static_cast<size_t>(st.st_size - from), '\0');
+  const ssize_t n = pread(fd, text.data(), text.size(), from);
+  text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  std::string_view rest(text);
+  while (!rest.empty()) {
+    const size_t lineEnd = rest.find_last_not_of('\n') + 1;
+    if (lineEnd == 0) break;
+    const size_t lineStart = rest.find_last_of('\n', lineEnd - 1) + 1;  // npos + 1 == 0
+    std::string_view line = rest.substr(lineStart, lineEnd - lineStart);
+    if (!IsBlankLine(line)) {
+      if (line.ends_with('\r')) line.remove_suffix(1);
+      return std::string(line);
+    }
+    rest = rest.substr(0, lineStart);
+  }
+  return {};
+}
+
+int Spawn(const HostCommand& command, int windowStyle, int errorFd) {
   if (command.argv.empty()) throw DosError(kErrFileNotFound, "File not found: the command names no program");
   const std::string& program = command.argv.front();
   if (!command.workDir.empty() && !IsHostFolder(command.workDir)) {
@@ -475,6 +550,8 @@ int Spawn(const HostCommand& command, int windowStyle) {
   const bool hidden = windowStyle == kWindowHidden;
   std::optional<ParentFd> input;
   if (!command.stdinFile.empty()) input.emplace(command.stdinFile);
+  std::optional<ParentFd> passed;
+  if (!command.passedFile.empty()) passed.emplace(command.passedFile);
 
   SpawnFileActions actions;
   if (input) {
@@ -485,8 +562,11 @@ int Spawn(const HostCommand& command, int windowStyle) {
   if (hidden || command.stdoutToNull) {
     posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   }
+  if (errorFd >= 0) posix_spawn_file_actions_adddup2(actions.get(), errorFd, STDERR_FILENO);
   if (!command.workDir.empty()) posix_spawn_file_actions_addchdir_np(actions.get(), command.workDir.c_str());
-  posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1);
+  // dup2 onto itself clears close-on-exec too.
+  if (passed) posix_spawn_file_actions_adddup2(actions.get(), passed->fd(), kPassedFd);
+  posix_spawn_file_actions_addclosefrom_np(actions.get(), (passed ? kPassedFd : STDERR_FILENO) + 1);
 
   SpawnAttributes attributes;
   std::vector<char*> argv;
@@ -500,14 +580,19 @@ int Spawn(const HostCommand& command, int windowStyle) {
   return pid;
 }
 
-bool HasEnded(int pid) {
-  if (pid == 0) return true;
+// The exit code of a program that has ended, as a shell gives it, or nothing while it
+// runs. 0 for a command carried out in process; -1 when its status was collected elsewhere.
+std::optional<int> ExitCodeIfEnded(int pid) {
+  if (pid == 0) return 0;
   int status = 0;
   pid_t result;
   do {
     result = waitpid(pid, &status, WNOHANG);
   } while (result < 0 && errno == EINTR);
-  return result == pid || (result < 0 && errno == ECHILD);
+  if (result < 0 && errno == ECHILD) return -1;
+  if (result != pid) return std::nullopt;
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return WEXITSTATUS(status);
 }
 
 }  // namespace
@@ -537,41 +622,51 @@ HostCommand TranslateCommandLine(Platform& platform, const std::string& commandL
 
 HostProgramStarter::~HostProgramStarter() {
   for (const Child& child : children_) {
-    if (HasEnded(child.pid)) RemoveFiles(child.deleteAfterExit);
+    if (ExitCodeIfEnded(child.pid)) RemoveFiles(child.deleteAfterExit);
+    if (child.errorFd >= 0) close(child.errorFd);
   }
 }
 
-void HostProgramStarter::Start(const HostCommand& command, int windowStyle, std::function<void()> onExit) {
+void HostProgramStarter::Start(const HostCommand& command, int windowStyle, ExitHandler onExit) {
   int pid = 0;
+  int errorFd = -1;
   try {
     if (command.inProcess) {
       command.inProcess();
     } else {
-      pid = Spawn(command, windowStyle);
+      errorFd = OpenErrorCapture();
+      pid = Spawn(command, windowStyle, errorFd);
     }
   } catch (...) {
+    if (errorFd >= 0) close(errorFd);
     RemoveFiles(command.deleteAfterExit);
     throw;
   }
-  children_.push_back({pid, std::move(onExit), command.deleteAfterExit});
+  children_.push_back({pid, errorFd, std::move(onExit), command.deleteAfterExit});
 }
 
 void HostProgramStarter::Reap() {
   // One at a time: an onExit may start another program or throw, and the rest wait for
   // the next call.
   for (size_t i = 0; i < children_.size();) {
-    if (!HasEnded(children_[i].pid)) {
+    const std::optional<int> exitCode = ExitCodeIfEnded(children_[i].pid);
+    if (!exitCode) {
       ++i;
       continue;
     }
     Child ended = std::move(children_[i]);
     children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(i));
     RemoveFiles(ended.deleteAfterExit);
-    if (ended.onExit) ended.onExit();
+    ProgramExit exit{*exitCode, {}};
+    if (ended.errorFd >= 0) {
+      exit.lastErrorLine = LastNonBlankLine(ended.errorFd);
+      close(ended.errorFd);
+    }
+    if (ended.onExit) ended.onExit(exit);
   }
 }
 
-void StartProgram(const std::string& commandLine, int windowStyle, std::function<void()> onExit) {
+void StartProgram(const std::string& commandLine, int windowStyle, ExitHandler onExit) {
   Platform& p = platform();
   p.starter().Start(TranslateCommandLine(p, commandLine), windowStyle, std::move(onExit));
 }

@@ -12,6 +12,8 @@ namespace dovra {
 class Platform;
 
 inline constexpr int kWindowHidden = 0;
+inline constexpr int kPassedFd = 3;
+inline constexpr const char* kPassedFdPath = "/dev/fd/3";
 inline constexpr int kWindowNormal = 1;
 
 // What the host is asked to run for one command line.
@@ -20,6 +22,9 @@ struct HostCommand {
   std::string stdinFile;          // host file fed to the program's standard input, or empty
   bool stdoutToNull = false;      // ">nul" on the command line
   std::string workDir;            // host folder the program starts in
+  // A host file opened for reading and handed to the program as kPassedFd, which argv
+  // names as kPassedFdPath: a name the program cannot take for a pattern. Empty: none.
+  std::string passedFile;
   // Files to delete once the program has exited (translated list files).
   std::vector<std::string> deleteAfterExit;
   // Set instead of argv for a command Dovra carries out itself (the label of a
@@ -28,47 +33,62 @@ struct HostCommand {
 };
 
 // Translates a DOS command line for the programs Dovra knows (the first word, case
-// ignored, with or without .EXE): PKZIP (zip), PKUNZIP (unzip -n: never replaces an
-// existing file), xcopy32 (rsync -rt: keeps times, and replaces a file only by renaming a
+// ignored, with or without .EXE): PKZIP (zip; the archive is named exactly as written, a
+// name holding a double quote too), PKUNZIP (unzip -n: never replaces an existing file;
+// the archive is handed over open, as unzip would read its name as a pattern), xcopy32 (rsync -rt: keeps times, and replaces a file only by renaming a
 // complete copy over it), notepad.exe (the first graphical text editor installed), label
 // (the current drive: a folder-backed drive's label is set in process, a disk's by its
 // label tool), and a program given by its path. Names holding blanks are joined back as
-// the line has them. DOS paths among the arguments become host paths; the list file of
+// the line has them; quotes around a whole name are dropped, any other quote is part of
+// the name. DOS paths among the arguments become host paths; the list file of
 // PKZIP @list is copied with host paths into the settings folder (deleteAfterExit), so the
 // caller may delete its own list file at once. workDir is the current directory.
 // Throws DosError: 53 for an unknown first word or a missing program, archive, list or
-// text editor; 75 for a file that is no program, a switch or form not carried out, or a
-// drive whose label cannot be written; 76 for a missing folder or drive.
+// text editor; 75 for a file that is no program, a switch or form not carried out, an
+// archive name zip would change (one without an extension) or that cannot be told from
+// its quotes, or a drive whose label cannot be written; 76 for a missing folder or drive.
 HostCommand TranslateCommandLine(Platform& platform, const std::string& commandLine);
 
 // Splits a command line into words at blanks; double quotes group words.
 std::vector<std::string> SplitCommandLine(const std::string& commandLine);
+
+// What a program left behind when it ended.
+struct ProgramExit {
+  int exitCode = 0;           // as a shell gives it: 128 + the signal for a killed program
+  std::string lastErrorLine;  // the last non-blank line it wrote to standard error, or empty
+};
+
+using ExitHandler = std::function<void(const ProgramExit&)>;
 
 // Starts host programs and tells when they have exited.
 class ProgramStarter {
  public:
   virtual ~ProgramStarter() = default;
   // Starts `command` (or carries out its inProcess at once); returns without waiting.
-  // `onExit` runs from Reap() after the program ended. Throws DosError when the program
-  // cannot be started; its deleteAfterExit files are deleted then too.
-  virtual void Start(const HostCommand& command, int windowStyle, std::function<void()> onExit) = 0;
+  // `onExit` runs from Reap() after the program ended, with its exit (0 and no line for
+  // an in-process command). Throws DosError when the program cannot be started; its
+  // deleteAfterExit files are deleted then too.
+  virtual void Start(const HostCommand& command, int windowStyle, ExitHandler onExit) = 0;
   // Collects programs that have exited and runs their onExit; called from the event loop.
   virtual void Reap() = 0;
 };
 
 // posix_spawn without a shell, in a session of its own, in workDir, with no descriptor of
-// Dovra's but the standard three; a hidden program reads and writes /dev/null.
+// Dovra's but the standard three; a hidden program reads and writes /dev/null. Standard
+// error goes to an unnamed temporary file (never a pipe, so a talkative program never
+// waits for Dovra), read for its last line once the program has ended.
 class HostProgramStarter : public ProgramStarter {
  public:
   // Leaves running programs alone; deletes the files of those that have ended.
   ~HostProgramStarter() override;
-  void Start(const HostCommand& command, int windowStyle, std::function<void()> onExit) override;
+  void Start(const HostCommand& command, int windowStyle, ExitHandler onExit) override;
   void Reap() override;
 
  private:
   struct Child {
     int pid;  // 0: a command carried out in process
-    std::function<void()> onExit;
+    int errorFd;  // the program's standard error, or -1
+    ExitHandler onExit;
     std::vector<std::string> deleteAfterExit;
   };
   std::vector<Child> children_;
@@ -76,7 +96,6 @@ class HostProgramStarter : public ProgramStarter {
 
 // The command line is translated and started through the platform's starter; not waited
 // for. `onExit` runs once the program has exited. Throws DosError when it cannot start.
-void StartProgram(const std::string& commandLine, int windowStyle = kWindowNormal,
-                  std::function<void()> onExit = {});
+void StartProgram(const std::string& commandLine, int windowStyle = kWindowNormal, ExitHandler onExit = {});
 
 }  // namespace dovra

@@ -1,20 +1,25 @@
 #include "core/platform/platform.h"
 
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
 
 #include "core/platform/dos_error.h"
 #include "tests/support/dos_error_of.h"
+#include "tests/support/scratch_mounts.h"
 #include "tests/support/test_drives.h"
 
 namespace dovra {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::TestDrives;
 
 std::string HostCwd() {
@@ -59,6 +64,41 @@ TEST(DosPaths, ToHostFindsTheDiskCaseOfEveryName) {
   EXPECT_EQ(t.platform().ToHost("C:\\WORK\\New.Txt"), t.root() + "/drive-C/Work/New.Txt");
 }
 
+// The disk's names are remembered between questions, and every change made since by any
+// program counts at the next one.
+TEST(DosPaths, ToHostKeepsNothingStale) {
+  TestDrives t;
+  t.dir("C:\\T");
+  const std::string dir = t.host("C:\\T");
+  for (int i = 0; i < 300; ++i) testing::WriteHostFile(dir + "/file" + std::to_string(i), "");
+  testing::WriteHostFile(dir + "/letter.doc", "");
+  const auto seen = [&] { return t.platform().ToHost("C:\\T\\LETTER.DOC"); };
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    std::string expected;  // the name below C:\T
+  };
+  const Step steps[] = {
+      {"the one twin", [] {}, "letter.doc"},
+      {"renamed by another program", [&] { fs::rename(dir + "/letter.doc", dir + "/Letter.Doc"); }, "Letter.Doc"},
+      {"a second twin beside it", [&] { testing::WriteHostFile(dir + "/lETTER.doc", ""); }, "LETTER.DOC"},
+      {"the first twin deleted", [&] { fs::remove(dir + "/Letter.Doc"); }, "lETTER.doc"},
+      {"the folder replaced by another at its path",
+       [&] {
+         fs::rename(dir, dir + ".old");
+         fs::create_directory(dir);
+         testing::WriteHostFile(dir + "/Letter.doc", "");
+       },
+       "Letter.doc"},
+      {"the last twin deleted", [&] { fs::remove(dir + "/Letter.doc"); }, "LETTER.DOC"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    EXPECT_EQ(seen(), dir + "/" + step.expected);
+  }
+}
+
 TEST(DosPaths, ToHostOfAnUnknownDriveIsPathNotFound) {
   TestDrives t;
   EXPECT_EQ(testing::DosErrorNumberOf([&] { t.platform().ToHost("Q:\\X"); }), kErrPathNotFound);
@@ -79,23 +119,49 @@ TEST(DosPaths, ToDosTakesTheDriveWithTheLongestRootAndSkipsNamesADosPathCannotCa
   EXPECT_EQ(t.platform().ToDos(c + "-other/x"), std::nullopt) << "a root is a folder, not a prefix";
 }
 
-TEST(CurrentDirectory, EachDriveKeepsItsOwnAndTheHostFollowsTheCurrentDrive) {
+// The process itself stays at the root: a working directory inside a drive would keep its
+// disk busy, so it could not be taken out.
+TEST(CurrentDirectory, EachDriveKeepsItsOwnAndTheProcessStaysOutsideEveryDrive) {
   TestDrives t;
   t.dir("C:\\WORK");
   t.dir("A:\\SAVE");
   Platform& p = t.platform();
   p.ChDir("C:\\work");
   EXPECT_EQ(p.CurDir(), "C:\\WORK") << "the disk's case is kept";
-  EXPECT_EQ(HostCwd(), t.host("C:\\WORK"));
+  EXPECT_EQ(HostCwd(), "/");
 
   p.ChDir("A:\\SAVE");
   EXPECT_EQ(p.CurrentDrive(), 'C') << "ChDir on another drive does not change the current drive";
-  EXPECT_EQ(HostCwd(), t.host("C:\\WORK"));
 
   p.ChDrive('a');
   EXPECT_EQ(p.CurDir(), "A:\\SAVE");
-  EXPECT_EQ(HostCwd(), t.host("A:\\SAVE"));
   EXPECT_EQ(p.CurDir('C'), "C:\\WORK");
+  EXPECT_EQ(HostCwd(), "/");
+}
+
+TEST(CurrentDirectory, APlatformStartedInsideADriveLeavesIt) {
+  TestDrives t;
+  t.dir("C:\\WORK");
+  ASSERT_EQ(chdir(t.host("C:\\WORK").c_str()), 0);
+  Platform started(t.platform().drives(), t.settingsHost(), t.ui(), t.starter(), t.host("C:\\WORK"));
+  EXPECT_EQ(started.CurDir(), "C:\\WORK") << "the folder started in is still the current directory";
+  EXPECT_EQ(HostCwd(), "/");
+}
+
+// A removable disk on view, current drive and directory, can be unmounted at once.
+TEST(CurrentDirectory, ADiskOnViewCanBeUnmounted) {
+  TestDrives t;
+  testing::ScratchMount mount;
+  if (!mount.MountTmpfs(t.host("A:\\"), "size=1m")) GTEST_SKIP() << mount.reason();
+  t.dir("A:\\SAVE");
+  Platform& p = t.platform();
+  p.ChDrive('A');
+  p.ChDir("A:\\SAVE");
+  ASSERT_EQ(p.CurDir(), "A:\\SAVE");
+  // A name in another case makes Dovra watch the folder for changes; that keeps no disk busy.
+  EXPECT_EQ(p.ToHost("A:\\save"), t.host("A:\\SAVE"));
+  EXPECT_EQ(p.ToHost("A:\\SAVE\\NEW.TXT"), t.host("A:\\SAVE") + "/NEW.TXT");
+  EXPECT_EQ(umount2(t.host("A:\\").c_str(), 0), 0) << "the disk is busy: " << std::strerror(errno);
 }
 
 TEST(CurrentDirectory, FailuresLeaveTheCurrentDirectoryAlone) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,6 +73,11 @@ std::vector<std::string> ZipListCopiesIn(const std::string& folder) {
     if (name.starts_with("zip-list.")) found.push_back(name);
   }
   return found;
+}
+
+// The list copy a translated PKZIP leaves for the program, removed when none runs.
+void RemoveZipListCopy(const HostCommand& command) {
+  for (const std::string& file : command.deleteAfterExit) fs::remove(file);
 }
 
 TEST(SplitCommandLineTest, WordsAtBlanksAndQuotesGroup) {
@@ -163,11 +169,11 @@ TEST_F(TranslateTest, CommandLinesBecomeHostArgumentVectors) {
       {"pkzip.exe in small letters, list by full path", "pkzip.exe C:\\WORK\\LETTER.zip @C:\\WORK\\$temp.tmp",
        {"zip", "-j", "-q", "C:\\WORK\\LETTER.zip", "-@"}, false},
       {"PKUNZIP never overwrites", "PKUNZIP C:\\WORK\\A.ZIP D:\\SAVE",
-       {"unzip", "-q", "-n", "C:\\WORK\\A.ZIP", "-d", "D:\\SAVE"}, false},
+       {"unzip", "-q", "-n", kPassedFdPath, "-d", "D:\\SAVE"}, false},
       {"PKUNZIP archive and target with blanks", "PKUNZIP C:\\MY ZIPS\\OLD  FILES.ZIP D:\\NEW DIR",
-       {"unzip", "-q", "-n", "C:\\MY ZIPS\\OLD  FILES.ZIP", "-d", "D:\\NEW DIR"}, false},
+       {"unzip", "-q", "-n", kPassedFdPath, "-d", "D:\\NEW DIR"}, false},
       {"PKUNZIP into a folder still to be made", "PKUNZIP C:\\WORK\\A.ZIP D:\\SAVE\\NEW",
-       {"unzip", "-q", "-n", "C:\\WORK\\A.ZIP", "-d", "D:\\SAVE\\NEW"}, false},
+       {"unzip", "-q", "-n", kPassedFdPath, "-d", "D:\\SAVE\\NEW"}, false},
       {"xcopy32 copies the source's contents", "xcopy32 C:\\DATA\\*.*  D:\\SAVE\\DATA /s/e  ",
        {"rsync", "-rt", "--", "C:\\DATA/", "D:\\SAVE\\DATA"}, false},
       {"xcopy32 with blanks in both folders", "XCOPY32 C:\\MY DATA\\*.*  D:\\SAVE\\MY DATA /S /E",
@@ -192,6 +198,67 @@ TEST_F(TranslateTest, CommandLinesBecomeHostArgumentVectors) {
     EXPECT_EQ(command.stdoutToNull, c.stdoutToNull);
     EXPECT_EQ(command.workDir, H("C:\\WORK"));
     EXPECT_FALSE(command.inProcess);
+  }
+}
+
+// unzip reads its archive argument as a pattern: it gets the archive open instead, by a
+// name without pattern characters. A target that ends the line keeps its trailing blanks
+// when a folder of that name exists.
+TEST_F(TranslateTest, UnzipGetsItsArchiveOpenAndTheTargetAsNamed) {
+  t.file("C:\\WORK\\star*.zip");
+  t.file("C:\\WORK\\a[1].zip");
+  t.dir("D:\\OUT ");
+  t.dir("D:\\OUT");
+  struct Case {
+    const char* name;
+    const char* line;
+    const char* archive;
+    const char* target;
+  };
+  const Case cases[] = {
+      {"a star in the archive's name", "PKUNZIP C:\\WORK\\star*.zip D:\\SAVE", "C:\\WORK\\star*.zip", "D:\\SAVE"},
+      {"brackets in the archive's name", "PKUNZIP C:\\WORK\\a[1].zip D:\\SAVE", "C:\\WORK\\a[1].zip", "D:\\SAVE"},
+      {"a target ending in a blank", "PKUNZIP C:\\WORK\\A.ZIP D:\\OUT ", "C:\\WORK\\A.ZIP", "D:\\OUT "},
+      {"a quoted target ending in a blank", "PKUNZIP C:\\WORK\\A.ZIP \"D:\\OUT \"", "C:\\WORK\\A.ZIP", "D:\\OUT "},
+      {"blanks after a target that has none", "PKUNZIP C:\\WORK\\A.ZIP D:\\SAVE  ", "C:\\WORK\\A.ZIP", "D:\\SAVE"},
+      {"blanks before >nul are no part of the target", "PKUNZIP C:\\WORK\\A.ZIP D:\\OUT >nul", "C:\\WORK\\A.ZIP",
+       "D:\\OUT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HostCommand command = TranslateCommandLine(t.platform(), c.line);
+    EXPECT_EQ(command.argv, Expected({"unzip", "-q", "-n", kPassedFdPath, "-d", c.target}));
+    EXPECT_EQ(command.passedFile, H(c.archive));
+  }
+}
+
+// The archive PKZIP writes has the name the line gives it, or the command fails saying why.
+TEST_F(TranslateTest, ZipWritesTheArchiveNamedOrRefuses) {
+  struct Case {
+    const char* name;
+    const char* line;
+    const char* archive;  // nullptr: refused with 75
+    const char* inMessage;
+  };
+  const Case cases[] = {
+      {"a quote in the name is part of it", "PKZIP C:\\WORK\\say \"hi\".zip @$temp.tmp", "C:\\WORK\\say \"hi\".zip",
+       ""},
+      {"a name in quotes", "PKZIP \"C:\\WORK\\MY LETTERS.zip\" @$temp.tmp", "C:\\WORK\\MY LETTERS.zip", ""},
+      {"quotes that enclose no one name", "PKZIP \"C:\\WORK\\a\" \"b\".zip @$temp.tmp", nullptr,
+       "cannot tell the archive's name"},
+      {"a name without extension, which zip would change", "PKZIP C:\\WORK.D\\BACKUP @$temp.tmp", nullptr,
+       "C:\\WORK.D\\BACKUP"},
+      {"a trailing dot is an extension zip keeps", "PKZIP C:\\WORK\\draft. @$temp.tmp", "C:\\WORK\\draft.", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing::ThrownDosError e = testing::DosErrorOf([&] {
+      const HostCommand command = TranslateCommandLine(t.platform(), c.line);
+      EXPECT_EQ(command.argv, Expected({"zip", "-j", "-q", c.archive ? c.archive : "", "-@"}));
+      RemoveZipListCopy(command);
+    });
+    EXPECT_EQ(e.number, c.archive ? 0 : kErrPathFileAccess) << e.message;
+    EXPECT_THAT(e.message, ::testing::HasSubstr(c.inMessage));
   }
 }
 
@@ -278,13 +345,15 @@ TEST_F(TranslateTest, NotepadOpensTheFirstGraphicalEditorOnPath) {
 }
 
 TEST_F(TranslateTest, StartProgramHandsTheTranslatedCommandToTheStarter) {
-  bool exited = false;
-  StartProgram("C:\\TOOLS\\RUN.EXE C:\\WORK\\NOTE.TXT", kWindowNormal, [&] { exited = true; });
+  std::optional<ProgramExit> exit;
+  StartProgram("C:\\TOOLS\\RUN.EXE C:\\WORK\\NOTE.TXT", kWindowNormal, [&](const ProgramExit& e) { exit = e; });
   ASSERT_EQ(t.starter().started.size(), 1u);
   EXPECT_EQ(t.starter().started[0].command.argv, Expected({"C:\\TOOLS\\RUN.EXE", "C:\\WORK\\NOTE.TXT"}));
   EXPECT_EQ(t.starter().started[0].windowStyle, kWindowNormal);
-  t.starter().FinishAll();
-  EXPECT_TRUE(exited);
+  t.starter().FinishAll({2, "run: disk full"});
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->exitCode, 2);
+  EXPECT_EQ(exit->lastErrorLine, "run: disk full");
   EXPECT_THROW(StartProgram("C:\\TOOLS\\NONE.EXE"), DosError);
   EXPECT_EQ(t.starter().started.size(), 1u);
 }
@@ -433,11 +502,54 @@ TEST(HostProgramStarterTest, ProgramRunsInItsFolderReadsTheListAndTheListGoesAft
   command.workDir = work;
   HostProgramStarter starter;
   bool exited = false;
-  starter.Start(command, kWindowHidden, [&] { exited = true; });
+  starter.Start(command, kWindowHidden, [&](const ProgramExit&) { exited = true; });
   EXPECT_TRUE(fs::exists(list)) << "deleted before the program ended";
   ReapUntil(starter, exited);
   EXPECT_EQ(ReadHostFile(out), work + "\none\ntwo\n");
   EXPECT_FALSE(fs::exists(list));
+}
+
+// What a program leaves for its caller: the shell's exit code and its last words on
+// standard error, however much it wrote before them.
+TEST(HostProgramStarterTest, ExitHandsOverTheExitCodeAndTheLastErrorLine) {
+  struct Case {
+    const char* name;
+    const char* body;
+    int windowStyle;
+    int exitCode;
+    const char* lastErrorLine;
+  };
+  const Case cases[] = {
+      {"success, silent", "exit 0\n", kWindowHidden, 0, ""},
+      {"failure code and last line", "echo first >&2\necho 'zip error: disk full' >&2\nexit 3\n", kWindowHidden, 3,
+       "zip error: disk full"},
+      {"blank lines after the last words", "printf 'why\\n\\n  \\n\\r\\n' >&2\nexit 1\n", kWindowNormal, 1, "why"},
+      {"line without newline, CRLF before", "printf 'a\\r\\nlast' >&2\nexit 0\n", kWindowHidden, 0, "last"},
+      {"stdout is not stderr", "echo out\necho err >&2\necho more-out\n", kWindowHidden, 0, "err"},
+      {"much output before the end (no pipe to fill)",
+       "i=0\nwhile [ $i -lt 3000 ]; do echo \"line $i of a long log that fills any pipe\" >&2; i=$((i+1)); done\n"
+       "echo done >&2\n",
+       kWindowHidden, 0, "done"},
+      {"killed by a signal", "echo dying >&2\nkill -KILL $$\n", kWindowHidden, 128 + SIGKILL, "dying"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir tmp;
+    HostCommand command;
+    command.argv = {Script(tmp.path(), "probe", c.body)};
+    command.workDir = tmp.path();
+    HostProgramStarter starter;
+    std::optional<ProgramExit> exit;
+    bool exited = false;
+    starter.Start(command, c.windowStyle, [&](const ProgramExit& e) {
+      exit = e;
+      exited = true;
+    });
+    ReapUntil(starter, exited);
+    ASSERT_TRUE(exit);
+    EXPECT_EQ(exit->exitCode, c.exitCode);
+    EXPECT_EQ(exit->lastErrorLine, c.lastErrorLine);
+  }
 }
 
 TEST(HostProgramStarterTest, StandardHandlesSessionAndNoLeakedDescriptors) {
@@ -470,7 +582,7 @@ TEST(HostProgramStarterTest, StandardHandlesSessionAndNoLeakedDescriptors) {
     command.workDir = tmp.path();
     HostProgramStarter starter;
     bool exited = false;
-    starter.Start(command, c.windowStyle, [&] { exited = true; });
+    starter.Start(command, c.windowStyle, [&](const ProgramExit&) { exited = true; });
     close(leaked);
     ReapUntil(starter, exited);
     const std::string seen = ReadHostFile(out);
@@ -512,7 +624,7 @@ TEST(HostProgramStarterTest, ProgramThatCannotStartThrowsAndLeavesNoListBehind) 
     command.deleteAfterExit = {list};
     HostProgramStarter starter;
     bool exited = false;
-    EXPECT_THROW(starter.Start(command, kWindowHidden, [&] { exited = true; }), DosError);
+    EXPECT_THROW(starter.Start(command, kWindowHidden, [&](const ProgramExit&) { exited = true; }), DosError);
     EXPECT_FALSE(fs::exists(list));
     starter.Reap();
     EXPECT_FALSE(exited);
@@ -525,11 +637,18 @@ TEST(HostProgramStarterTest, InProcessCommandRunsAtStartAndItsOnExitAtReap) {
   bool exited = false;
   HostCommand command;
   command.inProcess = [&] { ++steps; };
-  starter.Start(command, kWindowHidden, [&] { exited = true; });
+  std::optional<ProgramExit> exit;
+  starter.Start(command, kWindowHidden, [&](const ProgramExit& e) {
+    exit = e;
+    exited = true;
+  });
   EXPECT_EQ(steps, 1);
   EXPECT_FALSE(exited);
   starter.Reap();
   EXPECT_TRUE(exited);
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->exitCode, 0);
+  EXPECT_EQ(exit->lastErrorLine, "");
   starter.Reap();
   EXPECT_EQ(steps, 1);
 }
@@ -543,7 +662,7 @@ TEST(HostProgramStarterTest, FailingInProcessCommandPassesItsErrorAndCleansUp) {
   command.inProcess = [] { ThrowDosError(kErrPermissionDenied, "A:\\"); };
   command.deleteAfterExit = {list};
   bool exited = false;
-  EXPECT_THROW(starter.Start(command, kWindowHidden, [&] { exited = true; }), DosError);
+  EXPECT_THROW(starter.Start(command, kWindowHidden, [&](const ProgramExit&) { exited = true; }), DosError);
   EXPECT_FALSE(fs::exists(list));
   starter.Reap();
   EXPECT_FALSE(exited);
@@ -557,9 +676,9 @@ TEST(HostProgramStarterTest, OnExitMayStartTheNextProgram) {
   HostCommand second;
   second.inProcess = [] {};
   bool done = false;
-  starter.Start(first, kWindowHidden, [&] {
+  starter.Start(first, kWindowHidden, [&](const ProgramExit&) {
     order.push_back(1);
-    starter.Start(second, kWindowHidden, [&] {
+    starter.Start(second, kWindowHidden, [&](const ProgramExit&) {
       order.push_back(2);
       done = true;
     });
@@ -597,7 +716,7 @@ class RealToolsTest : public ::testing::Test {
 
   void Run(const std::string& line, int windowStyle) {
     bool exited = false;
-    StartProgram(line, windowStyle, [&] { exited = true; });
+    StartProgram(line, windowStyle, [&](const ProgramExit&) { exited = true; });
     ReapUntil(starter, exited);
   }
 
@@ -621,6 +740,36 @@ TEST_F(RealToolsTest, ZipPacksTheListAndUnzipKeepsExistingFiles) {
   Run("PKUNZIP C:\\WORK\\LETTER.zip D:\\OUT", kWindowHidden);
   EXPECT_EQ(t.read("D:\\OUT\\MY NOTE.TXT"), "note");
   EXPECT_EQ(t.read("D:\\OUT\\LETTER.DOC"), "kept") << "an existing file was replaced";
+}
+
+// Archives named like patterns, each beside the look-alike a pattern would also take.
+TEST_F(RealToolsTest, ArchivesAreTheOnesNamedNeverTheirLookAlikes) {
+  if (const std::string tool = Missing({"zip", "unzip"}); !tool.empty()) GTEST_SKIP() << tool << " is not installed";
+  struct Archive {
+    const char* name;
+    const char* holds;
+  };
+  const Archive archives[] = {
+      {"star*.zip", "STAR.TXT"}, {"starX.zip", "X.TXT"},     {"a[1].zip", "BRACKET.TXT"},
+      {"a1.zip", "ONE.TXT"},     {"say \"hi\".zip", "QUOTE.TXT"}, {"say hi.zip", "NOQUOTE.TXT"},
+  };
+  t.dir("C:\\Z");
+  real.ChDir("C:\\Z");
+  for (const Archive& a : archives) {
+    t.file(std::string("C:\\Z\\") + a.holds, a.holds);
+    t.file("C:\\Z\\LIST.TMP", std::string("C:\\Z\\") + a.holds + "\r\n");
+    Run(std::string("PKZIP C:\\Z\\") + a.name + " @LIST.TMP", kWindowHidden);
+  }
+  for (const Archive& a : archives) {
+    SCOPED_TRACE(a.name);
+    ASSERT_TRUE(fs::exists(t.host("C:\\Z") + "/" + a.name));
+    const std::string out = std::string("D:\\OUT ") + a.holds;
+    t.dir(out + " ");
+    Run(std::string("PKUNZIP C:\\Z\\") + a.name + " " + out + " ", kWindowHidden);
+    std::vector<std::string> extracted;
+    for (const auto& e : fs::directory_iterator(t.host(out) + " ")) extracted.push_back(e.path().filename());
+    EXPECT_EQ(extracted, std::vector<std::string>{a.holds});
+  }
 }
 
 TEST_F(RealToolsTest, XcopyCopiesTheTreeWithItsTimes) {
