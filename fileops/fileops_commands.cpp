@@ -1,9 +1,15 @@
 #include "fileops/fileops_commands.h"
 
+#include "fileops/directory_commands.h"
 #include "mainwin/frm_dovra.h"
 
 namespace dovra {
 
-void InstallFileopsCommands(frmDovra& form) { (void)form; }
+void InstallFileopsCommands(frmDovra& form) {
+  for (const char* item : {"popAddDir", "mnuAddDir"}) form.SetCommand(item, [&form] { popAddDir_Click(form); });
+  for (const char* item : {"popKillDir", "mnuKillDir"}) form.SetCommand(item, [&form] { popKillDir_Click(form); });
+  for (const char* item : {"popRENDir", "mnuRenameDir"}) form.SetCommand(item, [&form] { popRENDir_Click(form); });
+  form.SetCommand("mnuReadDirSize", [&form] { mnuReadDirSize_Click(form); });
+}
 
 }  // namespace dovra
