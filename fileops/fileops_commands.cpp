@@ -1,6 +1,7 @@
 #include "fileops/fileops_commands.h"
 
 #include "fileops/directory_commands.h"
+#include "fileops/frm_view_file.h"
 #include "mainwin/frm_dovra.h"
 
 namespace dovra {
@@ -10,6 +11,8 @@ void InstallFileopsCommands(frmDovra& form) {
   for (const char* item : {"popKillDir", "mnuKillDir"}) form.SetCommand(item, [&form] { popKillDir_Click(form); });
   for (const char* item : {"popRENDir", "mnuRenameDir"}) form.SetCommand(item, [&form] { popRENDir_Click(form); });
   form.SetCommand("mnuReadDirSize", [&form] { mnuReadDirSize_Click(form); });
+  form.SetCommand("mnuView", [&form] { mnuView_Click(form); });
+  form.SetCommand("mnuEdit", [&form] { mnuEdit_Click(form); });
 }
 
 }  // namespace dovra
