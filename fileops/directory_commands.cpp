@@ -96,17 +96,23 @@ WalkProgress ShowOnStatusLine(frmDovra& form) {
 
 Ui& ui() { return platform().ui(); }
 
+}  // namespace
+
+bool RefusedAsDriveRoot(const std::string& dir, const std::string& what) {
+  if (dir.size() > 3) return false;
+  ui().MsgBox(dir + " is the root of drive " + dir.substr(0, 2) + " Dovra does not " + what + " a whole drive.",
+              mb::kOkOnly | mb::kExclamation, {});
+  return true;
+}
+
+namespace {
+
 // A drive root or a mount point holds a whole file system: refused with a message.
 bool RefusedAsFileSystem(const std::string& dir, const std::string& what) {
-  std::string reason;
-  if (dir.size() <= 3) {
-    reason = dir + " is the root of drive " + dir.substr(0, 2) + " Dovra does not " + what + " a whole drive.";
-  } else if (IsMountPoint(platform().ToHost(dir))) {
-    reason = dir + " is where another file system is mounted: Dovra does not " + what + " it.";
-  } else {
-    return false;
-  }
-  ui().MsgBox(reason, mb::kOkOnly | mb::kExclamation, {});
+  if (RefusedAsDriveRoot(dir, what)) return true;
+  if (!IsMountPoint(platform().ToHost(dir))) return false;
+  ui().MsgBox(dir + " is where another file system is mounted: Dovra does not " + what + " it.",
+              mb::kOkOnly | mb::kExclamation, {});
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/programs.h"
 #include "core/walker.h"
 
 namespace dovra {
@@ -41,6 +42,14 @@ TreeLeft DeleteTree(const std::vector<std::string>& list, int count, const WalkP
 
 // The message naming what stayed of `dir`.
 std::string TreeLeftText(const std::string& dir, const TreeLeft& left);
+
+// A drive root (C:\) is refused with a message saying Dovra does not `what` ("delete") a
+// whole drive; true when it was.
+bool RefusedAsDriveRoot(const std::string& dir, const std::string& what);
+
+// The message after xcopy32 ended in failure: the directory, where it went, and the
+// program's last error line (or its exit code when it wrote none).
+std::string CopyFailedText(const std::string& dir, const std::string& newDir, const ProgramExit& exit);
 
 // The handlers; the menu items call the pop-up items' ones.
 void popAddDir_Click(frmDovra& form);

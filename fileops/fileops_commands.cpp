@@ -16,6 +16,8 @@ void InstallFileopsCommands(frmDovra& form) {
   for (const char* item : {"popAddDir", "mnuAddDir"}) form.SetCommand(item, [&form] { popAddDir_Click(form); });
   for (const char* item : {"popKillDir", "mnuKillDir"}) form.SetCommand(item, [&form] { popKillDir_Click(form); });
   for (const char* item : {"popRENDir", "mnuRenameDir"}) form.SetCommand(item, [&form] { popRENDir_Click(form); });
+  form.SetCommand("popCopyDir", [&form] { popCopyDir_Click(form); });
+  form.SetCommand("mnuCopyDir", [&form] { mnuCopyDir_Click(form); });
   form.SetCommand("mnuReadDirSize", [&form] { mnuReadDirSize_Click(form); });
   form.SetCommand("mnuView", [&form] { mnuView_Click(form); });
   form.SetCommand("mnuEdit", [&form] { mnuEdit_Click(form); });

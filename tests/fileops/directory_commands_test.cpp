@@ -12,6 +12,8 @@
 
 #include "core/platform/dos_error.h"
 #include "core/platform/file_ops.h"
+#include "core/platform/programs.h"
+#include "dialogs/frm_select_fd.h"
 #include "fileops/fileops_commands.h"
 #include "mainwin/frm_dovra.h"
 #include "tests/support/dos_error_of.h"
@@ -19,6 +21,7 @@
 #include "tests/support/test_drives.h"
 #include "toolkit/dir_list_box.h"
 #include "toolkit/panel3d.h"
+#include "toolkit/picture_toolbar.h"
 
 namespace dovra {
 namespace {
@@ -47,8 +50,8 @@ class DirectoryCommandsTest : public ::testing::Test {
 
 TEST_F(DirectoryCommandsTest, MenuAndPopUpItemsAreEnabled) {
   Open("C:\\WORK");
-  for (const char* item : {"mnuAddDir", "mnuKillDir", "mnuRenameDir", "mnuReadDirSize", "popAddDir", "popKillDir",
-                           "popRENDir"}) {
+  for (const char* item : {"mnuAddDir", "mnuKillDir", "mnuRenameDir", "mnuCopyDir", "mnuReadDirSize", "popAddDir",
+                           "popKillDir", "popRENDir", "popCopyDir"}) {
     SCOPED_TRACE(item);
     ASSERT_NE(form->menuItem(item), nullptr);
     EXPECT_TRUE(form->menuItem(item)->isEnabled());
@@ -305,6 +308,138 @@ TEST_F(DirectoryCommandsTest, RenameOntoAnExistingDirectoryShowsThePlatformsMess
   t.ui().VerifyDone();
   EXPECT_TRUE(t.exists("C:\\WORK\\OLD\\A.TXT"));
   EXPECT_TRUE(t.exists("C:\\WORK\\NEW\\B.TXT"));
+}
+
+// --- Copy directory ---
+
+class CopyDirectoryTest : public DirectoryCommandsTest {
+ protected:
+  // The selector answers with `target`, or Cancel when it is empty.
+  void Choose(const std::string& target) {
+    t.ui().ExpectModal("frmSelectFD", [this, target](ModalForm& f) {
+      auto& s = dynamic_cast<frmSelectFD&>(f);
+      EXPECT_EQ(s.windowTitle().toStdString(), "COPY Directory ");
+      if (target.empty()) {
+        s.cmdCancel_Click();
+        return;
+      }
+      t.dir(target);
+      s.Dir1->setPath(target);
+      s.cmdOk_Click();
+    });
+  }
+  QColor StatusColour() const { return form->lblStatus->palette().color(QPalette::WindowText); }
+};
+
+TEST_F(CopyDirectoryTest, StartsXcopy32HiddenWithTheRedStatusText) {
+  t.file("C:\\DATA\\A.TXT");
+  t.file("C:\\DATA\\SUB\\B.TXT");
+  Open("C:\\DATA");
+  const QColor normal = StatusColour();
+  Choose("E:\\SAVE");
+  form->RunMenuItem("mnuCopyDir");
+  t.ui().VerifyDone();
+  EXPECT_TRUE(fs::is_directory(t.host("E:\\SAVE\\DATA")));
+  ASSERT_EQ(t.starter().started.size(), 1u);
+  const auto& started = t.starter().started.front();
+  EXPECT_EQ(started.windowStyle, kWindowHidden);
+  EXPECT_EQ(started.command.argv,
+            TranslateCommandLine(t.platform(), "xcopy32 C:\\DATA\\*.*  E:\\SAVE\\DATA /s/e  ").argv);
+  EXPECT_EQ(started.command.argv, (std::vector<std::string>{"rsync", "-rt", "--", t.host("C:\\DATA") + "/",
+                                                            t.host("E:\\SAVE\\DATA")}));
+  EXPECT_EQ(form->lblStatus->caption(),
+            "Copying C:\\DATA\\*.*   to E:\\SAVE\\DATA       (including subdirectories)");
+  EXPECT_EQ(StatusColour(), QColor(128, 0, 0));
+  EXPECT_FALSE(t.ui().busy());
+  EXPECT_EQ(form->Dir1->path(), "C:\\DATA");
+  EXPECT_TRUE(form->Toolbar1->pressed(2)) << "the button of drive C";
+
+  t.starter().FinishAll(ProgramExit{0, ""});
+  EXPECT_EQ(StatusColour(), QColor(128, 0, 0)) << "a copy that succeeds changes nothing shown";
+  EXPECT_NE(StatusColour(), normal);
+}
+
+TEST_F(CopyDirectoryTest, ACopyEndingInFailureNamesTheDirectoryAndTheLastErrorLine) {
+  t.file("C:\\DATA\\A.TXT");
+  Open("C:\\DATA");
+  const std::string status = form->lblStatus->caption();
+  const QColor normal = StatusColour();
+  Choose("E:\\SAVE");
+  form->RunMenuItem("popCopyDir");
+  const struct {
+    ProgramExit exit;
+    const char* text;
+  } cases[] = {
+      {{23, "rsync: write failed on \"x\": No space left on device (28)"},
+       "Copying C:\\DATA to E:\\SAVE\\DATA failed:\rrsync: write failed on \"x\": No space left on device (28)"},
+      {{11, ""}, "Copying C:\\DATA to E:\\SAVE\\DATA failed:\rthe copy program ended with code 11"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CopyFailedText("C:\\DATA", "E:\\SAVE\\DATA", c.exit), c.text);
+  t.ui().ExpectMsgBox(cases[0].text, mb::kOkOnly | mb::kCritical, "Copy directory", mb::kOk);
+  t.starter().FinishAll(cases[0].exit);
+  t.ui().VerifyDone();
+  EXPECT_EQ(form->lblStatus->caption(), status) << "the copying text does not stay after a failure";
+  EXPECT_EQ(StatusColour(), normal);
+}
+
+TEST_F(CopyDirectoryTest, AnExistingTargetIsCopiedOntoOnlyAfterYes) {
+  t.file("C:\\DATA\\A.TXT");
+  t.file("E:\\SAVE\\DATA\\OLD.TXT");
+  const std::string question =
+      "E:\\SAVE\\DATA already exists ! Existing files will be overwritten without warning!\rDo you want to proceed ?";
+  Open("C:\\DATA");
+  Choose("E:\\SAVE");
+  t.ui().ExpectMsgBox(question, 20, "Copy directory", mb::kNo);
+  t.ui().ExpectMsgBox("Dovra recommands to use BACK UP command !", 64, "Copy directory", mb::kOk);
+  form->RunMenuItem("mnuCopyDir");
+  t.ui().VerifyDone();
+  EXPECT_TRUE(t.starter().started.empty());
+  EXPECT_NE(form->lblStatus->caption().find("file(s)"), std::string::npos) << "the status line untouched";
+
+  Choose("E:\\SAVE");
+  t.ui().ExpectMsgBox(question, 20, "Copy directory", mb::kYes);
+  form->RunMenuItem("mnuCopyDir");
+  t.ui().VerifyDone();
+  EXPECT_EQ(t.starter().started.size(), 1u);
+  EXPECT_TRUE(t.exists("E:\\SAVE\\DATA\\OLD.TXT"));
+}
+
+TEST_F(CopyDirectoryTest, IntoItselfOrBelowItselfIsRefusedBeforeAnythingStarts) {
+  t.file("C:\\DATA\\A.TXT");
+  t.dir("C:\\DATA\\SUB");
+  t.dir("C:\\DATA2");
+  const struct {
+    const char* target;
+    bool refused;
+  } cases[] = {{"C:\\DATA\\SUB", true}, {"C:\\DATA", true}, {"C:\\DATA\\SUB\\DEEP", true}, {"C:\\DATA2", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    Open("C:\\DATA");
+    t.starter().started.clear();
+    Choose(c.target);
+    if (c.refused) {
+      t.ui().ExpectMsgBox(std::string("C:\\DATA cannot be copied into itself: ") + c.target + " lies in C:\\DATA.",
+                          mb::kOkOnly | mb::kExclamation, "Copy directory", mb::kOk);
+    }
+    form->RunMenuItem("mnuCopyDir");
+    t.ui().VerifyDone();
+    EXPECT_EQ(t.starter().started.empty(), c.refused);
+    EXPECT_EQ(t.exists(std::string(c.target) + "\\DATA"), !c.refused);
+  }
+}
+
+TEST_F(CopyDirectoryTest, CancelInTheSelectorOrADriveRootStartsNothing) {
+  t.file("C:\\DATA\\A.TXT");
+  Open("C:\\DATA");
+  Choose("");
+  form->RunMenuItem("mnuCopyDir");
+  t.ui().VerifyDone();
+  Open("C:\\");
+  t.ui().ExpectMsgBox("C:\\ is the root of drive C: Dovra does not copy a whole drive.", mb::kOkOnly | mb::kExclamation,
+                      "", mb::kOk);
+  form->RunMenuItem("popCopyDir");
+  t.ui().VerifyDone();
+  EXPECT_TRUE(t.starter().started.empty());
 }
 
 // --- Read directory size ---
