@@ -1,5 +1,7 @@
 #include "dialogs/zip_commands.h"
 
+#include <QPointer>
+
 #include "core/platform/dos_error.h"
 #include "core/platform/file_ops.h"
 #include "core/platform/platform.h"
@@ -36,10 +38,10 @@ void ShowDirectoryAgain(frmDovra& form, const std::string& dir) {
 // it wrote to is still on view, the list read again so what it wrote shows as it ended.
 ExitHandler ReportEnd(frmDovra& form, const std::string& archive, const std::string& folder,
                       const std::string& title) {
-  return [&form, archive, folder, title](const ProgramExit& exit) {
+  return [window = QPointer<frmDovra>(&form), archive, folder, title](const ProgramExit& exit) {
     Ui& ui = platform().ui();
     if (exit.exitCode != 0) ui.MsgBox(ArchiveFailedText(archive, exit), mb::kOkOnly | mb::kExclamation, title);
-    if (NormalizedDirPath(folder) == form.Dir1->path()) RunCommand(ui, [&form] { form.Dir1_Change(); });
+    if (window && NormalizedDirPath(folder) == window->Dir1->path()) RunCommand(ui, [&window] { window->Dir1_Change(); });
   };
 }
 

@@ -1,6 +1,7 @@
 // Copy directory: the tree shown goes, with all below it, into a directory the user picks,
 // copied by the external xcopy32 in the background.
 
+#include <QPointer>
 #include <filesystem>
 #include <optional>
 
@@ -103,9 +104,9 @@ void popCopyDir_Click(frmDovra& form) {
   ui.SetBusy(true);
   try {
     StartProgram("xcopy32 " + source + newDir + " /s/e  ", kWindowHidden,
-                 [&form, saved, shown, newDir](const ProgramExit& exit) {
+                 [window = QPointer<frmDovra>(&form), saved, shown, newDir](const ProgramExit& exit) {
                    if (exit.exitCode == 0) return;
-                   saved.PutBack(form);
+                   if (window) saved.PutBack(*window);
                    platform().ui().MsgBox(CopyFailedText(shown, newDir, exit), mb::kOkOnly | mb::kCritical,
                                           "Copy directory");
                  });
