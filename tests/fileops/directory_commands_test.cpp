@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -126,11 +127,13 @@ TEST_F(DirectoryCommandsTest, DeleteEmptyDirectoryAsksCurrentDirectoryAndShowsTh
 TEST_F(DirectoryCommandsTest, DeleteDirectoryCancelledLeavesEverything) {
   t.file("C:\\WORK\\OLD\\SUB\\A.TXT");
   Open("C:\\WORK\\OLD");
+  const std::string status = form->lblStatus->caption();
   t.ui().ExpectMsgBox("C:\\WORK\\OLD\rand  1 sub directories will be deleted!\rProceed ?", kOkCancelExclamation, "",
                       mb::kCancel);
   form->RunMenuItem("mnuKillDir");
   EXPECT_TRUE(t.exists("C:\\WORK\\OLD\\SUB\\A.TXT"));
   EXPECT_EQ(form->Dir1->path(), "C:\\WORK\\OLD");
+  EXPECT_EQ(form->lblStatus->caption(), status) << "the walk's last directory does not stay on the status line";
 }
 
 TEST_F(DirectoryCommandsTest, DeleteTreeGoesFromTheLastDirectoryToTheFirst) {
@@ -449,22 +452,29 @@ TEST_F(DirectoryCommandsTest, ReadDirectorySizeCountsDirectoriesBelowAndAllBytes
     const char* dir;
     std::vector<std::pair<std::string, size_t>> files;
     const char* text;
+    std::vector<std::string> walked;  // sorted
   };
   const Case cases[] = {
-      {"C:\\FLAT", {{"A.TXT", 1000}, {"B.TXT", 234}}, "C:\\FLAT\rand 'his'  0 directories have a total size of 1 234 bytes !"},
+      {"C:\\FLAT", {{"A.TXT", 1000}, {"B.TXT", 234}}, "C:\\FLAT\rand 'his'  0 directories have a total size of 1 234 bytes !", {}},
       {"C:\\DEEP",
        {{"A.TXT", 1}, {"X\\B.TXT", 10}, {"X\\Y\\C.TXT", 100}, {"Z\\.hidden", 1000000}},
-       "C:\\DEEP\rand 'his'  3 directories have a total size of 1 000 111 bytes !"},
+       "C:\\DEEP\rand 'his'  3 directories have a total size of 1 000 111 bytes !",
+       {"C:\\DEEP\\X", "C:\\DEEP\\X\\Y", "C:\\DEEP\\Z"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dir);
     for (const auto& [name, size] : c.files) t.file(std::string(c.dir) + "\\" + name, std::string(size, 'x'));
     Open(c.dir);
     const std::string status = form->lblStatus->caption();
+    std::vector<std::string> shownWhileWalking;
+    t.ui().OnYield([&] { shownWhileWalking.push_back(form->lblStatus->caption()); });
     t.ui().ExpectMsgBox(c.text, mb::kOkOnly | mb::kInformation, "Dovra - Directory information", mb::kOk);
     form->RunMenuItem("mnuReadDirSize");
     t.ui().VerifyDone();
+    t.ui().OnYield({});
     EXPECT_EQ(form->lblStatus->caption(), status);
+    std::sort(shownWhileWalking.begin(), shownWhileWalking.end());
+    EXPECT_EQ(shownWhileWalking, c.walked) << "each directory on the status line, one yield each";
   }
 }
 
