@@ -6,8 +6,6 @@
 //                                         directory does: the walk, then DeleteTree
 // The host's root is drive C:, so paths are handed over as C:\... paths.
 
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <exception>
@@ -25,12 +23,7 @@
 namespace {
 
 using namespace dovra;
-
-std::string DosPathOf(const std::string& hostPath) {
-  const std::optional<std::string> dos = platform().ToDos(hostPath);
-  if (!dos) throw std::runtime_error("no DOS path for " + hostPath);
-  return *dos;
-}
+using bench::DosPathOf;
 
 int PrintNames(const std::string& hostArchive) {
   std::vector<std::string> names;
@@ -65,25 +58,5 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  char settings[] = "/tmp/fileops_tool_bench-XXXXXX";
-  if (!mkdtemp(settings)) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  Drive root;
-  root.letter = 'C';
-  root.type = kDriveFixed;
-  root.hostRoot = "/";
-  bench::SilentUi ui;
-  bench::NoPrograms starter;
-  Platform host(DriveTable({root}), settings, ui, starter, "/");
-  ScopedPlatform installed(host);
-  int rc = 1;
-  try {
-    rc = Run(argc, argv);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "fileops_tool_bench: %s\n", e.what());
-  }
-  rmdir(settings);
-  return rc;
+  return dovra::bench::RunOnHostRoot("fileops_tool_bench", [&] { return Run(argc, argv); });
 }

@@ -1,6 +1,17 @@
 #pragma once
 // What a benchmark installs in place of the user: nobody to ask, no program to start.
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "core/platform/platform.h"
 #include "core/platform/programs.h"
 #include "core/platform/ui.h"
 
@@ -25,5 +36,39 @@ class NoPrograms : public ProgramStarter {
   void Start(const HostCommand&, int, ExitHandler) override {}
   void Reap() override {}
 };
+
+// The DOS path of a host path on the installed platform; throws when no drive holds it.
+inline std::string DosPathOf(const std::string& hostPath) {
+  const std::optional<std::string> dos = platform().ToDos(hostPath);
+  if (!dos) throw std::runtime_error("no DOS path for " + hostPath);
+  return *dos;
+}
+
+// Runs `tool` on a platform whose drive C: is the host's root, with nobody to ask, no
+// program to start and a settings folder of its own (removed after). A failure it throws is
+// printed after `name`; returns the tool's result, 1 after a failure.
+inline int RunOnHostRoot(const char* name, const std::function<int()>& tool) {
+  char settings[] = "/tmp/dovra-bench-XXXXXX";
+  if (!mkdtemp(settings)) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  Drive root;
+  root.letter = 'C';
+  root.type = kDriveFixed;
+  root.hostRoot = "/";
+  SilentUi ui;
+  NoPrograms starter;
+  Platform host(DriveTable({root}), settings, ui, starter, "/");
+  ScopedPlatform installed(host);
+  int rc = 1;
+  try {
+    rc = tool();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", name, e.what());
+  }
+  rmdir(settings);
+  return rc;
+}
 
 }  // namespace dovra::bench

@@ -19,6 +19,7 @@
 #include "mainwin/frm_dovra.h"
 #include "tests/support/dos_error_of.h"
 #include "tests/support/scratch_mounts.h"
+#include "tests/fileops/file_command_fixture.h"
 #include "tests/support/test_drives.h"
 #include "toolkit/dir_list_box.h"
 #include "toolkit/panel3d.h"
@@ -28,25 +29,12 @@ namespace dovra {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TestDrives;
 
 constexpr int kOkCancelExclamation = mb::kOkCancel | mb::kExclamation;  // 49
 
-class DirectoryCommandsTest : public ::testing::Test {
+class DirectoryCommandsTest : public testing::FileCommandTest {
  protected:
-  void Open(const std::string& dir) {
-    t.dir(dir);
-    t.platform().ChDrive(dir[0]);
-    t.platform().ChDir(dir);
-    form = std::make_unique<frmDovra>();
-    InstallFileopsCommands(*form);
-    form->Form_Load();
-  }
-
   std::vector<std::string> Subfolders() const { return VisibleSubfolders(form->Dir1->path()); }
-
-  TestDrives t;
-  std::unique_ptr<frmDovra> form;
 };
 
 TEST_F(DirectoryCommandsTest, MenuAndPopUpItemsAreEnabled) {
@@ -319,17 +307,12 @@ class CopyDirectoryTest : public DirectoryCommandsTest {
  protected:
   // The selector answers with `target`, or Cancel when it is empty.
   void Choose(const std::string& target) {
-    t.ui().ExpectModal("frmSelectFD", [this, target](ModalForm& f) {
-      auto& s = dynamic_cast<frmSelectFD&>(f);
-      EXPECT_EQ(s.windowTitle().toStdString(), "COPY Directory ");
-      if (target.empty()) {
-        s.cmdCancel_Click();
-        return;
-      }
-      t.dir(target);
-      s.Dir1->setPath(target);
-      s.cmdOk_Click();
-    });
+    if (target.empty()) {
+      ExpectSelectorCancel();
+      return;
+    }
+    t.dir(target);
+    ExpectSelectorOk(target, "COPY Directory ");
   }
   QColor StatusColour() const { return form->lblStatus->palette().color(QPalette::WindowText); }
 };
@@ -339,19 +322,19 @@ TEST_F(CopyDirectoryTest, StartsXcopy32HiddenWithTheRedStatusText) {
   t.file("C:\\DATA\\SUB\\B.TXT");
   Open("C:\\DATA");
   const QColor normal = StatusColour();
-  Choose("E:\\SAVE");
+  Choose("D:\\SAVE");
   form->RunMenuItem("mnuCopyDir");
   t.ui().VerifyDone();
-  EXPECT_TRUE(fs::is_directory(t.host("E:\\SAVE\\DATA")));
+  EXPECT_TRUE(fs::is_directory(t.host("D:\\SAVE\\DATA")));
   ASSERT_EQ(t.starter().started.size(), 1u);
   const auto& started = t.starter().started.front();
   EXPECT_EQ(started.windowStyle, kWindowHidden);
   EXPECT_EQ(started.command.argv,
-            TranslateCommandLine(t.platform(), "xcopy32 C:\\DATA\\*.*  E:\\SAVE\\DATA /s/e  ").argv);
+            TranslateCommandLine(t.platform(), "xcopy32 C:\\DATA\\*.*  D:\\SAVE\\DATA /s/e  ").argv);
   EXPECT_EQ(started.command.argv, (std::vector<std::string>{"rsync", "-rt", "--", t.host("C:\\DATA") + "/",
-                                                            t.host("E:\\SAVE\\DATA")}));
+                                                            t.host("D:\\SAVE\\DATA")}));
   EXPECT_EQ(form->lblStatus->caption(),
-            "Copying C:\\DATA\\*.*   to E:\\SAVE\\DATA       (including subdirectories)");
+            "Copying C:\\DATA\\*.*   to D:\\SAVE\\DATA       (including subdirectories)");
   EXPECT_EQ(StatusColour(), QColor(128, 0, 0));
   EXPECT_FALSE(t.ui().busy());
   EXPECT_EQ(form->Dir1->path(), "C:\\DATA");
@@ -367,17 +350,17 @@ TEST_F(CopyDirectoryTest, ACopyEndingInFailureNamesTheDirectoryAndTheLastErrorLi
   Open("C:\\DATA");
   const std::string status = form->lblStatus->caption();
   const QColor normal = StatusColour();
-  Choose("E:\\SAVE");
+  Choose("D:\\SAVE");
   form->RunMenuItem("popCopyDir");
   const struct {
     ProgramExit exit;
     const char* text;
   } cases[] = {
       {{23, "rsync: write failed on \"x\": No space left on device (28)"},
-       "Copying C:\\DATA to E:\\SAVE\\DATA failed:\rrsync: write failed on \"x\": No space left on device (28)"},
-      {{11, ""}, "Copying C:\\DATA to E:\\SAVE\\DATA failed:\rthe copy program ended with code 11"},
+       "Copying C:\\DATA to D:\\SAVE\\DATA failed:\rrsync: write failed on \"x\": No space left on device (28)"},
+      {{11, ""}, "Copying C:\\DATA to D:\\SAVE\\DATA failed:\rthe copy program ended with code 11"},
   };
-  for (const auto& c : cases) EXPECT_EQ(CopyFailedText("C:\\DATA", "E:\\SAVE\\DATA", c.exit), c.text);
+  for (const auto& c : cases) EXPECT_EQ(CopyFailedText("C:\\DATA", "D:\\SAVE\\DATA", c.exit), c.text);
   t.ui().ExpectMsgBox(cases[0].text, mb::kOkOnly | mb::kCritical, "Copy directory", mb::kOk);
   t.starter().FinishAll(cases[0].exit);
   t.ui().VerifyDone();
@@ -387,11 +370,11 @@ TEST_F(CopyDirectoryTest, ACopyEndingInFailureNamesTheDirectoryAndTheLastErrorLi
 
 TEST_F(CopyDirectoryTest, AnExistingTargetIsCopiedOntoOnlyAfterYes) {
   t.file("C:\\DATA\\A.TXT");
-  t.file("E:\\SAVE\\DATA\\OLD.TXT");
+  t.file("D:\\SAVE\\DATA\\OLD.TXT");
   const std::string question =
-      "E:\\SAVE\\DATA already exists ! Existing files will be overwritten without warning!\rDo you want to proceed ?";
+      "D:\\SAVE\\DATA already exists ! Existing files will be overwritten without warning!\rDo you want to proceed ?";
   Open("C:\\DATA");
-  Choose("E:\\SAVE");
+  Choose("D:\\SAVE");
   t.ui().ExpectMsgBox(question, 20, "Copy directory", mb::kNo);
   t.ui().ExpectMsgBox("Dovra recommands to use BACK UP command !", 64, "Copy directory", mb::kOk);
   form->RunMenuItem("mnuCopyDir");
@@ -399,12 +382,12 @@ TEST_F(CopyDirectoryTest, AnExistingTargetIsCopiedOntoOnlyAfterYes) {
   EXPECT_TRUE(t.starter().started.empty());
   EXPECT_NE(form->lblStatus->caption().find("file(s)"), std::string::npos) << "the status line untouched";
 
-  Choose("E:\\SAVE");
+  Choose("D:\\SAVE");
   t.ui().ExpectMsgBox(question, 20, "Copy directory", mb::kYes);
   form->RunMenuItem("mnuCopyDir");
   t.ui().VerifyDone();
   EXPECT_EQ(t.starter().started.size(), 1u);
-  EXPECT_TRUE(t.exists("E:\\SAVE\\DATA\\OLD.TXT"));
+  EXPECT_TRUE(t.exists("D:\\SAVE\\DATA\\OLD.TXT"));
 }
 
 TEST_F(CopyDirectoryTest, IntoItselfOrBelowItselfIsRefusedBeforeAnythingStarts) {
