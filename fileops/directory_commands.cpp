@@ -183,10 +183,12 @@ TreeLeft DeleteTree(const std::vector<std::string>& list, int count, const WalkP
       if (platform().CurDir() == dir) platform().ChDir(parent);
       RmDir(dir);
     } catch (const DosError& e) {
-      NoteStaying(left, dir, e);
+      // A directory gone meanwhile is as good as deleted.
+      if (e.number() != kErrPathNotFound) NoteStaying(left, dir, e);
     }
   }
   if (left.any()) CountLeft(list[0], left);
+  if (left.files == 0 && left.directories == 0) return {};
   return left;
 }
 

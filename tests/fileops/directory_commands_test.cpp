@@ -137,6 +137,17 @@ TEST_F(DirectoryCommandsTest, DeleteTreeGoesFromTheLastDirectoryToTheFirst) {
   EXPECT_GE(t.ui().yields(), 4);
 }
 
+TEST_F(DirectoryCommandsTest, ADirectoryGoneDuringTheDeletionIsNoLeftover) {
+  for (const char* f : {"C:\\A\\A.TXT", "C:\\A\\B\\B.TXT", "C:\\A\\C\\C.TXT"}) t.file(f);
+  const std::vector<std::string> list{"C:\\A", "C:\\A\\B", "C:\\A\\C"};
+  // Another program removes C:\A\B while C:\A\C is being deleted.
+  t.ui().OnYield([&] { fs::remove_all(t.host("C:\\A\\B")); });
+  const TreeLeft left = DeleteTree(list, 2);
+  t.ui().OnYield({});
+  EXPECT_FALSE(left.any()) << left.firstPath << ": " << left.reason;
+  EXPECT_FALSE(t.exists("C:\\A"));
+}
+
 TEST_F(DirectoryCommandsTest, DeleteDirectoryOfADriveRootIsRefusedBeforeAnyWalk) {
   t.file("C:\\KEEP.TXT");
   t.file("C:\\WORK\\KEEP.TXT");
