@@ -37,19 +37,19 @@ class NoPrograms : public ProgramStarter {
   void Reap() override {}
 };
 
-// The DOS path of a host path on the installed platform; throws when no drive holds it.
+// The DOS path of a host path on the installed platform. Throws when no drive holds it.
 inline std::string DosPathOf(const std::string& hostPath) {
   const std::optional<std::string> dos = platform().ToDos(hostPath);
   if (!dos) throw std::runtime_error("no DOS path for " + hostPath);
   return *dos;
 }
 
-// Runs `tool` on a platform whose drive C: is the host's root, with nobody to ask, no
-// program to start and a settings folder of its own (removed after). A failure it throws is
-// printed after `name`; returns the tool's result, 1 after a failure.
-inline int RunOnHostRoot(const char* name, const std::function<int()>& tool) {
-  char settings[] = "/tmp/dovra-bench-XXXXXX";
-  if (!mkdtemp(settings)) {
+// Runs `body` with a platform installed whose drive C: is the host's root, nobody to ask,
+// no programs to start and a settings folder of its own, removed after. Returns what
+// `body` returns, or 1 after telling on standard error what it threw (`tool` names it).
+inline int RunOnHostRoot(const char* tool, const std::function<int()>& body) {
+  std::string settings = std::string("/tmp/") + tool + "-XXXXXX";
+  if (!mkdtemp(settings.data())) {
     std::perror("mkdtemp");
     return 1;
   }
@@ -59,15 +59,17 @@ inline int RunOnHostRoot(const char* name, const std::function<int()>& tool) {
   root.hostRoot = "/";
   SilentUi ui;
   NoPrograms starter;
-  Platform host(DriveTable({root}), settings, ui, starter, "/");
-  ScopedPlatform installed(host);
   int rc = 1;
-  try {
-    rc = tool();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: %s\n", name, e.what());
+  {
+    Platform host(DriveTable({root}), settings, ui, starter, "/");
+    ScopedPlatform installed(host);
+    try {
+      rc = body();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s: %s\n", tool, e.what());
+    }
   }
-  rmdir(settings);
+  rmdir(settings.c_str());
   return rc;
 }
 

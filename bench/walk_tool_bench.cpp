@@ -3,9 +3,7 @@
 //   walk_tool_bench lines HOSTDIR OUTFILE  writes every directory below HOSTDIR to OUTFILE
 // The host's root is drive C:, so HOSTDIR and OUTFILE are walked and written as C:\... paths.
 
-
 #include <cstdio>
-#include <exception>
 #include <string>
 #include <vector>
 
@@ -18,10 +16,9 @@
 namespace {
 
 using namespace dovra;
-using bench::DosPathOf;
 
 int PrintTotal(const std::string& hostDir) {
-  std::string dir = DosPathOf(hostDir);
+  std::string dir = bench::DosPathOf(hostDir);
   std::vector<std::string> list(1);
   int count = 0;
   const int64_t total = WalkTree(dir, list, count);
@@ -30,8 +27,8 @@ int PrintTotal(const std::string& hostDir) {
 }
 
 int WriteLines(const std::string& hostDir, const std::string& hostOut) {
-  TextFileWriter out(DosPathOf(hostOut));
-  WalkTreeToFile(DosPathOf(hostDir), out);
+  TextFileWriter out(bench::DosPathOf(hostOut));
+  WalkTreeToFile(bench::DosPathOf(hostDir), out);
   out.Commit();
   return 0;
 }
