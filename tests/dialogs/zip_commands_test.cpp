@@ -241,8 +241,8 @@ TEST_F(ZipCommandsTest, UnzipAsksWithTheNamesAndStartsPkunzipIntoTheChosenDirect
   ASSERT_EQ(t.starter().started.size(), 1u);
   const HostCommand& started = t.starter().started.front().command;
   EXPECT_EQ(started.argv, TranslateCommandLine(t.platform(), "PKUNZIP C:\\WORK\\X.ZIP C:\\OUT").argv);
-  EXPECT_EQ(started.argv,
-            (std::vector<std::string>{"unzip", "-q", "-n", t.host("C:\\WORK\\X.ZIP"), "-d", t.host("C:\\OUT")}));
+  EXPECT_EQ(started.passedFile, t.host("C:\\WORK\\X.ZIP"));
+  EXPECT_EQ(started.argv.back(), t.host("C:\\OUT"));
   EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
   EXPECT_TRUE(Pressed("C"));
 
