@@ -2,6 +2,7 @@
 
 #include "core/platform/platform.h"
 #include "dialogs/frm_options.h"
+#include "dialogs/zip_commands.h"
 #include "mainwin/frm_dovra.h"
 
 namespace dovra {
@@ -14,6 +15,8 @@ void InstallDialogsCommands(frmDovra& form) {
     }
     form.mnuPreferences_Click();
   });
+  form.SetCommand("mnuZip", [&form] { mnuZip_Click(form); });
+  form.SetCommand("mnuUnzip", [&form] { mnuUnzip_Click(form); });
 }
 
 }  // namespace dovra
