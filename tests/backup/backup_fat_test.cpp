@@ -48,7 +48,10 @@ class FatFloppy : public BackupFixture {
   }
   void TearDown() override {
     form.reset();
-    if (mounted_) RunQuietly("fusermount -u '" + mountPoint_ + "'");
+    // The host's working directory follows the current drive: off the floppy first, or the
+    // mount is busy.
+    t.platform().ChDrive('C');
+    if (mounted_) RunQuietly("fusermount -u -z '" + mountPoint_ + "'");
   }
   void BackUpLetters() {
     std::vector<std::string> files = FileSet({"ANN.TXT", "BOB.TXT"});
