@@ -83,6 +83,7 @@ frmBac::frmBac(QWidget* parent) : QDialog(parent) {
 
   frameProCent = new Panel3D(this);
   frameProCent->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  frameProCent->setAutoFillBackground(true);
   PlaceTwips(frameProCent, 720, 1680, 2532, 852);
   frameProCent->hide();
   lblProCent = new Panel3D(frameProCent);
