@@ -70,6 +70,10 @@ class DirectoryEntries {
   std::unordered_map<std::string, FoldedName> folded_;
 };
 
+// From this many files on, reading both directories once costs less than asking per file
+// (a missing name costs a reading of the target directory each time).
+constexpr int kReadDirectoriesFrom = 32;
+
 int16_t DecisionOf(int answer) {
   switch (answer) {
     case mb::kYes:
@@ -129,19 +133,25 @@ int64_t WeighBackupFile(const std::string& srcPath, int64_t srcLength, const std
 
 std::optional<BackupSet> BuildBackupSet(std::vector<std::string>& files, int count, const std::string& sourceDir,
                                         const std::string& targetDir) {
-  // The sources as the file set names them (hidden ones too); the targets as NeedsCopy's
-  // plain search finds them (a hidden or system target counts as missing).
-  const DirectoryEntries sources(sourceDir, kAttrHidden | kAttrSystem, kAttrHidden | kAttrSystem);
-  const DirectoryEntries targets(targetDir, kAttrHidden | kAttrSystem | kAttrDirectory, kAttrNormal);
-  const bool onFat = IsOnFatMedia(sourceDir) || IsOnFatMedia(targetDir);
+  // A few files are asked of the disk one by one; for more, both directories are read
+  // once. The sources as the file set names them (hidden ones too); the targets as
+  // NeedsCopy's plain search finds them (a hidden or system target counts as missing).
+  std::optional<DirectoryEntries> sources;
+  std::optional<DirectoryEntries> targets;
+  bool onFat = false;
+  if (count >= kReadDirectoriesFrom) {
+    sources.emplace(sourceDir, kAttrHidden | kAttrSystem, kAttrHidden | kAttrSystem);
+    targets.emplace(targetDir, kAttrHidden | kAttrSystem | kAttrDirectory, kAttrNormal);
+    onFat = IsOnFatMedia(sourceDir) || IsOnFatMedia(targetDir);
+  }
   BackupSet set;
   int kept = 0;
   for (int i = 1; i <= count; ++i) {
     const std::string name = files[static_cast<size_t>(i)];
     const std::string srcPath = sourceDir + name;
     const std::string dstPath = targetDir + name;
-    const DirEntry* source = sources.Find(name);
-    const DirEntry* target = targets.Find(name);
+    const DirEntry* source = sources ? sources->Find(name) : nullptr;
+    const DirEntry* target = targets ? targets->Find(name) : nullptr;
     int16_t exists = target != nullptr ? 1 : 0;
     int16_t decision = kBackUpFile;
     int64_t netBytes = 0;
@@ -154,7 +164,7 @@ std::optional<BackupSet> BuildBackupSet(std::vector<std::string>& files, int cou
                                    exists);
       }
     } else {
-      // Not in the listing (gone meanwhile): the disk is asked for this file alone.
+      // A small set, or a name the listing lacks (gone meanwhile): the disk is asked.
       exists = 0;
       needed = NeedsCopy(srcPath, dstPath, exists) == 1;
       if (needed) netBytes = CheckBackupFile(srcPath, dstPath, decision, set.netTotal, exists);

@@ -54,8 +54,8 @@ int64_t WeighBackupFile(const std::string& srcPath, int64_t srcLength, const std
 
 // The files of files[1..count] (index 0 unused) that need backing up from `sourceDir` to
 // `targetDir` (both ending in a backslash): those NeedsCopy gives 1 for, each weighed as by
-// CheckBackupFile. Both directories are read once; a name the source listing lacks is
-// asked of the disk alone. The kept
+// CheckBackupFile. For a larger set both directories are read once instead of asking
+// the disk per file. The kept
 // names move to the front of `files` in their order. nullopt when the user dropped the
 // whole set. Throws DosError when a drive, a date or a length cannot be read.
 std::optional<BackupSet> BuildBackupSet(std::vector<std::string>& files, int count, const std::string& sourceDir,
