@@ -72,7 +72,7 @@ class DirectoryEntries {
 
 // From this many files on, reading both directories once costs less than asking per file
 // (a missing name costs a reading of the target directory each time).
-constexpr int kReadDirectoriesFrom = 32;
+constexpr int kReadDirectoriesFrom = 8;
 
 int16_t DecisionOf(int answer) {
   switch (answer) {
