@@ -7,6 +7,7 @@
 #include "core/platform/file_ops.h"
 #include "core/platform/file_overwrite.h"
 #include "core/platform/platform.h"
+#include "core/text_helpers.h"
 #include "mainwin/globals.h"
 
 namespace dovra {
@@ -15,13 +16,17 @@ namespace {
 
 uint64_t WholeBlocks(uint64_t bytes, uint64_t block) { return block == 0 ? bytes : (bytes + block - 1) / block * block; }
 
+// The target is looked at only when the disk is short of room for a whole new copy: the
+// usual backup with room to spare costs no search for it.
 CopyWay WayFor(const std::string& srcPath, const std::string& dstPath) {
-  const std::optional<DirEntry> target = FindFile(dstPath, kAttrHidden | kAttrSystem);
-  const std::optional<DiskSpace> space = QueryDiskSpace(dstPath);
+  const std::optional<DiskSpace> space = QueryDiskSpace(SplitPath(dstPath).dir + "\\");
   // A drive that tells no size says nothing of its room either.
-  if (!target || !space || space->totalBytes == 0) return CopyWay::Atomic;
-  return ChooseCopyWay(true, space->freeBytes, BytesNeededToCopy(srcPath, dstPath),
-                       WholeBlocks(target->size, space->blockBytes));
+  if (!space || space->totalBytes == 0) return CopyWay::Atomic;
+  const uint64_t newCopy = WholeBlocks(FileLen(srcPath), space->blockBytes);
+  if (space->freeBytes >= newCopy) return CopyWay::Atomic;
+  const std::optional<DirEntry> target = FindFile(dstPath, kAttrHidden | kAttrSystem);
+  if (!target) return CopyWay::Atomic;
+  return ChooseCopyWay(true, space->freeBytes, newCopy, WholeBlocks(target->size, space->blockBytes));
 }
 
 }  // namespace

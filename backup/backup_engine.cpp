@@ -53,6 +53,9 @@ bool LabelAccepted(const std::string& sourceDir, const std::string& targetDir) {
 class ProgressPanel {
  public:
   ProgressPanel(frmDovra& form, const std::string& sourceDir, const std::string& targetDir) : form_(form) {
+    // In front of the list it must cover it, and its caption stands above the flood bar.
+    form_.frameProCent->setAutoFillBackground(true);
+    form_.frameProCent->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     form_.lblSourcePath->setText(QString::fromStdString(CutRight(sourceDir, 1)));
     form_.lblTargetPath->setText(QString::fromStdString(CutRight(targetDir, 1)));
     form_.frameProCent->show();

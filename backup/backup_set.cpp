@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_map>
 
 #include "core/platform/file_ops.h"
 #include "core/platform/platform.h"
@@ -30,6 +31,48 @@ std::string BiggerTargetText(const std::string& srcPath, int64_t srcLength, cons
   return "Existing file on target disk is bigger then new file!\r" + srcPath + LengthText(srcLength) + " bytes\r" +
          dstPath + LengthText(dstLength) + " bytes\r\r       Bac up this file ?";
 }
+
+// One reading of a directory, so that a set of thousands of files costs one listing of
+// each side instead of several searches per file (a missing name would cost a reading of
+// the whole directory each time). Find answers as FindFile would for one name.
+class DirectoryEntries {
+ public:
+  DirectoryEntries(const std::string& dir, int listMask, int findMask) : findMask_(findMask) {
+    entries_ = ListMatching(dir + "*.*", listMask);
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      exact_.emplace(entries_[i].name, i);
+      auto [it, first] = folded_.emplace(Upper(entries_[i].name), FoldedName{i, 0});
+      ++it->second.count;
+    }
+  }
+
+  // The entry of exactly `name`, else of the only name differing from it in case alone;
+  // nullptr when there is none or its attributes are outside the mask.
+  const DirEntry* Find(const std::string& name) const {
+    const DirEntry* e = nullptr;
+    if (auto exact = exact_.find(name); exact != exact_.end()) {
+      e = &entries_[exact->second];
+    } else if (auto twin = folded_.find(Upper(name)); twin != folded_.end() && twin->second.count == 1) {
+      e = &entries_[twin->second.index];
+    }
+    const int demanding = kAttrHidden | kAttrSystem | kAttrDirectory;
+    return e != nullptr && (e->attributes & demanding & ~findMask_) == 0 ? e : nullptr;
+  }
+
+ private:
+  struct FoldedName {
+    size_t index;
+    int count;
+  };
+  int findMask_;
+  std::vector<DirEntry> entries_;
+  std::unordered_map<std::string, size_t> exact_;
+  std::unordered_map<std::string, FoldedName> folded_;
+};
+
+// From this many files on, reading both directories once costs less than asking per file
+// (a missing name costs a reading of the target directory each time).
+constexpr int kReadDirectoriesFrom = 8;
 
 int16_t DecisionOf(int answer) {
   switch (answer) {
@@ -64,11 +107,16 @@ bool LabelFitsSource(const std::string& label, const std::string& sourceDir) {
 int64_t CheckBackupFile(const std::string& srcPath, const std::string& dstPath, int16_t& decision,
                         int64_t& netTotal, int16_t targetExists) {
   const int64_t srcLength = static_cast<int64_t>(FileLen(srcPath));
+  const int64_t dstLength = targetExists == 0 ? 0 : static_cast<int64_t>(FileLen(dstPath));
+  return WeighBackupFile(srcPath, srcLength, dstPath, dstLength, decision, netTotal, targetExists);
+}
+
+int64_t WeighBackupFile(const std::string& srcPath, int64_t srcLength, const std::string& dstPath, int64_t dstLength,
+                        int16_t& decision, int64_t& netTotal, int16_t targetExists) {
   if (targetExists == 0) {
     netTotal += srcLength;
     return srcLength;
   }
-  const int64_t dstLength = static_cast<int64_t>(FileLen(dstPath));
   Ui& ui = platform().ui();
   if (srcLength == 0) {
     ui.MsgBox(ZeroLengthText(srcPath, dstPath, dstLength), mb::kOkOnly | mb::kCritical, {});
@@ -85,17 +133,44 @@ int64_t CheckBackupFile(const std::string& srcPath, const std::string& dstPath, 
 
 std::optional<BackupSet> BuildBackupSet(std::vector<std::string>& files, int count, const std::string& sourceDir,
                                         const std::string& targetDir) {
+  // A few files are asked of the disk one by one; for more, both directories are read
+  // once. The sources as the file set names them (hidden ones too); the targets as
+  // NeedsCopy's plain search finds them (a hidden or system target counts as missing).
+  std::optional<DirectoryEntries> sources;
+  std::optional<DirectoryEntries> targets;
+  bool onFat = false;
+  if (count >= kReadDirectoriesFrom) {
+    sources.emplace(sourceDir, kAttrHidden | kAttrSystem, kAttrHidden | kAttrSystem);
+    targets.emplace(targetDir, kAttrHidden | kAttrSystem | kAttrDirectory, kAttrNormal);
+    onFat = IsOnFatMedia(sourceDir) || IsOnFatMedia(targetDir);
+  }
   BackupSet set;
   int kept = 0;
   for (int i = 1; i <= count; ++i) {
     const std::string name = files[static_cast<size_t>(i)];
-    int16_t exists = 0;
-    const int needed = NeedsCopy(sourceDir + name, targetDir + name, exists);
+    const std::string srcPath = sourceDir + name;
+    const std::string dstPath = targetDir + name;
+    const DirEntry* source = sources ? sources->Find(name) : nullptr;
+    const DirEntry* target = targets ? targets->Find(name) : nullptr;
+    int16_t exists = target != nullptr ? 1 : 0;
     int16_t decision = kBackUpFile;
     int64_t netBytes = 0;
-    if (needed == 1) netBytes = CheckBackupFile(sourceDir + name, targetDir + name, decision, set.netTotal, exists);
+    bool needed;
+    if (source != nullptr) {
+      needed = target == nullptr || IsNewer(source->mtime, target->mtime, onFat);
+      if (needed) {
+        netBytes = WeighBackupFile(srcPath, static_cast<int64_t>(source->size), dstPath,
+                                   target != nullptr ? static_cast<int64_t>(target->size) : 0, decision, set.netTotal,
+                                   exists);
+      }
+    } else {
+      // A small set, or a name the listing lacks (gone meanwhile): the disk is asked.
+      exists = 0;
+      needed = NeedsCopy(srcPath, dstPath, exists) == 1;
+      if (needed) netBytes = CheckBackupFile(srcPath, dstPath, decision, set.netTotal, exists);
+    }
     if (decision == kDropSet) return std::nullopt;
-    if (needed == 1 && decision == kBackUpFile) {
+    if (needed && decision == kBackUpFile) {
       files[static_cast<size_t>(++kept)] = name;
       set.entries.push_back({name, netBytes});
     }

@@ -47,8 +47,15 @@ bool LabelFitsSource(const std::string& label, const std::string& sourceDir);
 int64_t CheckBackupFile(const std::string& srcPath, const std::string& dstPath, int16_t& decision,
                         int64_t& netTotal, int16_t targetExists);
 
+// CheckBackupFile with the two lengths already read (`dstLength` counts only when the
+// target exists).
+int64_t WeighBackupFile(const std::string& srcPath, int64_t srcLength, const std::string& dstPath, int64_t dstLength,
+                        int16_t& decision, int64_t& netTotal, int16_t targetExists);
+
 // The files of files[1..count] (index 0 unused) that need backing up from `sourceDir` to
-// `targetDir` (both ending in a backslash), each weighed by CheckBackupFile. The kept
+// `targetDir` (both ending in a backslash): those NeedsCopy gives 1 for, each weighed as by
+// CheckBackupFile. For a larger set both directories are read once instead of asking
+// the disk per file. The kept
 // names move to the front of `files` in their order. nullopt when the user dropped the
 // whole set. Throws DosError when a drive, a date or a length cannot be read.
 std::optional<BackupSet> BuildBackupSet(std::vector<std::string>& files, int count, const std::string& sourceDir,

@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QPushButton>
 #include <QShowEvent>
+#include <algorithm>
 #include <functional>
 
 #include "backup/backup_activity.h"
@@ -73,6 +74,10 @@ frmBac::frmBac(QWidget* parent) : QDialog(parent) {
   Label1 = new QLabel("Select files not to backup", this);
   Label1->setFont(ScreenFont(kHeadingFont));
   PlaceTwips(Label1, 120, 120, 2100, 192);
+  // The face this system draws for the design's font may run wider: the heading keeps its
+  // last letters, up to where lblBytes begins.
+  Label1->resize(std::min(std::max(Label1->width(), Label1->sizeHint().width()), TwipsToPixelsX(2280 - 120)),
+                 Label1->height());
   lblBytes = new QLabel(this);
   PlaceTwips(lblBytes, 2280, 120, 1572, 252);
   ListBac = new ListBox(this);
@@ -83,6 +88,7 @@ frmBac::frmBac(QWidget* parent) : QDialog(parent) {
 
   frameProCent = new Panel3D(this);
   frameProCent->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  frameProCent->setAutoFillBackground(true);
   PlaceTwips(frameProCent, 720, 1680, 2532, 852);
   frameProCent->hide();
   lblProCent = new Panel3D(frameProCent);

@@ -48,7 +48,10 @@ class FatFloppy : public BackupFixture {
   }
   void TearDown() override {
     form.reset();
-    if (mounted_) RunQuietly("fusermount -u '" + mountPoint_ + "'");
+    // The host's working directory follows the current drive: off the floppy first, or the
+    // mount is busy.
+    t.platform().ChDrive('C');
+    if (mounted_) RunQuietly("fusermount -u -z '" + mountPoint_ + "'");
   }
   void BackUpLetters() {
     std::vector<std::string> files = FileSet({"ANN.TXT", "BOB.TXT"});
@@ -81,6 +84,22 @@ TEST_F(FatFloppy, TheSecondRunFindsNothingAndAChangedFileIsTheOnlyOneCopied) {
   });
   BackUpLetters();
   EXPECT_EQ(t.read("A:\\BOB.TXT"), "Dear Bob, again");
+}
+
+TEST_F(FatFloppy, ALargerSetFindsNothingTheSecondTimeToo) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) {
+    names.push_back("NOTE" + std::to_string(i) + ".TXT");
+    t.file("C:\\WORK\\LETTERS\\" + names.back(), "note " + std::to_string(i), kStamp + 2 * i + 1);
+  }
+  const auto backUp = [&] {
+    std::vector<std::string> files = FileSet(names);
+    BackupFilesDirect(*form, files, static_cast<int>(names.size()), "C:\\WORK\\LETTERS", "A:\\");
+  };
+  backUp();
+  EXPECT_EQ(t.read("A:\\NOTE39.TXT"), "note 39");
+  t.ui().ExpectMsgBox("There is no files to backup from\r\rC:\\WORK\\LETTERS\rto\rA:", mb::kOkOnly, "", mb::kOk);
+  backUp();
 }
 
 TEST_F(FatFloppy, TheLabelReadFromTheImageIsChecked) {

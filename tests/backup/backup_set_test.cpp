@@ -3,10 +3,16 @@
 
 #include "backup/backup_set.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "core/platform/dos_error.h"
+#include "core/text_helpers.h"
 #include "mainwin/globals.h"
 #include "tests/support/dos_error_of.h"
 #include "tests/support/test_drives.h"
@@ -72,6 +78,55 @@ TEST_F(BackupSetTest, CandidatesAreMissingOrOlderTargetsOnly) {
       EXPECT_TRUE(set->entries.empty());
     }
     EXPECT_EQ(set->netTotal, c.netBytes);
+  }
+}
+
+// A larger set reads each directory once instead of asking per file; either way the
+// answers must be NeedsCopy's for every kind of target entry.
+TEST_F(BackupSetTest, TargetsAreFoundAsNeedsCopyFindsThem) {
+  struct Case {
+    const char* name;
+    const char* source;
+    std::vector<const char*> targets;  // all older than the source
+    bool asDirectory;
+    int64_t netBytes;
+  } const cases[] = {
+      {"the same name", "X.TXT", {"X.TXT"}, false, 3},
+      {"the only name differing in case", "X.TXT", {"x.txt"}, false, 3},
+      {"two names differing in case: neither is meant", "X.TXT", {"x.txt", "X.txt"}, false, 5},
+      {"a hidden target counts as missing", ".X", {".X"}, false, 5},
+      {"a folder of that name", "X.TXT", {"X.TXT"}, true, 5},
+  };
+  for (const int others : {0, 40}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (others ? ", in a larger set" : ""));
+      TestDrives drives;
+      drives.file(std::string("C:\\WORK\\") + c.source, "12345", kStamp);
+      std::vector<std::string> names = {c.source};
+      for (int i = 0; i < others; ++i) {
+        names.push_back("OTHER" + std::to_string(i) + ".TXT");
+        drives.file("C:\\WORK\\" + names.back(), "same", kStamp);
+        drives.file("A:\\" + names.back(), "same", kStamp);
+      }
+      for (const char* target : c.targets) {
+        // By host path: a DOS path would find the twin made before.
+        const std::string host = drives.host("A:\\") + "/" + target;
+        if (c.asDirectory) {
+          std::filesystem::create_directory(host);
+        } else {
+          testing::WriteHostFile(host, "ab");
+          const struct timespec older[2] = {{kStamp - 10, 0}, {kStamp - 10, 0}};
+          ASSERT_EQ(utimensat(AT_FDCWD, host.c_str(), older, 0), 0);
+        }
+      }
+      std::vector<std::string> files = FileSet(names);
+      const std::optional<BackupSet> set = BuildBackupSet(files, static_cast<int>(names.size()), "C:\\WORK\\", "A:\\");
+      ASSERT_TRUE(set.has_value());
+      EXPECT_THAT(set->entries, ElementsAre(BackupEntry{c.source, c.netBytes}));
+      int16_t exists = 0;
+      EXPECT_EQ(NeedsCopy(std::string("C:\\WORK\\") + c.source, std::string("A:\\") + c.source, exists), 1);
+      EXPECT_EQ(exists == 1, c.netBytes == 3) << "the set and NeedsCopy see the same target";
+    }
   }
 }
 

@@ -12,7 +12,9 @@
 #include <filesystem>
 
 #include "core/platform/file_ops.h"
+#include "core/text_helpers.h"
 #include "tests/backup/backup_fixture.h"
+#include "tests/support/scratch_mounts.h"
 #include "toolkit/panel3d.h"
 #include "toolkit/picture_toolbar.h"
 
@@ -204,6 +206,28 @@ TEST_F(TreeBackupTest, ATargetDirectoryThatCannotBeMadeEndsTheRunBeforeAnyCopy) 
                       mb::kOk);
   form->RunMenuItem("mnuBacDir");
   EXPECT_EQ(t.read("E:\\A"), "a file where the directory should go");
+}
+
+// The ZIP disk is a tmpfs of 64 KiB: the start directory's set does not fit and is left
+// with the message, the run goes on with the subdirectory.
+TEST_F(TreeBackupTest, ADirectoryThatDoesNotFitTheZipDiskIsLeftAndTheRunGoesOn) {
+  testing::ScratchMount zip;
+  if (!zip.MountTmpfs(t.host("E:\\"), "size=64k")) GTEST_SKIP() << zip.reason();
+  gNoFileList = -1;
+  t.file("C:\\T\\BIG.BIN", std::string(100 * 1024, 'b'), kStamp);
+  t.file("C:\\T\\SUB\\ONE.TXT", "one", kStamp);
+  t.file("C:\\T\\SUB\\TWO.TXT", "two", kStamp);
+  t.dir("E:\\T\\SUB");
+  const uint64_t freeBytes = QueryDiskSpace("E:\\").value().freeBytes;
+  Open("C:\\T");
+  ExpectSelectorChoosing("E:\\");
+  t.ui().ExpectMsgBox("Not enough space on target disk!\rPlease deselect some more files!\r\rTargetdisk:  " +
+                          GroupDigits(static_cast<int64_t>(freeBytes)) + " bytes \rYou need   :  102 400 bytes ",
+                      mb::kRetryCancel | mb::kInformation, "", mb::kRetry);
+  form->RunMenuItem("mnuBacDir");
+  EXPECT_FALSE(t.exists("E:\\T\\BIG.BIN"));
+  EXPECT_EQ(t.read("E:\\T\\SUB\\TWO.TXT"), "two");
+  EXPECT_THAT(t.leftoverTemporaries("E:\\T"), IsEmpty());
 }
 
 }  // namespace
