@@ -89,8 +89,8 @@ void BackupFiles(frmDovra& form, std::vector<std::string>& files, int count, con
     return;
   }
   if (!LabelAccepted(sourceDir, target)) return;
-  const std::string source = WithBackslash(sourceDir);
-  target = WithBackslash(target);
+  const std::string source = DirectoryForm(sourceDir);
+  target = DirectoryForm(target);
 
   frmBac& bac = frmBac::Load(form);
   bac.ClearSet();
@@ -107,8 +107,8 @@ void BackupFiles(frmDovra& form, std::vector<std::string>& files, int count, con
 
 void BackupFilesDirect(frmDovra& form, std::vector<std::string>& files, int count, const std::string& sourceDir,
                        const std::string& targetDir) {
-  const std::string source = WithBackslash(sourceDir);
-  const std::string target = WithBackslash(targetDir);
+  const std::string source = DirectoryForm(sourceDir);
+  const std::string target = DirectoryForm(targetDir);
   const std::optional<BackupSet> set = BuildBackupSet(files, count, source, target);
   if (!set) return;
   if (set->entries.empty()) {

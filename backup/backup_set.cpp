@@ -87,10 +87,6 @@ int16_t DecisionOf(int answer) {
 
 }  // namespace
 
-std::string WithBackslash(const std::string& dir) {
-  return !dir.empty() && dir.back() == '\\' ? dir : dir + "\\";
-}
-
 bool IsFloppyDrive(char letter) {
   const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
   return upper == 'A' || upper == 'B';

@@ -29,8 +29,6 @@ struct BackupSet {
   int64_t netTotal = 0;  // the sum of the entries' net bytes
 };
 
-// `dir` with a final backslash.
-std::string WithBackslash(const std::string& dir);
 // Drives A and B are floppy drives; every later letter is a hard disk (the ZIP drive too).
 bool IsFloppyDrive(char letter);
 // Whether a backup from `sourceDir` to `targetDir` checks the floppy's label: a hard disk

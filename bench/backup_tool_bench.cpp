@@ -56,8 +56,8 @@ std::string DosPathOf(const std::string& hostPath) {
 
 int BuildSet(const std::string& srcHost, const std::string& dstHost) {
   gNoSmallerMsg = -1;  // nobody to ask
-  const std::string source = WithBackslash(DosPathOf(srcHost));
-  const std::string target = WithBackslash(DosPathOf(dstHost));
+  const std::string source = DirectoryForm(DosPathOf(srcHost));
+  const std::string target = DirectoryForm(DosPathOf(dstHost));
   // The names are the caller's input (the main window has them from its list): read
   // without asking anything more of the files.
   std::vector<std::string> files(1);

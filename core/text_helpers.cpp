@@ -144,6 +144,12 @@ std::string CutRight(std::string_view text, int n) {
   return std::string(text.substr(0, text.size() - cut));
 }
 
+std::string DirectoryForm(std::string_view dir) {
+  std::string form(dir);
+  if (!form.empty() && form.back() != '\\') form += '\\';
+  return form;
+}
+
 BaseAndExt SplitExt(std::string_view name) {
   const size_t dot = name.find('.');
   if (dot == kNone || name.find('\\', dot + 1) != kNone) return {std::string(name), {}};

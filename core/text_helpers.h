@@ -41,6 +41,10 @@ std::string DeleteAt(std::string_view text, int pos, int n, bool keep);
 // `text` without its last n characters; empty when n exceeds the length, `text` when n <= 0.
 std::string CutRight(std::string_view text, int n);
 
+// A directory ready for a file name to be appended: a backslash added unless it ends in one
+// already (a root such as C:\ keeps its own); the empty text stays empty.
+std::string DirectoryForm(std::string_view dir);
+
 struct BaseAndExt {
   std::string base;
   std::string ext;

@@ -49,7 +49,7 @@ ExitHandler ReportEnd(frmDovra& form, const std::string& archive, const std::str
 // Writes the list file in the current directory; its full path, or empty after telling the
 // user why it could not be written.
 std::string WriteListFile(const std::vector<std::string>& lines) {
-  const std::string path = WithBackslash(platform().CurDir()) + kZipListFile;
+  const std::string path = DirectoryForm(platform().CurDir()) + kZipListFile;
   try {
     WriteTextLines(path, lines);
   } catch (const DosError& e) {
@@ -87,11 +87,10 @@ void DeleteListFile(const std::string& path) {
 
 std::string ProposedZipName(const std::string& firstName) { return SplitExt(firstName).base + ".zip"; }
 
-std::string WithBackslash(const std::string& dir) { return dir.size() > 3 ? dir + "\\" : dir; }
 
 std::vector<std::string> ZipListLines(const std::string& dir, const std::vector<std::string>& names, int count) {
   std::vector<std::string> lines;
-  for (int i = 1; i <= count; ++i) lines.push_back(WithBackslash(dir) + names[static_cast<size_t>(i)]);
+  for (int i = 1; i <= count; ++i) lines.push_back(DirectoryForm(dir) + names[static_cast<size_t>(i)]);
   return lines;
 }
 
@@ -144,7 +143,7 @@ void mnuUnzip_Click(frmDovra& form) {
   if (!selected) return;
   const std::vector<std::string>& names = selected->names;
   const std::string shown = form.Dir1->path();
-  const std::string archive = WithBackslash(shown) + names[1];
+  const std::string archive = DirectoryForm(shown) + names[1];
   std::vector<std::string> stored;
   int storedCount = 0;
   ListZipNames(archive, stored, storedCount);

@@ -17,11 +17,6 @@ int64_t DividedHalfToEven(int64_t numerator, int64_t denominator) {
 
 }  // namespace
 
-std::string DirectoryForm(const std::string& dir) {
-  if (dir.size() > 3 && dir.back() != '\\') return dir + "\\";
-  return dir;
-}
-
 std::string CopyTitle(const std::string& name, const std::string& targetDir) {
   return "Copying " + name + " to " + targetDir;
 }

@@ -9,10 +9,6 @@
 
 namespace dovra {
 
-// A directory ready for a name to be appended: a backslash added to a path longer than 3
-// characters that does not end in one; a root such as C:\ keeps its own.
-std::string DirectoryForm(const std::string& dir);
-
 // "Copying " + name + " to " + target (also when moving).
 std::string CopyTitle(const std::string& name, const std::string& targetDir);
 

@@ -248,10 +248,7 @@ TEST(LabelCheck, TheLabelNamesTheDirectoryWhateverItsCase) {
   }
 }
 
-TEST(Paths, FinalBackslashesAndMirroredTargets) {
-  EXPECT_EQ(WithBackslash("C:\\WORK"), "C:\\WORK\\");
-  EXPECT_EQ(WithBackslash("C:\\WORK\\"), "C:\\WORK\\");
-  EXPECT_EQ(WithBackslash("A:\\"), "A:\\");
+TEST(Paths, MirroredTargets) {
   EXPECT_EQ(MirrorTarget('D', "C:\\WORK\\LETTERS"), "D:\\WORK\\LETTERS");
   EXPECT_EQ(MirrorTarget('D', "C:\\"), "D:\\");
   EXPECT_THAT(AncestorsBelowRoot("D:\\A\\B\\C"), ElementsAre("D:\\A", "D:\\A\\B"));

@@ -266,6 +266,18 @@ TEST(CutRight, DropsTheLastCharacters) {
 
 // ---- names and paths ----
 
+TEST(DirectoryForm, AddsOneBackslashWhereNoneEnds) {
+  struct Case {
+    const char* dir;
+    const char* form;
+  };
+  for (const Case& c : {Case{"C:\\", "C:\\"}, Case{"C:\\WORK", "C:\\WORK\\"}, Case{"C:\\WORK\\", "C:\\WORK\\"},
+                        Case{"A:\\", "A:\\"}, Case{"", ""}}) {
+    SCOPED_TRACE(c.dir);
+    EXPECT_EQ(DirectoryForm(c.dir), c.form);
+  }
+}
+
 TEST(SplitExt, SplitsAtTheFirstDot) {
   struct Case {
     const char* name;

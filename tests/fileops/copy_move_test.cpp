@@ -64,15 +64,7 @@ TEST(CopyFloodTest, ShareOfFilesDoneToTheNearestPercent) {
   }
 }
 
-TEST(CopyTextsTest, DirectoryFormQuestionsAndMessages) {
-  struct Form {
-    const char* dir;
-    const char* form;
-  };
-  for (const Form& f : {Form{"C:\\", "C:\\"}, Form{"C:\\WORK", "C:\\WORK\\"}, Form{"C:\\WORK\\", "C:\\WORK\\"}}) {
-    SCOPED_TRACE(f.dir);
-    EXPECT_EQ(DirectoryForm(f.dir), f.form);
-  }
+TEST(CopyTextsTest, QuestionsAndMessages) {
   EXPECT_EQ(CopyTitle("A.TXT", "D:\\SAVE\\"), "Copying A.TXT to D:\\SAVE\\");
   EXPECT_EQ(ExistingFileQuestion("SRC LINE", "DST LINE", "D:\\SAVE\\", true),
             "Source : SRC LINE\rTarget  : DST LINE\r\rThis file already exists in your  target directory "
