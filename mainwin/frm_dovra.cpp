@@ -224,6 +224,7 @@ void frmDovra::Guarded(const std::function<void()>& handler) { RunCommand(platfo
 
 void frmDovra::Form_Load() {
   RunSteps(platform().ui(), {
+                                [this] { ResetViewState(); },
                                 [this] { ReadSettings(); },
                                 [this] { txtPattern->setText("*.*"); },
                                 [this] { ArrangeWindow(); },
@@ -252,8 +253,21 @@ DovraSettings frmDovra::CurrentSettings() const {
   return s;
 }
 
+void frmDovra::ResetViewState() {
+  chkdetails->setChecked(false);
+  chkMenu->setValue(0);
+  File1.setPattern("*.*");
+  SavedPattern.clear();
+  SavedListFont = FontSpec{};
+  SelectingAll = 0;
+  AllSelected = 0;
+  txtPattern->hide();
+  dirFont_ = kDirDesignFont;
+}
+
 void frmDovra::ReadSettings() {
-  const SettingsRead read = LoadSettingsFile(CurrentSettings());
+  // Onto the values of a first run, so that a second start-up ends as a fresh start would.
+  const SettingsRead read = LoadSettingsFile(DovraSettings{});
   const DovraSettings& s = read.settings;
   ApplyOuterPlace(QRect(s.left, s.top, s.width, s.height));
   gCharsPerColumn = s.charsPerColumn;

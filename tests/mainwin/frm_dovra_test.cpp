@@ -29,6 +29,7 @@
 #include "mainwin/frm_dovra_info.h"
 #include "mainwin/globals.h"
 #include "mainwin/status_line.h"
+#include "tests/support/dos_error_of.h"
 #include "tests/support/test_drives.h"
 #include "toolkit/check3d.h"
 #include "toolkit/dir_list_box.h"
@@ -41,6 +42,7 @@
 namespace dovra {
 namespace {
 
+using testing::DosErrorOf;
 using testing::TestDrives;
 using testing::TestDriveSpec;
 
@@ -210,7 +212,7 @@ TEST_F(FormTest, PreferencesWritesTheSettingsAndStartsOverWithoutALostSetting) {
   Open();
   form->cmdSort->click();
   form->txtPattern->setText("*.doc");
-  form->RunMenuItem("mnuPreferences");
+  form->mnuPreferences_Click();
 
   EXPECT_EQ(form->SortMode, 1);
   EXPECT_EQ(form->txtPattern->text(), "*.*");
@@ -521,7 +523,8 @@ TEST_F(FormTest, AFailedReadingLeavesAnEmptyListCountedOnTheStatusLine) {
   SendKey(form->txtPattern, Qt::Key_Return);
   t.ui().VerifyDone();
   EXPECT_FALSE(form->txtPattern->isVisibleTo(form.get())) << "a failed reading does not leave the box open";
-  EXPECT_EQ(form->lblPath->caption(), "  A:\\*.TXT");
+  EXPECT_EQ(form->lblPath->caption(), "  A:\\*.*") << "nothing was listed with the new pattern";
+  EXPECT_EQ(form->File1.pattern(), "*.*");
   EXPECT_EQ(form->List1->listCount(), 0);
   EXPECT_TRUE(form->FileNames.empty());
   EXPECT_TRUE(form->FileSizes.empty());
@@ -772,7 +775,8 @@ TEST_F(FormTest, MenusHoldTheirItemsInOrderAndOnlyTheBuiltOnesAreEnabled) {
     for (QAction* a : c.menu->actions()) {
       items.push_back(a->isSeparator() ? "-" : a->text().toStdString());
       if (a->isSeparator()) continue;
-      const bool built = a == form->mnuExit || a == form->mnuPreferences || a == form->mnuInfo;
+      // Preferences waits for the Options dialog.
+      const bool built = a == form->mnuExit || a == form->mnuInfo;
       EXPECT_EQ(a->isEnabled(), built) << a->text().toStdString();
     }
     EXPECT_EQ(items, c.items);
@@ -830,13 +834,13 @@ TEST_F(FormTest, CommandBarButtonsAreLiveExactlyWhileTheirCommandIs) {
     }
     return words;
   };
-  EXPECT_EQ(enabledWords(), (std::vector<std::string>{"Tools", "End"}));
+  EXPECT_EQ(enabledWords(), (std::vector<std::string>{"End"}));
 
   int copies = 0;
   form->SetCommand("mnuCopy", [&] { ++copies; });
   form->SetCommand("mnuBacSpecial", [] {});
   form->SetCommand("mnuZip", [] {});  // a menu item without a button
-  EXPECT_EQ(enabledWords(), (std::vector<std::string>{"Copy", "BacSpecial", "Tools", "End"}));
+  EXPECT_EQ(enabledWords(), (std::vector<std::string>{"Copy", "BacSpecial", "End"}));
   form->Toolbar2->button(1)->click();
   EXPECT_EQ(copies, 1);
 }
@@ -1119,6 +1123,118 @@ TEST_F(DriveBarTest, AFolderGoneFromDiskPutsTheTreeBackOnTheFolderTheListShows) 
     EXPECT_EQ(form->lblPath->caption(), "  C:\\WORK\\*.*");
     EXPECT_EQ(PressedButtons(), std::vector<int>{ButtonOf('C')});
   }
+}
+
+TEST_F(DriveBarTest, AfterAFloppySwapTheDriveShowsTheNearestFolderTheNewDiskHas) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> newDiskFolders;
+    const char* shown;
+  } cases[] = {
+      {"new disk without the folder", {}, "A:\\"},
+      {"new disk with its parent", {"A:\\KEEP"}, "A:\\KEEP"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    t.swapDisk('A', "BACKUP");
+    t.file("A:\\KEEP\\OLD\\IN.TXT");
+    t.file("C:\\WORK\\C.TXT");
+    t.platform().ChDir("C:\\WORK");
+    Open("A:\\KEEP\\OLD");
+    form->Toolbar1->button(ButtonOf('C'))->click();
+    ASSERT_EQ(form->Dir1->path(), "C:\\WORK");
+    t.swapDisk('A', "OTHER");
+    for (const std::string& folder : c.newDiskFolders) t.file(folder + "\\NEW.TXT");
+
+    form->Toolbar1->button(ButtonOf('A'))->click();  // no box: ScriptedUi fails on any
+    t.ui().VerifyDone();
+    EXPECT_EQ(form->Dir1->path(), c.shown);
+    EXPECT_EQ(t.platform().CurDir(), c.shown);
+    EXPECT_EQ(form->File1.path(), c.shown);
+    EXPECT_EQ(form->lblPath->caption(), "  " + std::string(c.shown) + (std::string(c.shown).size() > 3 ? "\\" : "") + "*.*");
+    const std::vector<std::string> expected =
+        c.newDiskFolders.empty() ? std::vector<std::string>{} : std::vector<std::string>{"NEW.TXT"};
+    EXPECT_EQ(form->FileNames, expected);
+    EXPECT_TRUE(form->lblStatus->caption().starts_with(" " + std::to_string(expected.size()) + " file(s):"))
+        << form->lblStatus->caption();
+    EXPECT_EQ(form->lblVolume->caption(), " [ OTHER ] ");
+    EXPECT_EQ(PressedButtons(), std::vector<int>{ButtonOf('A')});
+  }
+}
+
+// The shown folder C:\WORK\SUB is removed by another program; then a command reads it again.
+class RemovedFolderTest : public FormTest {
+ protected:
+  void ShowSub() {
+    t.file("C:\\WORK\\A.TXT");
+    t.file("C:\\WORK\\SUB\\IN.TXT");
+    t.file("C:\\WORK\\SUB\\IN2.DOC");
+    Open("C:\\WORK\\SUB");
+    ASSERT_EQ(form->FileNames, (std::vector<std::string>{"IN.TXT", "IN2.DOC"}));
+  }
+  std::string RemoveSub() {
+    EXPECT_GT(std::filesystem::remove_all(t.host("C:\\WORK\\SUB")), 0u);
+    return DosErrorOf([this] { t.platform().ChDir("C:\\WORK\\SUB"); }).message;
+  }
+  void ExpectShowingWork() {
+    EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+    EXPECT_EQ(form->File1.path(), "C:\\WORK");
+    EXPECT_EQ(t.platform().CurDir(), "C:\\WORK");
+    EXPECT_EQ(form->lblPath->caption(), "  C:\\WORK\\*.*");
+    EXPECT_EQ(form->FileNames, std::vector<std::string>{"A.TXT"});
+    EXPECT_EQ(Entries().size(), 1u);
+    EXPECT_TRUE(form->lblStatus->caption().starts_with(" 1 file(s):")) << form->lblStatus->caption();
+  }
+};
+
+TEST_F(RemovedFolderTest, ACommandThatReadsItAgainShowsTheNearestParentAndKeepsItsOwnSetting) {
+  struct Case {
+    const char* name;
+    std::function<void()> command;
+  };
+  const Case cases[] = {
+      {"Sort", [this] { form->cmdSort->click(); }},
+      {"details", [this] { form->chkdetails->click(); }},
+      {"pattern box",
+       [this] {
+         form->lblPath_Click();
+         form->txtPattern->setText("*.TXT");
+         SendKey(form->txtPattern, Qt::Key_Return);
+       }},
+      {"programs only", [this] { form->chkMenu->click(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShowSub();
+    const std::string reason = RemoveSub();
+    ASSERT_FALSE(reason.empty());
+    t.ui().ExpectMsgBox(reason, mb::kCritical, "", mb::kOk);
+    c.command();
+    t.ui().VerifyDone();
+    ExpectShowingWork();
+    EXPECT_EQ(form->SortMode, 0);
+    EXPECT_EQ(form->lblSortStatus->text(), "");
+    EXPECT_FALSE(form->chkdetails->isChecked());
+    EXPECT_EQ(form->chkMenu->value(), 0);
+    EXPECT_EQ(form->File1.pattern(), "*.*");
+    EXPECT_EQ(form->ListFont(), (FontSpec{"MS Sans Serif", 9.6, true, false}));
+  }
+}
+
+TEST_F(DriveBarTest, SortOnATakenOutDiskKeepsTheModeWithItsCaptionAndEmptiesTheList) {
+  t.file("A:\\OLD.TXT");
+  Open("A:\\");
+  t.ejectDisk('A');
+  t.ui().ExpectMsgBox(DosErrorOf([] { GetVolumeLabel("A:\\"); }).message, mb::kCritical, "", mb::kOk);
+  form->cmdSort->click();
+  t.ui().VerifyDone();
+  EXPECT_EQ(form->SortMode, 0);
+  EXPECT_EQ(form->lblSortStatus->text(), "");
+  EXPECT_TRUE(form->FileNames.empty());
+  EXPECT_EQ(form->List1->listCount(), 0);
+  EXPECT_TRUE(form->lblStatus->caption().starts_with(" 0 file(s):  0 bytes")) << form->lblStatus->caption();
+  EXPECT_EQ(form->Dir1->path(), "A:\\");
+  EXPECT_EQ(form->lblPath->caption(), "  A:\\*.*");
 }
 
 class ManyDrivesTest : public FormTest, public ::testing::WithParamInterface<int> {
