@@ -249,7 +249,7 @@ DovraSettings frmDovra::CurrentSettings() const {
   s.msgNoFiles = gMsgNoFiles;
   s.noFileList = gNoFileList;
   s.noSmallerMsg = gNoSmallerMsg;
-  s.listFont = listFont_;
+  s.listFont = UserListFont();
   return s;
 }
 

@@ -138,6 +138,9 @@ class frmDovra : public QMainWindow {
   FontSpec DirFont() const { return dirFont_; }
   // List1's font (and what the settings file will keep of it).
   void SetListFont(const FontSpec& font);
+  // The font List1 has outside details mode, which lends it the System font: what the
+  // settings file keeps.
+  FontSpec UserListFont() const;
   // Whether the details check box is on.
   bool DetailsMode() const;
 
@@ -235,6 +238,8 @@ class frmDovra : public QMainWindow {
   // go to `shown`, the folder the list showed, or to its nearest parent that exists when it
   // is gone. The list is read again unless it still holds `shown`. Throws nothing.
   void ReturnToExistingFolder(const std::string& shown, bool listStillRight);
+  // The font details mode gives back to List1 when it ends.
+  FontSpec FontOutsideDetails() const;
   void ApplyOuterPlace(const QRect& twips);
   void FitFrameToPlace();
   // Enter in the pattern box: the box's text becomes File1's pattern.

@@ -77,6 +77,12 @@ FileInfo InfoOf(const DirEntry& e) {
 
 bool frmDovra::DetailsMode() const { return chkdetails->isChecked(); }
 
+FontSpec frmDovra::FontOutsideDetails() const {
+  return FontSpec{SavedListFont.name, SavedListFont.size, SavedListFont.bold, listFont_.italic};
+}
+
+FontSpec frmDovra::UserListFont() const { return DetailsMode() ? FontOutsideDetails() : listFont_; }
+
 TextWidth frmDovra::WindowTextWidth() const {
   // A details line is measured five times per file: the widths of the ASCII characters are
   // taken once, and an ASCII text is the sum of its characters (kerning off, so the sum is
@@ -221,7 +227,7 @@ void frmDovra::chkdetails_Click() {
     system.name = "System";
     SetListFont(system);
   } else {
-    SetListFont(FontSpec{SavedListFont.name, SavedListFont.size, SavedListFont.bold, listFont_.italic});
+    SetListFont(FontOutsideDetails());
   }
   SetListColumns();
   try {
@@ -240,10 +246,9 @@ void frmDovra::chkdetails_Click() {
 // --- The pattern box ---
 
 void frmDovra::lblPath_Click() {
-  lblPath->setCaption(DirectoryCaption(Dir1->path()));
-  lblPath->setAutoSize(true);
-  lblPath->repaintNow();
-  const int directoryWidth = TwipsRect(lblPath).width();
+  // The box covers the pattern: it starts where the directory part of the caption ends. The
+  // panel keeps its own width.
+  const int directoryWidth = PixelsToTwipsX(lblPath->fitWidthFor(DirectoryCaption(Dir1->path())));
   ShowPath();
   const QRect panel = TwipsRect(lblPath);
   const QRect box = TwipsRect(txtPattern);

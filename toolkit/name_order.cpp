@@ -8,7 +8,7 @@ namespace dovra {
 
 namespace {
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool IsAscii(const std::string& text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -19,14 +19,10 @@ bool IsAscii(const std::string& text) {
 std::string CaseIgnoringKey(const std::string& name) {
   if (IsAscii(name)) {
     std::string key = name;
-    for (char& c : key) c = UpperAscii(c);
+    for (char& c : key) c = LowerAscii(c);
     return key;
   }
-  QString folded = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).toCaseFolded();
-  for (QChar& c : folded) {
-    if (c.unicode() < 0x80) c = QChar(UpperAscii(static_cast<char>(c.unicode())));
-  }
-  return folded.toStdString();
+  return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).toCaseFolded().toStdString();
 }
 
 std::vector<size_t> CaseIgnoringOrder(const std::vector<std::string>& names) {

@@ -7,7 +7,7 @@
 
 namespace dovra {
 
-// The text a name is ordered by: ASCII letters in upper case, any other letter case-folded.
+// The text a name is ordered by: every letter case-folded ("_" comes before the letters).
 std::string CaseIgnoringKey(const std::string& name);
 
 // The positions of `names` in that order (ties by the bytes of the name): names[order[0]]

@@ -79,9 +79,11 @@ void Panel3D::setFloodShowPercent(bool on) {
 
 void Panel3D::repaintNow() { repaint(); }
 
-int Panel3D::CaptionWidthIn(const QFont& font) const {
-  return QFontMetrics(font).horizontalAdvance(QString::fromStdString(caption_)) + 2 * (frameWidth() + kTextMargin);
+int Panel3D::WidthIn(const std::string& caption, const QFont& font) const {
+  return QFontMetrics(font).horizontalAdvance(QString::fromStdString(caption)) + 2 * (frameWidth() + kTextMargin);
 }
+
+int Panel3D::fitWidthFor(const std::string& caption) const { return WidthIn(caption, font()); }
 
 int Panel3D::captionFitWidth() const { return CaptionWidthIn(captionFont()); }
 

@@ -49,6 +49,9 @@ class Panel3D : public QFrame {
 
   // The width that fits the caption in the font it is drawn in, bevel included.
   int captionFitWidth() const;
+  // The width that would fit `caption` in the panel's font, bevel included; the panel stays
+  // as it is.
+  int fitWidthFor(const std::string& caption) const;
 
  signals:
   void clicked();
@@ -61,7 +64,8 @@ class Panel3D : public QFrame {
  private:
   void FitWidth();
   void UpdateToolTip();
-  int CaptionWidthIn(const QFont& font) const;
+  int CaptionWidthIn(const QFont& font) const { return WidthIn(caption_, font); }
+  int WidthIn(const std::string& caption, const QFont& font) const;
   void PaintFlood(QPainter& painter, const QRect& area);
 
   std::string caption_;

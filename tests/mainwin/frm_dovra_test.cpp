@@ -4,6 +4,7 @@
 #include "mainwin/frm_dovra.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <filesystem>
@@ -23,6 +24,7 @@
 
 #include "core/drive_services.h"
 #include "core/platform/dos_error.h"
+#include "core/platform/dos_time.h"
 #include "core/platform/file_ops.h"
 #include "core/platform/programs.h"
 #include "mainwin/command_dispatch.h"
@@ -971,6 +973,127 @@ TEST_F(FormTest, RightClickShowsFileInformationOfOneSelectedFileOutsideDetails) 
   form->List1->setSelected(IndexOf("A.TXT"), true);
   form->List1_MouseDown(2, QPoint());  // details mode
   EXPECT_TRUE(t.ui().boxes().size() == 1u);
+}
+
+TEST_F(FormTest, FileInformationIsOfTheNameAsListedAndOfALinkItself) {
+  t.file("C:\\WORK\\leading blank.txt", "decoy");
+  t.file("C:\\WORK\\ leading blank.txt", "the listed one");
+  t.file("C:\\WORK\\target.txt", "12345");
+  ASSERT_EQ(symlink("target.txt", t.host("C:\\WORK\\good link").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere.txt", t.host("C:\\WORK\\broken link").c_str()), 0);
+  Open();
+  const auto dateTime = [this](const char* name) {
+    struct stat st {};
+    EXPECT_EQ(lstat(t.host(std::string("C:\\WORK\\") + name).c_str(), &st), 0);
+    return std::pair{FormatDate(st.st_mtime), FormatTime(st.st_mtime)};
+  };
+  struct Case {
+    const char* name;
+    const char* size;
+    const char* stampOf;  // whose date and time the box shows
+    const char* link;
+  } cases[] = {
+      {" leading blank.txt", "14", " leading blank.txt", ""},
+      {"good link", "5", "target.txt", "target.txt"},
+      {"broken link", "0", "broken link", "nowhere.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int i = IndexOf(c.name);
+    ASSERT_GE(i, 0);
+    form->List1->setAllSelected(false);
+    form->List1->setListIndex(i);
+    form->List1->setSelected(i, true);
+    const auto [date, time] = dateTime(c.stampOf);
+    const FileInfo info{c.size, date, time, AttrLetters(kAttrArchive)};
+    std::string text = FileInformationText("C:\\WORK", c.name, info, c.link);
+    t.ui().ExpectMsgBox(text, mb::kOkOnly | mb::kInformation, "File information", mb::kOk);
+    form->List1_MouseDown(2, QPoint());
+    t.ui().VerifyDone();
+  }
+}
+
+// What a look at the window shows, for comparing two windows.
+struct WindowState {
+  std::vector<std::string> entries, fileNames;
+  std::string path, status, sortCaption, volume, pattern, file1Pattern;
+  bool details, menu, patternBoxShown;
+  int columns, selected;
+  FontSpec listFont, dirFont;
+  QFont listViewFont, treeFont;
+  int16_t sortMode, allSelected;
+  QRect pathPlace;
+};
+
+WindowState StateOf(frmDovra& f) {
+  WindowState s;
+  for (int i = 0; i < f.List1->listCount(); ++i) s.entries.push_back(f.List1->list(i));
+  s.fileNames = f.FileNames;
+  s.path = f.lblPath->caption();
+  s.status = f.lblStatus->caption();
+  s.status.resize(s.status.find("Free:"));  // the disk's free space changes meanwhile
+  s.sortCaption = f.lblSortStatus->text().toStdString();
+  s.volume = f.lblVolume->caption();
+  s.pattern = f.txtPattern->text().toStdString();
+  s.file1Pattern = f.File1.pattern();
+  s.details = f.chkdetails->isChecked();
+  s.menu = f.chkMenu->value() != 0;
+  s.patternBoxShown = f.txtPattern->isVisibleTo(&f);
+  s.columns = f.List1->columns();
+  s.selected = f.List1->selCount();
+  s.listFont = f.ListFont();
+  s.dirFont = f.DirFont();
+  s.listViewFont = f.List1->view()->font();
+  s.treeFont = f.Dir1->findChild<QListView*>()->font();
+  s.sortMode = f.SortMode;
+  s.allSelected = f.AllSelected;
+  s.pathPlace = f.lblPath->geometry();
+  return s;
+}
+
+TEST_F(FormTest, ASecondStartUpLeavesTheWindowAsAFreshStartWithTheSameSettingsFile) {
+  t.file("C:\\WORK\\A.TXT");
+  t.file("C:\\WORK\\B.DOC");
+  t.file("C:\\WORK\\RUN.EXE");
+  Open();
+  // Whatever the user did before Preferences starts the window over.
+  form->cmdSort->click();
+  form->chkdetails->click();
+  form->lblPath_Click();
+  form->txtPattern->setText("*.DOC");
+  SendKey(form->txtPattern, Qt::Key_Return);
+  form->chkMenu->click();
+  form->cmdAll->click();
+  form->mnuPreferences_Click();
+  const WindowState again = StateOf(*form);
+
+  frmDovra freshForm;
+  freshForm.Form_Load();
+  const WindowState fresh = StateOf(freshForm);
+  EXPECT_EQ(again.entries, fresh.entries);
+  EXPECT_EQ(again.fileNames, fresh.fileNames);
+  EXPECT_EQ(again.path, fresh.path);
+  EXPECT_EQ(again.status, fresh.status);
+  EXPECT_EQ(again.sortCaption, fresh.sortCaption);
+  EXPECT_EQ(again.volume, fresh.volume);
+  EXPECT_EQ(again.pattern, fresh.pattern);
+  EXPECT_EQ(again.file1Pattern, fresh.file1Pattern);
+  EXPECT_EQ(again.details, fresh.details);
+  EXPECT_EQ(again.menu, fresh.menu);
+  EXPECT_EQ(again.patternBoxShown, fresh.patternBoxShown);
+  EXPECT_EQ(again.columns, fresh.columns);
+  EXPECT_EQ(again.selected, fresh.selected);
+  EXPECT_EQ(again.listFont, fresh.listFont);
+  EXPECT_EQ(again.dirFont, fresh.dirFont);
+  EXPECT_EQ(again.listViewFont, fresh.listViewFont);
+  EXPECT_EQ(again.treeFont, fresh.treeFont);
+  EXPECT_EQ(again.sortMode, fresh.sortMode);
+  EXPECT_EQ(again.allSelected, fresh.allSelected);
+  EXPECT_EQ(again.pathPlace, fresh.pathPlace);
+  EXPECT_EQ(again.fileNames, (std::vector<std::string>{"A.TXT", "B.DOC", "RUN.EXE"}));
+  // Details mode lends the list the System font; the settings keep the user's own.
+  EXPECT_EQ(again.listFont, (FontSpec{"MS Sans Serif", 9, true, false}));
+  EXPECT_EQ(again.dirFont, again.listFont) << "the file gives the tree the list's font";
 }
 
 // --- Drive bar, tree and volume ---
