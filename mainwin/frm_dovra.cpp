@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 
 #include "core/platform/platform.h"
 #include "mainwin/command_dispatch.h"
@@ -55,6 +56,14 @@ QRect TwipsToPixels(const QRect& twips) {
 QRect PixelsToTwips(const QRect& px) {
   return QRect(PixelsToTwipsX(px.left()), PixelsToTwipsY(px.top()), PixelsToTwipsX(px.width()),
                PixelsToTwipsY(px.height()));
+}
+
+// The part of the primary screen a window may take (without panels and docks), in twips.
+TwipRect AvailableAreaTwips() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect px = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  return TwipRect{PixelsToTwipsX(px.left()), PixelsToTwipsY(px.top()), PixelsToTwipsX(px.width()),
+                  PixelsToTwipsY(px.height())};
 }
 
 }  // namespace
@@ -269,7 +278,9 @@ void frmDovra::ReadSettings() {
   // Onto the values of a first run, so that a second start-up ends as a fresh start would.
   const SettingsRead read = LoadSettingsFile(DovraSettings{});
   const DovraSettings& s = read.settings;
-  ApplyOuterPlace(QRect(s.left, s.top, s.width, s.height));
+  // A damaged or foreign file may hold any place: the window takes only what the screen has.
+  const TwipRect place = FitPlaceToArea(s.left, s.top, s.width, s.height, AvailableAreaTwips());
+  ApplyOuterPlace(QRect(place.left, place.top, place.width, place.height));
   gCharsPerColumn = s.charsPerColumn;
   SortMode = s.sortMode;
   gMsgNoFiles = s.msgNoFiles;

@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QCheckBox>
 #include <QFocusEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
@@ -205,6 +207,39 @@ TEST_F(FormTest, DamagedSettingsFiles) {
     EXPECT_EQ(form->DirFont(), c.dirFont);
     EXPECT_EQ(gMsgNoFiles, c.msgNoFiles);
     EXPECT_EQ(gCharsPerColumn, c.charsPerColumn);
+  }
+}
+
+TEST_F(FormTest, AStoredPlaceIsFittedToTheScreenBeforeItIsApplied) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect area(PixelsToTwipsX(screen.left()), PixelsToTwipsY(screen.top()), PixelsToTwipsX(screen.width()),
+                   PixelsToTwipsY(screen.height()));
+  struct Case {
+    const char* name;
+    const char* top;
+    const char* left;
+    const char* height;
+    const char* width;
+  } cases[] = {
+      {"32,767 pixels", " 1896 ", " 1560 ", " 491505 ", " 491505 "},
+      {"near 2^31", " 2147483000 ", " 2147483000 ", " 2147483647 ", " 2147483647 "},
+      {"far left and above", "-2147483648 ", "-2147483648 ", " 6096 ", " 9504 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetGlobals();
+    WriteSettingsText(Crlf({c.top, c.left, c.height, c.width, " 15 ", " 0 ", " 1 ", " 0 ", " 0 ", "MS Sans Serif",
+                            " 9 ", "-1 ", " 0 "}));
+    Open();
+    const QRect place = form->OuterPlaceTwips();
+    EXPECT_TRUE(area.contains(place)) << place.left() << "," << place.top() << " " << place.width() << "x"
+                                      << place.height();
+    EXPECT_LE(form->width(), screen.width());
+    EXPECT_LE(form->height(), screen.height());
+    form->close();
+    const std::string written = SettingsText();
+    EXPECT_EQ(written.find("491505"), std::string::npos) << written;
+    EXPECT_EQ(written.find("2147483"), std::string::npos) << written;
   }
 }
 
