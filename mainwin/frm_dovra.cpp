@@ -5,13 +5,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileSystemWatcher>
 #include <QFocusEvent>
+#include <QAction>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 #include "core/platform/platform.h"
 #include "mainwin/command_dispatch.h"
@@ -37,6 +40,8 @@ const FontSpec kListDesignFont{"MS Sans Serif", 9.6, true, false};
 const QRect kDesignPlaceTwips(1560, 1896, 9504, 6096);  // left, top, width, height
 const QColor kLightGrey(192, 192, 192);
 const QColor kDisabledGrey(128, 128, 128);
+// Another program's changes often come in a burst: the list is read once they settle.
+constexpr int kFolderSettleMs = 200;
 
 void Place(QWidget* widget, const TwipRect& r) { PlaceTwips(widget, r.left, r.top, r.width, r.height); }
 
@@ -98,6 +103,16 @@ frmDovra::frmDovra(QWidget* parent) : QMainWindow(parent) {
   // The tree and the file list start on the directory that is current at start.
   Dir1->setPath(platform().CurDir());
   File1.setPath(Dir1->path());
+  folderWatcher_ = new QFileSystemWatcher(this);
+  folderChangedTimer_ = new QTimer(this);
+  folderChangedTimer_->setSingleShot(true);
+  folderChangedTimer_->setInterval(kFolderSettleMs);
+  auto* readAgain = new QAction(this);
+  readAgain->setObjectName("readAgain");
+  readAgain->setShortcut(QKeySequence(Qt::Key_F5));
+  readAgain->setShortcutContext(Qt::WindowShortcut);
+  addAction(readAgain);
+  connect(readAgain, &QAction::triggered, this, [this] { Guarded([this] { ReadShownFolderAgain(); }); });
   ConnectHandlers();
 }
 
@@ -211,6 +226,8 @@ void frmDovra::ConnectHandlers() {
   connect(chkdetails, &QCheckBox::clicked, this, [this] { Guarded([this] { chkdetails_Click(); }); });
   connect(chkMenu, &QCheckBox::clicked, this, [this] { Guarded([this] { chkMenu_Click(); }); });
   connect(cmdStpBackingAllDir, &QPushButton::clicked, this, [this] { cmdStpBackingAllDir_Click(); });
+  connect(folderWatcher_, &QFileSystemWatcher::directoryChanged, this, [this] { folderChangedTimer_->start(); });
+  connect(folderChangedTimer_, &QTimer::timeout, this, [this] { OnShownFolderChanged(); });
   connect(lblPath, &Panel3D::clicked, this, [this] { Guarded([this] { lblPath_Click(); }); });
   connect(lblVolume, &Panel3D::clicked, this, [this] { Guarded([this] { lblVolume_Click(); }); });
   connect(Dir1, &DirListBox::change, this, [this] { Guarded([this] { Dir1_Change(); }); });
@@ -229,7 +246,36 @@ void frmDovra::ConnectHandlers() {
   txtPattern->installEventFilter(this);
 }
 
-void frmDovra::Guarded(const std::function<void()>& handler) { RunCommand(platform().ui(), handler); }
+void frmDovra::Guarded(const std::function<void()>& handler) {
+  ++runningCommands_;
+  RunCommand(platform().ui(), handler);
+  --runningCommands_;
+}
+
+void frmDovra::OnShownFolderChanged() {
+  // A command (or its dialog) is under way: it reads the folder itself when it is done, and
+  // the list must not change under it meanwhile.
+  if (runningCommands_ > 0) {
+    folderChangedTimer_->start();
+    return;
+  }
+  Guarded([this] { ReadShownFolderAgain(); });
+}
+
+void frmDovra::WatchShownFolder() {
+  std::string host;
+  if (isVisible()) {
+    try {
+      host = platform().ToHost(File1.path());
+    } catch (const std::exception&) {
+      host.clear();
+    }
+  }
+  const QStringList watched = folderWatcher_->directories();
+  if (watched.size() == 1 && watched.front().toStdString() == host) return;
+  if (!watched.isEmpty()) folderWatcher_->removePaths(watched);
+  if (!host.empty()) folderWatcher_->addPath(QString::fromStdString(host));
+}
 
 void frmDovra::Form_Load() {
   RunSteps(platform().ui(), {
@@ -360,6 +406,12 @@ void frmDovra::FitFrameToPlace() {
 void frmDovra::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   FitFrameToPlace();
+  WatchShownFolder();
+}
+
+void frmDovra::hideEvent(QHideEvent* event) {
+  QMainWindow::hideEvent(event);
+  WatchShownFolder();
 }
 
 void frmDovra::resizeEvent(QResizeEvent* event) {

@@ -21,6 +21,8 @@
 #include "toolkit/file_list_box.h"
 
 class QAction;
+class QFileSystemWatcher;
+class QTimer;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -154,6 +156,10 @@ class frmDovra : public QMainWindow {
   // --- Selection and status ---
   // Counts entries, selection and bytes and asks the tree's drive for its free space.
   void ShowStatus();
+  // F5, and a change in the shown folder by another program: reads the tree's subfolders
+  // and the list again. The names that stay keep their selection, the focus and the scroll
+  // place stay. Throws DosError as ReadFileList does.
+  void ReadShownFolderAgain();
   // Hands a command the selected files, in list order: names[1..count], sizes[1..count]
   // (index 0 unused; both resized to List1's count + 1), bytes their sum. In details mode too
   // the names are whole file names, also those longer than 20 characters.
@@ -212,6 +218,7 @@ class frmDovra : public QMainWindow {
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -240,6 +247,10 @@ class frmDovra : public QMainWindow {
   void ReturnToExistingFolder(const std::string& shown, bool listStillRight);
   // The font details mode gives back to List1 when it ends.
   FontSpec FontOutsideDetails() const;
+  // Watches File1's folder for changes by other programs while the window is shown.
+  void WatchShownFolder();
+  // The watcher's report: reads the folder again once no command is running.
+  void OnShownFolderChanged();
   void ApplyOuterPlace(const QRect& twips);
   void FitFrameToPlace();
   // Enter in the pattern box: the box's text becomes File1's pattern.
@@ -251,6 +262,9 @@ class frmDovra : public QMainWindow {
   // permissions (on FAT or NTFS every file has the execute bit).
   bool IsStartable(const std::string& name) const;
 
+  QFileSystemWatcher* folderWatcher_;
+  QTimer* folderChangedTimer_;
+  int runningCommands_ = 0;
   std::map<std::string, QAction*> menuItems_;
   std::map<std::string, std::function<void()>> commands_;
   FontSpec listFont_;

@@ -136,8 +136,10 @@ void frmDovra::ReadShownFolder() {
   } catch (const std::exception&) {
     // The old folder's names must not stay beside the new folder's path.
     EmptyFileList();
+    WatchShownFolder();
     throw;
   }
+  WatchShownFolder();
   ReadFileList();
 }
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
@@ -321,6 +322,31 @@ void frmDovra::ShowStatus() {
   int64_t freeBytes = 0;
   GetFreeSpace(Dir1->path().substr(0, 3), totalBytes, freeBytes);
   lblStatus->setCaption(StatusLineText(entries, ListTotal, selected, selectedBytes, freeBytes, totalBytes));
+}
+
+void frmDovra::ReadShownFolderAgain() {
+  std::unordered_set<std::string> selected;
+  for (const int row : List1->selectedRows()) selected.insert(FileNames[static_cast<size_t>(row)]);
+  const auto nameAt = [this](int row) {
+    return row >= 0 && static_cast<size_t>(row) < FileNames.size() ? FileNames[static_cast<size_t>(row)] : std::string();
+  };
+  const std::string focused = nameAt(List1->listIndex());
+  const std::string top = nameAt(List1->topIndex());
+  Dir1->refresh();
+  ReadShownFolder();
+  std::vector<int> rows;
+  int focusedRow = -1;
+  int topRow = -1;
+  for (size_t i = 0; i < FileNames.size(); ++i) {
+    const std::string& name = FileNames[i];
+    if (selected.contains(name)) rows.push_back(static_cast<int>(i));
+    if (name == focused) focusedRow = static_cast<int>(i);
+    if (name == top) topRow = static_cast<int>(i);
+  }
+  List1->selectRows(rows);
+  List1->setListIndex(focusedRow);
+  List1->setTopIndex(topRow);
+  ShowStatus();
 }
 
 void frmDovra::CollectSelected(std::vector<std::string>& names, int& count, int64_t& bytes,

@@ -272,6 +272,30 @@ std::vector<int> ListBox::selectedRows() const {
   return rows;
 }
 
+void ListBox::selectRows(const std::vector<int>& rows) {
+  QItemSelection selection;
+  for (size_t i = 0; i < rows.size();) {
+    size_t last = i;
+    while (last + 1 < rows.size() && rows[last + 1] == rows[last] + 1) ++last;
+    if (rows[i] >= 0 && rows[last] < listCount()) selection.select(model_->index(rows[i]), model_->index(rows[last]));
+    i = last + 1;
+  }
+  ++programmaticChanges_;
+  view_->selectionModel()->select(selection, QItemSelectionModel::Select);
+  --programmaticChanges_;
+}
+
+int ListBox::topIndex() const {
+  if (listCount() == 0) return -1;
+  const QModelIndex first = view_->indexAt(QPoint(1, 1));
+  return first.isValid() ? first.row() : 0;
+}
+
+void ListBox::setTopIndex(int i) {
+  if (i < 0 || i >= listCount()) return;
+  view_->scrollTo(model_->index(i), QAbstractItemView::PositionAtTop);
+}
+
 int ListBox::selCount() const { return static_cast<int>(selectedRows().size()); }
 
 int ListBox::listIndex() const {

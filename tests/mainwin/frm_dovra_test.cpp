@@ -1131,6 +1131,72 @@ TEST_F(FormTest, ASecondStartUpLeavesTheWindowAsAFreshStartWithTheSameSettingsFi
   EXPECT_EQ(again.dirFont, again.listFont) << "the file gives the tree the list's font";
 }
 
+std::vector<std::string> SelectedNames(const frmDovra& f) {
+  std::vector<std::string> names;
+  for (const int row : f.List1->selectedRows()) names.push_back(f.FileNames[static_cast<size_t>(row)]);
+  return names;
+}
+
+TEST_F(FormTest, F5ReadsTheFolderAgainAndTheNamesThatStayKeepTheirSelection) {
+  for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) t.file(std::string("C:\\WORK\\") + name);
+  Open();
+  form->List1->setSelected(IndexOf("A.TXT"), true);
+  form->List1->setSelected(IndexOf("C.TXT"), true);
+  form->List1->setListIndex(IndexOf("B.TXT"));
+  std::remove(t.host("C:\\WORK\\C.TXT").c_str());
+  t.file("C:\\WORK\\D.TXT", "12345");
+  t.dir("C:\\WORK\\NEWSUB");
+
+  QAction* f5 = nullptr;
+  for (QAction* a : form->actions()) {
+    if (a->shortcut() == QKeySequence(Qt::Key_F5)) f5 = a;
+  }
+  ASSERT_NE(f5, nullptr) << "F5 is a shortcut of the window";
+  f5->trigger();
+  EXPECT_EQ(form->FileNames, (std::vector<std::string>{"A.TXT", "B.TXT", "D.TXT"}));
+  EXPECT_EQ(SelectedNames(*form), std::vector<std::string>{"A.TXT"});
+  EXPECT_EQ(form->List1->listIndex(), IndexOf("B.TXT"));
+  EXPECT_TRUE(form->lblStatus->caption().starts_with(" 3 file(s):  13 bytes")) << form->lblStatus->caption();
+  EXPECT_NE(form->lblStatus->caption().find(" 1 Selected: 4 "), std::string::npos) << form->lblStatus->caption();
+  EXPECT_EQ(form->Dir1->entryPath(form->Dir1->listCount() - 1), "C:\\WORK\\NEWSUB") << "the tree is read too";
+}
+
+TEST_F(FormTest, AChangeByAnotherProgramIsListedWithinASecondKeepingSelectionAndScrollPlace) {
+  for (int i = 0; i < 400; ++i) t.file("C:\\WORK\\F" + std::to_string(1000 + i) + ".TXT");
+  Open();
+  form->show();
+  form->List1->setSelected(IndexOf("F1200.TXT"), true);
+  form->List1->setTopIndex(IndexOf("F1300.TXT"));
+  QCoreApplication::processEvents();
+  const int top = form->List1->topIndex();
+  ASSERT_GT(top, 0) << "the list scrolled";
+  const std::string topName = form->FileNames[static_cast<size_t>(top)];
+  const auto inView = [this](int row) {
+    QListView* view = form->List1->view();
+    return view->viewport()->rect().contains(view->visualRect(view->model()->index(row, 0)).center());
+  };
+
+  t.file("C:\\WORK\\A_NEW.TXT");
+  for (int waited = 0; waited < 1000 && IndexOf("A_NEW.TXT") < 0; waited += 10) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    usleep(10000);
+  }
+  ASSERT_EQ(IndexOf("A_NEW.TXT"), 0) << "listed within a second";
+  EXPECT_EQ(SelectedNames(*form), std::vector<std::string>{"F1200.TXT"});
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(inView(IndexOf(topName))) << topName << " was first in view";
+  EXPECT_LE(form->List1->topIndex(), IndexOf(topName));
+  EXPECT_GT(form->List1->topIndex(), 0);
+
+  form->hide();
+  t.file("C:\\WORK\\B_HIDDEN_WINDOW.TXT");
+  for (int waited = 0; waited < 400; waited += 10) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    usleep(10000);
+  }
+  EXPECT_EQ(IndexOf("B_HIDDEN_WINDOW.TXT"), -1) << "no watching while the window is not shown";
+}
+
 // --- Drive bar, tree and volume ---
 
 class DriveBarTest : public FormTest {
