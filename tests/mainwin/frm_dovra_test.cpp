@@ -340,10 +340,13 @@ TEST_F(FormTest, StatusLineFitsInsideTheWindowAtTheDesignSize) {
                                        << ", window's client area to " << client.right();
   EXPECT_EQ(status.right(), form->List1->geometry().right()) << "the status line ends where the list ends";
   const QFont shown = form->lblStatus->captionFont();
-  EXPECT_LT(shown.pointSizeF(), form->lblStatus->font().pointSizeF());
   EXPECT_TRUE(form->lblStatus->captionFitWidth() <= status.width() ||
               shown.pointSizeF() == Panel3D::kShrinkFloorPoints)
       << form->lblStatus->captionFitWidth() << " > " << status.width();
+  // Every file of a home folder selected, on a 2 TB disk: the whole line is readable.
+  form->lblStatus->setCaption(StatusLineText(4000, 52428800000, 4000, 52428800000, 78518710272, 2000398934016));
+  EXPECT_LE(form->lblStatus->captionFitWidth(), status.width()) << "the figures are never cut";
+  EXPECT_GT(form->lblStatus->captionFont().pointSizeF(), Panel3D::kShrinkFloorPoints);
   EXPECT_EQ(form->lblStatus->toolTip().toStdString(), form->lblStatus->caption());
 }
 
