@@ -7,6 +7,7 @@
 #include "core/platform/platform.h"
 #include "mainwin/drive_bar_logic.h"
 #include "mainwin/frm_dovra.h"
+#include "mainwin/label_limits.h"
 #include "toolkit/dir_list_box.h"
 #include "toolkit/panel3d.h"
 #include "toolkit/picture_toolbar.h"
@@ -106,7 +107,15 @@ void frmDovra::Toolbar1_ButtonClick(int index) {
 void frmDovra::lblVolume_Click() {
   const std::string label = platform().ui().InputBox("Please enter new disk label!", "Dovra", shownVolumeLabel_);
   if (label.empty()) return;
-  SetVolumeLabel(platform().CurDir(), label);
+  const std::string dir = platform().CurDir();
+  if (const Drive* drive = platform().drives().find(dir[0])) {
+    const std::string refusal = LabelRefusal(*drive, label);
+    if (!refusal.empty()) {
+      platform().ui().MsgBox(refusal, mb::kExclamation, {});
+      return;
+    }
+  }
+  SetVolumeLabel(dir, label);
   ShowVolume();
 }
 

@@ -60,6 +60,9 @@ class ListBox : public QWidget {
   // Scrolls so that entry i is the first in view, as far as the list lets it.
   void setTopIndex(int i);
 
+  // The whole of entry i when its column cuts it, for its tool tip; empty when it shows whole.
+  std::string cutEntryAt(int i) const;
+
   // n >= 1 columns across the visible width (smaller values are taken as 1). One column
   // scrolls sideways when its lines are wider than the list.
   void setColumns(int n);
