@@ -129,7 +129,8 @@ void frmDovra::CreateControls() {
     Toolbar1->setButtonVisible(i, false);
     Toolbar1->setGroup(i, true);
   }
-  PlaceTwips(Toolbar1, 0, 0, 3372, 552);
+  // As high as the path panel leaves it: the design's 552 ran 5 pixels over the panel.
+  PlaceTwips(Toolbar1, 0, 0, 3372, 480);
   Toolbar2 = new PictureToolbar(&ImageButtons(), 13, client);
   // The design's bar runs past the window's right edge: compact buttons keep "End" inside.
   Toolbar2->setCompact(true);

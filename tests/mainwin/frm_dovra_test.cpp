@@ -1499,6 +1499,11 @@ TEST_P(ManyDrivesTest, EveryDriveGetsAButtonAndTheCommandBarStaysInTheWindow) {
                                         << client.right();
   }
   EXPECT_LE(form->Toolbar1->geometry().right(), form->Toolbar2->geometry().left());
+  EXPECT_LT(form->Toolbar1->geometry().bottom(), form->lblPath->geometry().top()) << "the drive bar ends above the path";
+  for (int i = 1; i <= drives; ++i) {
+    const QToolButton* button = form->Toolbar1->button(i);
+    EXPECT_LE(button->mapTo(form->centralWidget(), QPoint(0, button->height())).y(), form->lblPath->geometry().top()) << i;
+  }
 
   form->Toolbar1->button(drives)->click();
   EXPECT_EQ(form->Dir1->path(), std::string(1, static_cast<char>('C' + drives - 1)) + ":\\");
