@@ -100,9 +100,10 @@ frmDovra::frmDovra(QWidget* parent) : QMainWindow(parent) {
   CreateCommandBar();
   ApplyOuterPlace(kDesignPlaceTwips);
 
-  // The tree and the file list start on the directory that is current at start.
-  Dir1->setPath(platform().CurDir());
+  // The tree starts on the directory that is current at start, and File1 with the tree's
+  // reading of it.
   File1.setPath(Dir1->path());
+  if (std::optional<std::vector<DirEntry>> listing = Dir1->takeFirstListing()) File1.refreshFrom(std::move(*listing));
   folderWatcher_ = new QFileSystemWatcher(this);
   folderChangedTimer_ = new QTimer(this);
   folderChangedTimer_->setSingleShot(true);
@@ -312,7 +313,9 @@ DovraSettings frmDovra::CurrentSettings() const {
 void frmDovra::ResetViewState() {
   chkdetails->setChecked(false);
   chkMenu->setValue(0);
-  File1.setPattern("*.*");
+  if (File1.pattern() != "*.*") File1.setPattern("*.*");
+  // A listing not read just now is read again, as a fresh start reads its folder.
+  if (!File1.freshReading()) File1.setPath(File1.path());
   SavedPattern.clear();
   SavedListFont = FontSpec{};
   SelectingAll = 0;

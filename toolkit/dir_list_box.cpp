@@ -178,6 +178,7 @@ DirListBox::DirListBox(QWidget* parent) : QWidget(parent) {
 }
 
 void DirListBox::setPath(const std::string& dosPath) {
+  untouched_ = false;
   std::string normalized = NormalizedDirPath(dosPath);
   const bool changed = normalized != path_;
   path_ = std::move(normalized);
@@ -189,6 +190,14 @@ void DirListBox::setPath(const std::string& dosPath) {
   listing_.reset();
 }
 
+std::optional<std::vector<DirEntry>> DirListBox::takeFirstListing() {
+  if (!untouched_) return std::nullopt;
+  untouched_ = false;
+  std::optional<std::vector<DirEntry>> listing = std::move(listing_);
+  listing_.reset();
+  return listing;
+}
+
 std::optional<std::vector<DirEntry>> DirListBox::takeListingOfChange() {
   if (!emittingChange_) return std::nullopt;
   std::optional<std::vector<DirEntry>> listing = std::move(listing_);
@@ -197,12 +206,14 @@ std::optional<std::vector<DirEntry>> DirListBox::takeListingOfChange() {
 }
 
 void DirListBox::setPathSilently(const std::string& dosPath) {
+  untouched_ = false;
   path_ = NormalizedDirPath(dosPath);
   Rebuild();
   listing_.reset();
 }
 
 void DirListBox::refresh() {
+  untouched_ = false;
   Rebuild();
   listing_.reset();
 }

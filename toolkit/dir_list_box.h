@@ -55,6 +55,9 @@ class DirListBox : public QWidget {
   // subfolders, so the owner need not read the folder again; handed out once. nullopt at any
   // other time, or when that reading failed.
   std::optional<std::vector<DirEntry>> takeListingOfChange();
+  // The same reading right after the tree was made (it reads the current directory): for
+  // an owner that lists that folder at once. nullopt once anything else was done.
+  std::optional<std::vector<DirEntry>> takeFirstListing();
 
  signals:
   // The path changed (setPath with a different path).
@@ -82,6 +85,7 @@ class DirListBox : public QWidget {
   // The reading of the last Rebuild; handed on only while change() is emitted.
   std::optional<std::vector<DirEntry>> listing_;
   bool emittingChange_ = false;
+  bool untouched_ = true;
 };
 
 // The DOS path written as the list box keeps it: absolute, the disk's spelling where the

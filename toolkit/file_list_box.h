@@ -39,6 +39,8 @@ class FileListBox {
   // they are, since nothing can have changed on the disk in between. False otherwise (the
   // listing may be old by now).
   bool takeFreshReading();
+  // Whether takeFreshReading would say true; changes nothing.
+  bool freshReading() const { return fresh_ && !stale_; }
 
  private:
   void EnsureRead();
