@@ -12,6 +12,7 @@
 
 #include "core/platform/file_ops.h"
 
+class QAbstractItemDelegate;
 class QFont;
 class QListWidget;
 
@@ -79,6 +80,7 @@ class DirListBox : public QWidget {
   void ShowEntries();
 
   QListWidget* list_;
+  QAbstractItemDelegate* delegate_;
   std::string path_;
   int pathDepth_ = 0;
   std::vector<Entry> entries_;

@@ -197,6 +197,20 @@ TEST_F(DirListBoxTest, TheReadingOfANewPathIsHandedOnOnceWhileChangeIsEmitted) {
   EXPECT_FALSE(box->takeListingOfChange());
 }
 
+TEST_F(DirListBoxTest, NoNameIsCutShortOfTheListsEdge) {
+  t.dir("C:\\WORK\\LETTERS\\a folder with a name long enough to need the whole tree");
+  box->setPath("C:\\WORK\\LETTERS");
+  QCoreApplication::processEvents();
+  QListWidget* l = list();
+  const QFontMetrics metrics(l->font());
+  for (int row = 0; row < l->count(); ++row) {
+    SCOPED_TRACE(l->item(row)->text().toStdString());
+    const int textWidth = metrics.horizontalAdvance(l->item(row)->text());
+    const int level = box->entryLevel(row);
+    EXPECT_GE(l->visualItemRect(l->item(row)).width(), level * 12 + 16 + textWidth) << "the entry is as wide as its name";
+  }
+}
+
 TEST(VisibleSubfolders, CaseIsIgnoredForEveryLetter) {
   TestDrives t;
   for (const char* name : {"Zebra", "\xc3\xa4rger", "apfel", "\xc3\x84RA", "Birne"}) t.dir(std::string("C:\\T\\") + name);
