@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QFocusEvent>
 #include <QAction>
@@ -228,7 +229,11 @@ void frmDovra::ConnectHandlers() {
   connect(chkdetails, &QCheckBox::clicked, this, [this] { Guarded([this] { chkdetails_Click(); }); });
   connect(chkMenu, &QCheckBox::clicked, this, [this] { Guarded([this] { chkMenu_Click(); }); });
   connect(cmdStpBackingAllDir, &QPushButton::clicked, this, [this] { cmdStpBackingAllDir_Click(); });
-  connect(folderWatcher_, &QFileSystemWatcher::directoryChanged, this, [this] { folderChangedTimer_->start(); });
+  connect(folderWatcher_, &QFileSystemWatcher::directoryChanged, this, [this](const QString& host) {
+    // The parent is watched only for the shown folder's going.
+    const bool parentOnly = host.toStdString() != shownFolderHost_;
+    if (!parentOnly || !FolderExists(File1.path())) folderChangedTimer_->start();
+  });
   connect(folderChangedTimer_, &QTimer::timeout, this, [this] { OnShownFolderChanged(); });
   connect(lblPath, &Panel3D::clicked, this, [this] { Guarded([this] { lblPath_Click(); }); });
   connect(lblVolume, &Panel3D::clicked, this, [this] { Guarded([this] { lblVolume_Click(); }); });
@@ -265,18 +270,26 @@ void frmDovra::OnShownFolderChanged() {
 }
 
 void frmDovra::WatchShownFolder() {
-  std::string host;
+  // The folder itself, and its parent: an empty folder removed tells only its parent.
+  QStringList wanted;
   if (isVisible()) {
     try {
-      host = platform().ToHost(File1.path());
+      shownFolderHost_ = platform().ToHost(File1.path());
+      const QString host = QString::fromStdString(shownFolderHost_);
+      wanted << host;
+      const QString parent = QFileInfo(host).absolutePath();
+      if (parent != host) wanted << parent;
     } catch (const std::exception&) {
-      host.clear();
+      wanted.clear();
     }
   }
-  const QStringList watched = folderWatcher_->directories();
-  if (watched.size() == 1 && watched.front().toStdString() == host) return;
+  QStringList watched = folderWatcher_->directories();
+  watched.sort();
+  QStringList sortedWanted = wanted;
+  sortedWanted.sort();
+  if (watched == sortedWanted) return;
   if (!watched.isEmpty()) folderWatcher_->removePaths(watched);
-  if (!host.empty()) folderWatcher_->addPath(QString::fromStdString(host));
+  if (!wanted.isEmpty()) folderWatcher_->addPaths(wanted);
 }
 
 void frmDovra::Form_Load() {

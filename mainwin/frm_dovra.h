@@ -264,6 +264,7 @@ class frmDovra : public QMainWindow {
 
   QFileSystemWatcher* folderWatcher_;
   QTimer* folderChangedTimer_;
+  std::string shownFolderHost_;
   int runningCommands_ = 0;
   std::map<std::string, QAction*> menuItems_;
   std::map<std::string, std::function<void()>> commands_;

@@ -1414,6 +1414,31 @@ class RemovedFolderTest : public FormTest {
   }
 };
 
+TEST_F(RemovedFolderTest, RemovedByAnotherProgramWhileShownTheWindowGoesToTheParent) {
+  t.dir("C:\\WORK\\EMPTY");
+  ShowSub();
+  form->show();
+  form->Dir1->setPath("C:\\WORK\\EMPTY");
+  ASSERT_EQ(form->File1.path(), "C:\\WORK\\EMPTY");
+  std::filesystem::remove(t.host("C:\\WORK\\EMPTY"));
+  t.ui().ExpectMsgBox("Path not found: C:\\WORK\\EMPTY", mb::kCritical, "", mb::kOk);
+  for (int waited = 0; waited < 1000 && form->Dir1->path() != "C:\\WORK"; waited += 10) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    usleep(10000);
+  }
+  t.ui().VerifyDone();
+  ExpectShowingWork();
+  form->Dir1->setPath("C:\\WORK\\SUB");
+  const std::string reason = RemoveSub();
+  t.ui().ExpectMsgBox(reason, mb::kCritical, "", mb::kOk);
+  for (int waited = 0; waited < 1000 && form->Dir1->path() != "C:\\WORK"; waited += 10) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    usleep(10000);
+  }
+  t.ui().VerifyDone();
+  ExpectShowingWork();
+}
+
 TEST_F(RemovedFolderTest, ACommandThatReadsItAgainShowsTheNearestParentAndKeepsItsOwnSetting) {
   struct Case {
     const char* name;
