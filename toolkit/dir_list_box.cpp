@@ -3,7 +3,6 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -56,9 +55,7 @@ std::vector<std::string> SplitFolders(const std::string& pathBelowRoot) {
   return names;
 }
 
-// Indents each entry by its level, as a tree of folders reads. All entries take the size of
-// the widest one (the list has uniform item sizes), so no name is cut short of the list's
-// edge; a wider one scrolls sideways.
+// Indents each entry by its level, as a tree of folders reads.
 class IndentDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -70,11 +67,8 @@ class IndentDelegate : public QStyledItemDelegate {
   }
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const QSize own = QStyledItemDelegate::sizeHint(option, index) + QSize(Indent(index), 0);
-    return QSize(std::max(own.width(), widest), own.height());
+    return QStyledItemDelegate::sizeHint(option, index) + QSize(Indent(index), 0);
   }
-
-  int widest = 0;
 
  private:
   static int Indent(const QModelIndex& index) { return index.data(kLevelRole).toInt() * kIndentPixels; }
@@ -167,10 +161,11 @@ DirListBox::DirListBox(QWidget* parent) : QWidget(parent) {
     if (pathDepth_ > 0) emit clicked(pathDepth_ - 1);
   };
   list->onRightButton = [this](QPoint globalPos) { emit rightButtonDown(globalPos); };
-  delegate_ = new IndentDelegate(list);
-  list->setItemDelegate(delegate_);
+  list->setItemDelegate(new IndentDelegate(list));
   list->setIconSize(QSize(kIconPixels, kIconPixels));
-  list->setUniformItemSizes(true);
+  // Each entry as wide as its own name: with one size for all, the root's, longer names
+  // were cut short of the list's edge.
+  list->setUniformItemSizes(false);
   list_ = list;
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -268,16 +263,6 @@ void DirListBox::ShowEntries() {
   list_->clear();
   const QIcon open = OpenFolderIcon();
   const QIcon closed = ClosedFolderIcon();
-  const QFontMetrics metrics(list_->font());
-  // Icon, its gap and the text margins as the item view draws them.
-  const int besideText = kIconPixels + 4 * (list_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list_) + 1);
-  int& widest = static_cast<IndentDelegate*>(delegate_)->widest;
-  widest = 0;
-  for (const Entry& entry : entries_) {
-    const int width = entry.level * kIndentPixels + besideText +
-                      metrics.horizontalAdvance(QString::fromStdString(entry.shownName));
-    widest = std::max(widest, width);
-  }
   for (const Entry& entry : entries_) {
     auto* item = new QListWidgetItem(entry.open ? open : closed, QString::fromStdString(entry.shownName));
     item->setData(kLevelRole, entry.level);

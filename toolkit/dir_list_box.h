@@ -12,7 +12,6 @@
 
 #include "core/platform/file_ops.h"
 
-class QAbstractItemDelegate;
 class QFont;
 class QListWidget;
 
@@ -80,7 +79,6 @@ class DirListBox : public QWidget {
   void ShowEntries();
 
   QListWidget* list_;
-  QAbstractItemDelegate* delegate_;
   std::string path_;
   int pathDepth_ = 0;
   std::vector<Entry> entries_;
