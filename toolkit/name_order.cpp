@@ -1,5 +1,7 @@
 #include "toolkit/name_order.h"
 
+#include <QCollator>
+#include <QLocale>
 #include <QString>
 #include <algorithm>
 #include <numeric>
@@ -8,27 +10,23 @@ namespace dovra {
 
 namespace {
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool IsAscii(const std::string& text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+QCollator NameCollator() {
+  QLocale locale = QLocale::system();
+  if (locale.language() == QLocale::C) locale = QLocale(QLocale::English);
+  QCollator collator(locale);
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  return collator;
 }
 
 }  // namespace
 
-std::string CaseIgnoringKey(const std::string& name) {
-  if (IsAscii(name)) {
-    std::string key = name;
-    for (char& c : key) c = LowerAscii(c);
-    return key;
-  }
-  return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).toCaseFolded().toStdString();
-}
-
 std::vector<size_t> CaseIgnoringOrder(const std::vector<std::string>& names) {
-  std::vector<std::string> keys;
+  const QCollator collator = NameCollator();
+  std::vector<QCollatorSortKey> keys;
   keys.reserve(names.size());
-  for (const std::string& name : names) keys.push_back(CaseIgnoringKey(name));
+  for (const std::string& name : names) {
+    keys.push_back(collator.sortKey(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))));
+  }
   std::vector<size_t> order(names.size());
   std::iota(order.begin(), order.end(), size_t{0});
   std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {

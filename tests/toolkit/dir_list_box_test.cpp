@@ -215,7 +215,7 @@ TEST(VisibleSubfolders, CaseIsIgnoredForEveryLetter) {
   TestDrives t;
   for (const char* name : {"Zebra", "\xc3\xa4rger", "apfel", "\xc3\x84RA", "Birne"}) t.dir(std::string("C:\\T\\") + name);
   EXPECT_EQ(VisibleSubfolders("C:\\T"),
-            (std::vector<std::string>{"apfel", "Birne", "Zebra", "\xc3\x84RA", "\xc3\xa4rger"}));
+            (std::vector<std::string>{"apfel", "\xc3\x84RA", "\xc3\xa4rger", "Birne", "Zebra"}));
 }
 
 TEST(VisibleSubfolders, NothingForAFolderThatIsNotThere) {

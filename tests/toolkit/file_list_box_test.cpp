@@ -68,8 +68,9 @@ TEST_F(FileListBoxTest, PatternsPickFilesNeverFoldersOrHiddenFiles) {
 
 TEST(FileListBoxOrder, NamesAreSortedWithCaseIgnoredForEveryLetter) {
   TestDrives t;
-  const std::vector<std::string> sorted{"_under.txt", "apple.txt", "Banana.TXT", "banana.txt", "cherry",
-                                        "Zulu.doc",   "\xc3\x84pfel",  "\xc3\xa4rger.txt"};
+  // Blanks and punctuation first, then by letter: umlauts among their letters.
+  const std::vector<std::string> sorted{" lead.txt",  "_under.txt", "\xc3\x84pfel",  "apple.txt",       "\xc3\xa4rger.txt",
+                                        "Banana.TXT", "banana.txt", "cherry", "file10.txt", "file9.txt", "Zulu.doc"};
   t.dir("C:\\MIX");
   for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) testing::WriteHostFile(t.host("C:\\MIX") + "/" + *it, "x");
   FileListBox box;
