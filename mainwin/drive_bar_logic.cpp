@@ -1,5 +1,7 @@
 #include "mainwin/drive_bar_logic.h"
 
+#include <QString>
+
 #include "core/text_helpers.h"
 
 namespace dovra {
@@ -12,9 +14,9 @@ constexpr int kCdRom = 5;
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-std::string UpperAscii(std::string text) {
-  for (char& c : text) c = UpperAscii(c);
-  return text;
+// Every letter in upper case, not only A to Z ("C:\\MÜLL").
+std::string UpperLetters(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUpper().toStdString();
 }
 
 // The picture of a drive, 0 for a drive that gets no button.
@@ -52,7 +54,7 @@ int DriveButtonIndex(const std::vector<DriveButtonSpec>& buttons, const std::str
 std::string DirectoryCaption(const std::string& treePath) { return PathCaption(treePath, ""); }
 
 std::string PathCaption(const std::string& treePath, const std::string& pattern) {
-  std::string caption = "  " + UpperAscii(treePath) + "\\" + pattern;
+  std::string caption = "  " + UpperLetters(treePath) + "\\" + pattern;
   CollapseDouble(caption, "\\");
   return caption;
 }

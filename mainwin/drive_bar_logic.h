@@ -29,7 +29,7 @@ std::vector<DriveButtonSpec> DriveBarButtons(const std::string& letters, const s
 // Index of the button of the path's drive (first character, upper case), -1 when none.
 int DriveButtonIndex(const std::vector<DriveButtonSpec>& buttons, const std::string& path);
 
-// Two blanks, the tree's path in upper case and a backslash, doubled backslashes made
+// Two blanks, the tree's path with every letter in upper case and a backslash, doubled backslashes made
 // single: "  C:\WORK\" and for a root "  C:\".
 std::string DirectoryCaption(const std::string& treePath);
 // DirectoryCaption followed by the pattern: "  C:\*.*".

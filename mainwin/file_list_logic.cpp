@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
+#include <unordered_map>
 
 #include "mainwin/settings_file.h"
 
@@ -28,11 +30,22 @@ std::string AlignRightToWidth(const std::string& text, int n, const TextWidth& w
   return std::string(BlanksToWidth(text, n, width), ' ') + text;
 }
 
+namespace {
+
+// PadToWidth, or two blanks when the text runs past the next field's place, so the fields
+// never run together.
+std::string PadToField(const std::string& text, int n, const TextWidth& width) {
+  if (n * width("A") < width(text)) return text + "  ";
+  return PadToWidth(text, n, width);
+}
+
+}  // namespace
+
 std::string DetailsLineFromInfo(const std::string& name, const FileInfo& info, const TextWidth& width) {
-  std::string line = PadToWidth(name, 20, width);
-  line = PadToWidth(line + AlignRightToWidth(info.size, 8, width), 30, width);
-  line = PadToWidth(line + TrimBlanks(info.date), 40, width);
-  line = PadToWidth(line + TrimBlanks(info.time), 48, width);
+  std::string line = PadToField(name, 20, width);
+  line = PadToField(line + AlignRightToWidth(info.size, 8, width), 30, width);
+  line = PadToField(line + TrimBlanks(info.date), 40, width);
+  line = PadToField(line + TrimBlanks(info.time), 48, width);
   return line + TrimBlanks(info.attributes);
 }
 
@@ -71,6 +84,18 @@ std::vector<std::string> SortedListNames(const std::vector<std::string>& names, 
   SortFileNames(sorted, static_cast<int>(names.size()), sortMode);
   sorted.erase(sorted.begin());
   return sorted;
+}
+
+std::vector<size_t> SortedListOrder(const std::vector<std::string>& names, int16_t sortMode) {
+  std::vector<size_t> order(names.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  if (sortMode == 0) return order;
+  std::unordered_map<std::string_view, size_t> position;
+  position.reserve(names.size());
+  for (size_t i = 0; i < names.size(); ++i) position.emplace(names[i], i);
+  const std::vector<std::string> sorted = SortedListNames(names, sortMode);
+  for (size_t i = 0; i < sorted.size(); ++i) order[i] = position.at(sorted[i]);
+  return order;
 }
 
 std::string FullPath(const std::string& treePath, const std::string& name) {

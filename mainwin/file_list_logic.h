@@ -28,7 +28,8 @@ struct DetailsEntry {
 
 // The details line of one file: name padded to 20, grouped length right-aligned to 8, padded
 // to 30, date, padded to 40, time, padded to 48, attribute letters (outer blanks removed
-// from date, time and letters). `size` is the number read back from the grouped length.
+// from date, time and letters). Where a field runs past the place of the next, two blanks
+// stand between them instead of the padding; a line whose fields fit is not changed. `size` is the number read back from the grouped length.
 // Throws DosError when the file cannot be read.
 DetailsEntry DetailsLine(const std::string& dosPath, const TextWidth& width);
 // The same line from information already read.
@@ -47,6 +48,8 @@ int16_t NextSortMode(int16_t sortMode);
 
 // The names in list order: unchanged for mode 0, by extension for 2, by name otherwise.
 std::vector<std::string> SortedListNames(const std::vector<std::string>& names, int16_t sortMode);
+// The same order as positions in `names` (which holds no name twice).
+std::vector<size_t> SortedListOrder(const std::vector<std::string>& names, int16_t sortMode);
 
 // The tree's path, a backslash and the name, doubled backslashes made single.
 std::string FullPath(const std::string& treePath, const std::string& name);

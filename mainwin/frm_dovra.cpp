@@ -5,12 +5,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QFocusEvent>
+#include <QAction>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 
 #include "core/platform/platform.h"
 #include "mainwin/command_dispatch.h"
@@ -36,6 +41,8 @@ const FontSpec kListDesignFont{"MS Sans Serif", 9.6, true, false};
 const QRect kDesignPlaceTwips(1560, 1896, 9504, 6096);  // left, top, width, height
 const QColor kLightGrey(192, 192, 192);
 const QColor kDisabledGrey(128, 128, 128);
+// Another program's changes often come in a burst: the list is read once they settle.
+constexpr int kFolderSettleMs = 200;
 
 void Place(QWidget* widget, const TwipRect& r) { PlaceTwips(widget, r.left, r.top, r.width, r.height); }
 
@@ -55,6 +62,14 @@ QRect TwipsToPixels(const QRect& twips) {
 QRect PixelsToTwips(const QRect& px) {
   return QRect(PixelsToTwipsX(px.left()), PixelsToTwipsY(px.top()), PixelsToTwipsX(px.width()),
                PixelsToTwipsY(px.height()));
+}
+
+// The part of the primary screen a window may take (without panels and docks), in twips.
+TwipRect AvailableAreaTwips() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect px = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  return TwipRect{PixelsToTwipsX(px.left()), PixelsToTwipsY(px.top()), PixelsToTwipsX(px.width()),
+                  PixelsToTwipsY(px.height())};
 }
 
 }  // namespace
@@ -86,9 +101,20 @@ frmDovra::frmDovra(QWidget* parent) : QMainWindow(parent) {
   CreateCommandBar();
   ApplyOuterPlace(kDesignPlaceTwips);
 
-  // The tree and the file list start on the directory that is current at start.
-  Dir1->setPath(platform().CurDir());
+  // The tree starts on the directory that is current at start, and File1 with the tree's
+  // reading of it.
   File1.setPath(Dir1->path());
+  if (std::optional<std::vector<DirEntry>> listing = Dir1->takeFirstListing()) File1.refreshFrom(std::move(*listing));
+  folderWatcher_ = new QFileSystemWatcher(this);
+  folderChangedTimer_ = new QTimer(this);
+  folderChangedTimer_->setSingleShot(true);
+  folderChangedTimer_->setInterval(kFolderSettleMs);
+  auto* readAgain = new QAction(this);
+  readAgain->setObjectName("readAgain");
+  readAgain->setShortcut(QKeySequence(Qt::Key_F5));
+  readAgain->setShortcutContext(Qt::WindowShortcut);
+  addAction(readAgain);
+  connect(readAgain, &QAction::triggered, this, [this] { Guarded([this] { ReadShownFolderAgain(); }); });
   ConnectHandlers();
 }
 
@@ -105,7 +131,8 @@ void frmDovra::CreateControls() {
     Toolbar1->setButtonVisible(i, false);
     Toolbar1->setGroup(i, true);
   }
-  PlaceTwips(Toolbar1, 0, 0, 3372, 552);
+  // As high as the path panel leaves it: the design's 552 ran 5 pixels over the panel.
+  PlaceTwips(Toolbar1, 0, 0, 3372, 480);
   Toolbar2 = new PictureToolbar(&ImageButtons(), 13, client);
   // The design's bar runs past the window's right edge: compact buttons keep "End" inside.
   Toolbar2->setCompact(true);
@@ -202,6 +229,12 @@ void frmDovra::ConnectHandlers() {
   connect(chkdetails, &QCheckBox::clicked, this, [this] { Guarded([this] { chkdetails_Click(); }); });
   connect(chkMenu, &QCheckBox::clicked, this, [this] { Guarded([this] { chkMenu_Click(); }); });
   connect(cmdStpBackingAllDir, &QPushButton::clicked, this, [this] { cmdStpBackingAllDir_Click(); });
+  connect(folderWatcher_, &QFileSystemWatcher::directoryChanged, this, [this](const QString& host) {
+    // The parent is watched only for the shown folder's going.
+    const bool parentOnly = host.toStdString() != shownFolderHost_;
+    if (!parentOnly || !FolderExists(File1.path())) folderChangedTimer_->start();
+  });
+  connect(folderChangedTimer_, &QTimer::timeout, this, [this] { OnShownFolderChanged(); });
   connect(lblPath, &Panel3D::clicked, this, [this] { Guarded([this] { lblPath_Click(); }); });
   connect(lblVolume, &Panel3D::clicked, this, [this] { Guarded([this] { lblVolume_Click(); }); });
   connect(Dir1, &DirListBox::change, this, [this] { Guarded([this] { Dir1_Change(); }); });
@@ -220,10 +253,48 @@ void frmDovra::ConnectHandlers() {
   txtPattern->installEventFilter(this);
 }
 
-void frmDovra::Guarded(const std::function<void()>& handler) { RunCommand(platform().ui(), handler); }
+void frmDovra::Guarded(const std::function<void()>& handler) {
+  ++runningCommands_;
+  RunCommand(platform().ui(), handler);
+  --runningCommands_;
+}
+
+void frmDovra::OnShownFolderChanged() {
+  // A command (or its dialog) is under way: it reads the folder itself when it is done, and
+  // the list must not change under it meanwhile.
+  if (runningCommands_ > 0) {
+    folderChangedTimer_->start();
+    return;
+  }
+  Guarded([this] { ReadShownFolderAgain(); });
+}
+
+void frmDovra::WatchShownFolder() {
+  // The folder itself, and its parent: an empty folder removed tells only its parent.
+  QStringList wanted;
+  if (isVisible()) {
+    try {
+      shownFolderHost_ = platform().ToHost(File1.path());
+      const QString host = QString::fromStdString(shownFolderHost_);
+      wanted << host;
+      const QString parent = QFileInfo(host).absolutePath();
+      if (parent != host) wanted << parent;
+    } catch (const std::exception&) {
+      wanted.clear();
+    }
+  }
+  QStringList watched = folderWatcher_->directories();
+  watched.sort();
+  QStringList sortedWanted = wanted;
+  sortedWanted.sort();
+  if (watched == sortedWanted) return;
+  if (!watched.isEmpty()) folderWatcher_->removePaths(watched);
+  if (!wanted.isEmpty()) folderWatcher_->addPaths(wanted);
+}
 
 void frmDovra::Form_Load() {
   RunSteps(platform().ui(), {
+                                [this] { ResetViewState(); },
                                 [this] { ReadSettings(); },
                                 [this] { txtPattern->setText("*.*"); },
                                 [this] { ArrangeWindow(); },
@@ -248,14 +319,31 @@ DovraSettings frmDovra::CurrentSettings() const {
   s.msgNoFiles = gMsgNoFiles;
   s.noFileList = gNoFileList;
   s.noSmallerMsg = gNoSmallerMsg;
-  s.listFont = listFont_;
+  s.listFont = UserListFont();
   return s;
 }
 
+void frmDovra::ResetViewState() {
+  chkdetails->setChecked(false);
+  chkMenu->setValue(0);
+  if (File1.pattern() != "*.*") File1.setPattern("*.*");
+  // A listing not read just now is read again, as a fresh start reads its folder.
+  if (!File1.freshReading()) File1.setPath(File1.path());
+  SavedPattern.clear();
+  SavedListFont = FontSpec{};
+  SelectingAll = 0;
+  AllSelected = 0;
+  txtPattern->hide();
+  dirFont_ = kDirDesignFont;
+}
+
 void frmDovra::ReadSettings() {
-  const SettingsRead read = LoadSettingsFile(CurrentSettings());
+  // Onto the values of a first run, so that a second start-up ends as a fresh start would.
+  const SettingsRead read = LoadSettingsFile(DovraSettings{});
   const DovraSettings& s = read.settings;
-  ApplyOuterPlace(QRect(s.left, s.top, s.width, s.height));
+  // A damaged or foreign file may hold any place: the window takes only what the screen has.
+  const TwipRect place = FitPlaceToArea(s.left, s.top, s.width, s.height, AvailableAreaTwips());
+  ApplyOuterPlace(QRect(place.left, place.top, place.width, place.height));
   gCharsPerColumn = s.charsPerColumn;
   SortMode = s.sortMode;
   gMsgNoFiles = s.msgNoFiles;
@@ -335,6 +423,12 @@ void frmDovra::FitFrameToPlace() {
 void frmDovra::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   FitFrameToPlace();
+  WatchShownFolder();
+}
+
+void frmDovra::hideEvent(QHideEvent* event) {
+  QMainWindow::hideEvent(event);
+  WatchShownFolder();
 }
 
 void frmDovra::resizeEvent(QResizeEvent* event) {

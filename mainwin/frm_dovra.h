@@ -21,6 +21,8 @@
 #include "toolkit/file_list_box.h"
 
 class QAction;
+class QFileSystemWatcher;
+class QTimer;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -39,6 +41,12 @@ class PictureToolbar;
 // The font of `spec` with a fallback of the hint's kind: a face this system lacks ("MS Sans
 // Serif") is drawn with a similar one while the font keeps the face's name.
 QFont ScreenFont(const FontSpec& spec, QFont::StyleHint hint = QFont::SansSerif);
+
+// Whether `dosPath` is a folder that exists on a drive that answers. Asks nothing.
+bool FolderExists(const std::string& dosPath);
+// `dosPath` when it is a folder that exists, else its nearest parent that does: the root of
+// its drive at worst, also when the drive does not answer.
+std::string NearestExistingFolder(std::string dosPath);
 
 class frmDovra : public QMainWindow {
   Q_OBJECT
@@ -98,12 +106,17 @@ class frmDovra : public QMainWindow {
   std::string LastTargetDir;
 
   // --- Start-up, settings and layout ---
-  // The start-up sequence: ReadSettings, pattern box "*.*", ArrangeWindow, ShowVolume,
-  // BuildDriveBar, SetListColumns, ReadFileList. A step that fails is shown in a box (the
-  // same failure of several steps once) and the later steps still run; nothing escapes.
+  // The start-up sequence: ResetViewState, ReadSettings, pattern box "*.*", ArrangeWindow,
+  // ShowVolume, BuildDriveBar, SetListColumns, ReadFileList. A step that fails is shown in a
+  // box (the same failure of several steps once) and the later steps still run; nothing
+  // escapes. Run again (Preferences) it leaves the window as a fresh start with the same
+  // settings file would, on the folder shown.
   void Form_Load();
-  // Reads DOVRA95.INI and applies what it holds; a failed read sets gMsgNoFiles 1 and
-  // gCharsPerColumn 15. Never shows anything.
+  // What a new window shows before its settings are read: details and programs-only off,
+  // pattern "*.*", nothing remembered of them, the tree's design font.
+  void ResetViewState();
+  // Reads DOVRA95.INI and applies what it holds over the values of a first run; a failed
+  // read sets gMsgNoFiles 1 and gCharsPerColumn 15. Never shows anything.
   void ReadSettings();
   // Writes DOVRA95.INI; a failed write sets gMsgNoFiles 1. Never shows anything.
   void WriteSettings();
@@ -118,8 +131,9 @@ class frmDovra : public QMainWindow {
   // --- File list ---
   // Rebuilds List1, FileSizes, FileNames and ListTotal from File1 (names in one bulk), then
   // ShowStatus. A file that vanished since File1 listed it is left out. Throws DosError when
-  // the folder cannot be read (drive not ready); the list is then empty and the status line
-  // counts it so.
+  // the folder cannot be read (drive not ready, folder gone): the list is then empty and the
+  // status line counts it so; a folder that is gone gives way to its nearest parent that
+  // exists, in tree, path panel, list and current directory.
   void ReadFileList();
   void SetListColumns();
   void ShowSortMode();
@@ -129,6 +143,9 @@ class frmDovra : public QMainWindow {
   FontSpec DirFont() const { return dirFont_; }
   // List1's font (and what the settings file will keep of it).
   void SetListFont(const FontSpec& font);
+  // The font List1 has outside details mode, which lends it the System font: what the
+  // settings file keeps.
+  FontSpec UserListFont() const;
   // Whether the details check box is on.
   bool DetailsMode() const;
 
@@ -146,6 +163,10 @@ class frmDovra : public QMainWindow {
   // --- Selection and status ---
   // Counts entries, selection and bytes and asks the tree's drive for its free space.
   void ShowStatus();
+  // F5, and a change in the shown folder by another program: reads the tree's subfolders
+  // and the list again. The names that stay keep their selection, the focus and the scroll
+  // place stay. Throws DosError as ReadFileList does.
+  void ReadShownFolderAgain();
   // Hands a command the selected files, in list order: names[1..count], sizes[1..count]
   // (index 0 unused; both resized to List1's count + 1), bytes their sum. In details mode too
   // the names are whole file names, also those longer than 20 characters.
@@ -179,8 +200,10 @@ class frmDovra : public QMainWindow {
   void txtPattern_LostFocus();
   void lblPath_Click();
   // Makes the tree's path current and lists its files. Throws DosError when the folder
-  // cannot be entered (the tree is put back on the current directory, without Change, and
-  // the list stays as it was) or cannot be read (the list is then empty).
+  // cannot be entered: tree, list and current directory then show the folder the list
+  // showed (the list as it was), or when that is gone too its nearest parent that exists
+  // (read again; empty when that fails). Throws DosError when the folder cannot be read:
+  // the list is then empty.
   void Dir1_Change();
   void Dir1_Click(int listIndex);
   void Dir1_MouseDown(int button, QPoint globalPos);
@@ -202,6 +225,7 @@ class frmDovra : public QMainWindow {
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -216,9 +240,24 @@ class frmDovra : public QMainWindow {
   // ReadFileList's reading: fills List1 and, once the reading is done, FileSizes, FileNames
   // and ListTotal.
   void FillFileList();
+  // ReadFileList once more, for a list that holds entries; a failure leaves it empty.
+  void RelistQuietly();
   // After a failed reading: List1, FileSizes, FileNames and ListTotal empty, and the status
   // line counting that. Throws nothing.
   void EmptyFileList();
+  // File1 and the list from a reading of File1's folder (the tree's, when it read that folder
+  // just now). Throws DosError when it cannot be read: the list is then empty.
+  void ReadShownFolder();
+  // After the tree's path could not be entered: tree, path panel, list and current directory
+  // go to `shown`, the folder the list showed, or to its nearest parent that exists when it
+  // is gone. The list is read again unless it still holds `shown`. Throws nothing.
+  void ReturnToExistingFolder(const std::string& shown, bool listStillRight);
+  // The font details mode gives back to List1 when it ends.
+  FontSpec FontOutsideDetails() const;
+  // Watches File1's folder for changes by other programs while the window is shown.
+  void WatchShownFolder();
+  // The watcher's report: reads the folder again once no command is running.
+  void OnShownFolderChanged();
   void ApplyOuterPlace(const QRect& twips);
   void FitFrameToPlace();
   // Enter in the pattern box: the box's text becomes File1's pattern.
@@ -230,6 +269,10 @@ class frmDovra : public QMainWindow {
   // permissions (on FAT or NTFS every file has the execute bit).
   bool IsStartable(const std::string& name) const;
 
+  QFileSystemWatcher* folderWatcher_;
+  QTimer* folderChangedTimer_;
+  std::string shownFolderHost_;
+  int runningCommands_ = 0;
   std::map<std::string, QAction*> menuItems_;
   std::map<std::string, std::function<void()>> commands_;
   FontSpec listFont_;

@@ -7,6 +7,7 @@
 #include "core/platform/platform.h"
 #include "mainwin/drive_bar_logic.h"
 #include "mainwin/frm_dovra.h"
+#include "mainwin/label_limits.h"
 #include "toolkit/dir_list_box.h"
 #include "toolkit/panel3d.h"
 #include "toolkit/picture_toolbar.h"
@@ -17,7 +18,24 @@ namespace {
 
 char UpperLetter(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
+
 }  // namespace
+
+bool FolderExists(const std::string& dosPath) {
+  try {
+    return ProbeDrive(dosPath, false);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+std::string NearestExistingFolder(std::string dosPath) {
+  while (dosPath.size() > 3 && !FolderExists(dosPath)) {
+    const size_t cut = dosPath.find_last_of('\\');
+    dosPath.resize(cut == std::string::npos || cut < 3 ? 3 : cut);
+  }
+  return dosPath;
+}
 
 void frmDovra::BuildDriveBar() {
   const std::vector<DriveButtonSpec> drives =
@@ -70,8 +88,11 @@ void frmDovra::Toolbar1_ButtonClick(int index) {
   const std::string letter = Toolbar1->caption(index);
   if (letter.empty()) return;
   if (DriveReady(letter + ":", true)) {
+    // Another disk may be in the drive now, without the folder the drive remembers.
+    const std::string folder = NearestExistingFolder(platform().CurDir(letter[0]));
+    platform().ChDir(folder);
     platform().ChDrive(letter[0]);
-    Dir1->setPath(platform().CurDir(letter[0]));
+    Dir1->setPath(folder);
     ShowVolume();
   } else {
     PressDriveButton(platform().CurDir()[0]);
@@ -81,36 +102,68 @@ void frmDovra::Toolbar1_ButtonClick(int index) {
 void frmDovra::lblVolume_Click() {
   const std::string label = platform().ui().InputBox("Please enter new disk label!", "Dovra", shownVolumeLabel_);
   if (label.empty()) return;
-  SetVolumeLabel(platform().CurDir(), label);
+  const std::string dir = platform().CurDir();
+  if (const Drive* drive = platform().drives().find(dir[0])) {
+    const std::string refusal = LabelRefusal(*drive, label);
+    if (!refusal.empty()) {
+      platform().ui().MsgBox(refusal, mb::kExclamation, {});
+      return;
+    }
+  }
+  SetVolumeLabel(dir, label);
   ShowVolume();
 }
 
 void frmDovra::Dir1_Change() {
   const std::string path = Dir1->path();
-  const std::string previous = platform().CurDir();
+  const std::string shown = File1.path();
   try {
     platform().ChDrive(path[0]);
     platform().ChDir(path);
   } catch (const std::exception&) {
-    // The tree goes back to where Dovra still is, so it shows the folder the list holds.
-    try {
-      platform().ChDrive(previous[0]);
-    } catch (const std::exception&) {
-      // The drive of the previous folder stays current anyway when it cannot be left.
-    }
-    Dir1->setPathSilently(platform().CurDir());
+    ReturnToExistingFolder(shown, path != shown && FolderExists(shown));
     throw;
   }
   File1.setPath(path);
   ShowPath();
+  ReadShownFolder();
+}
+
+void frmDovra::ReadShownFolder() {
   try {
-    File1.refresh();
+    std::optional<std::vector<DirEntry>> listing = Dir1->takeListingOfChange();
+    if (listing && Dir1->path() == File1.path()) {
+      File1.refreshFrom(std::move(*listing));
+    } else {
+      File1.refresh();
+    }
   } catch (const std::exception&) {
     // The old folder's names must not stay beside the new folder's path.
     EmptyFileList();
+    WatchShownFolder();
     throw;
   }
+  WatchShownFolder();
   ReadFileList();
+}
+
+void frmDovra::ReturnToExistingFolder(const std::string& shown, bool listStillRight) {
+  const std::string folder = NearestExistingFolder(shown);
+  try {
+    platform().ChDrive(folder[0]);
+    platform().ChDir(folder);
+  } catch (const std::exception&) {
+    // A drive that does not answer keeps what it remembers; the window shows its root.
+  }
+  Dir1->setPathSilently(folder);
+  if (folder == shown && listStillRight) return;
+  File1.setPath(folder);
+  ShowPath();
+  try {
+    ReadShownFolder();
+  } catch (const std::exception&) {
+    // The failure being reported is the first one; the list is empty.
+  }
 }
 
 void frmDovra::Dir1_Click(int listIndex) { Dir1->setPath(Dir1->entryPath(listIndex)); }

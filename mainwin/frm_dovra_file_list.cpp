@@ -2,6 +2,7 @@
 // status line and what a click, double-click or key on the list does.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCheckBox>
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,6 +55,20 @@ std::string HeadOf(const std::string& hostPath) {
   return head;
 }
 
+// What a symbolic link points to, as it is written in the link; empty when it cannot be read.
+std::string LinkTargetOf(const std::string& dosPath) {
+  std::string host;
+  try {
+    host = platform().ToHost(dosPath);
+  } catch (const DosError&) {
+    return {};
+  }
+  std::string target(4096, '\0');
+  const ssize_t length = readlink(host.c_str(), target.data(), target.size());
+  target.resize(length > 0 ? static_cast<size_t>(length) : 0);
+  return target;
+}
+
 FileInfo InfoOf(const DirEntry& e) {
   return FileInfo{GroupDigits(static_cast<int64_t>(e.size)), FormatDate(e.mtime), FormatTime(e.mtime),
                   AttrLetters(e.attributes)};
@@ -61,6 +77,12 @@ FileInfo InfoOf(const DirEntry& e) {
 }  // namespace
 
 bool frmDovra::DetailsMode() const { return chkdetails->isChecked(); }
+
+FontSpec frmDovra::FontOutsideDetails() const {
+  return FontSpec{SavedListFont.name, SavedListFont.size, SavedListFont.bold, listFont_.italic};
+}
+
+FontSpec frmDovra::UserListFont() const { return DetailsMode() ? FontOutsideDetails() : listFont_; }
 
 TextWidth frmDovra::WindowTextWidth() const {
   // A details line is measured five times per file: the widths of the ASCII characters are
@@ -102,6 +124,9 @@ void frmDovra::ReadFileList() {
     FillFileList();
   } catch (const std::exception&) {
     EmptyFileList();
+    // A folder removed while shown: the window goes to what is left of its path.
+    const std::string shown = File1.path();
+    if (shown.size() > 3 && !FolderExists(shown)) ReturnToExistingFolder(shown, false);
     throw;
   }
   ShowStatus();
@@ -121,11 +146,19 @@ void frmDovra::EmptyFileList() {
 }
 
 void frmDovra::FillFileList() {
-  const std::vector<std::string> names = SortedListNames(File1.names(), SortMode);
-  const std::string treePath = Dir1->path();
+  const std::vector<std::string>& names = File1.names();
   const bool details = DetailsMode();
   const TextWidth width = details ? WindowTextWidth() : TextWidth{};
-  const std::unordered_map<std::string, DirEntry> folder = FolderEntries(treePath);
+  // File1's own entries when it read the folder just now; else the folder is read again,
+  // since files may have changed or gone since File1 listed them.
+  const bool fresh = File1.takeFreshReading();
+  const std::vector<DirEntry>& listedEntries = File1.entries();
+  std::unordered_map<std::string, DirEntry> folder;
+  if (!fresh) folder = FolderEntries(File1.path());
+  // A folder that is gone lists nothing; that is a failed reading, not an empty folder.
+  if ((fresh ? names.empty() : folder.empty()) && !FolderExists(File1.path())) {
+    ThrowDosError(kErrPathNotFound, File1.path());
+  }
   std::vector<std::string> lines;
   std::vector<int64_t> sizes;
   std::vector<std::string> listed;
@@ -133,11 +166,16 @@ void frmDovra::FillFileList() {
   sizes.reserve(names.size());
   listed.reserve(names.size());
   int64_t total = 0;
-  for (const std::string& name : names) {
-    const auto entry = folder.find(name);
-    if (entry == folder.end()) continue;  // gone since File1 listed it
-    const auto size = static_cast<int64_t>(entry->second.size);
-    lines.push_back(details ? DetailsLineFromInfo(name, InfoOf(entry->second), width) : name);
+  for (const size_t i : SortedListOrder(names, SortMode)) {
+    const std::string& name = names[i];
+    const DirEntry* entry = &listedEntries[i];
+    if (!fresh) {
+      const auto found = folder.find(name);
+      if (found == folder.end()) continue;  // gone since File1 listed it
+      entry = &found->second;
+    }
+    const auto size = static_cast<int64_t>(entry->size);
+    lines.push_back(details ? DetailsLineFromInfo(name, InfoOf(*entry), width) : name);
     sizes.push_back(size);
     listed.push_back(name);
     total += size;
@@ -159,30 +197,59 @@ void frmDovra::SetListColumns() {
 void frmDovra::ShowSortMode() { lblSortStatus->setText(QString::fromStdString(SortModeCaption(SortMode))); }
 
 void frmDovra::cmdSort_Click() {
+  const int16_t previous = SortMode;
   SortMode = NextSortMode(SortMode);
-  Dir1_Change();
+  try {
+    Dir1_Change();
+  } catch (const std::exception&) {
+    // The order asked for was not shown: the mode, its caption and the list keep the old one.
+    SortMode = previous;
+    ShowSortMode();
+    RelistQuietly();
+    throw;
+  }
+}
+
+void frmDovra::RelistQuietly() {
+  if (!FolderExists(File1.path())) return;
+  try {
+    ReadFileList();
+  } catch (const std::exception&) {
+    // The list is empty then, as after any failed reading.
+  }
 }
 
 void frmDovra::chkdetails_Click() {
+  const FontSpec fontBefore = listFont_;
+  const FontSpec savedBefore = SavedListFont;
   if (DetailsMode()) {
     SavedListFont = FontSpec{listFont_.name, listFont_.size, listFont_.bold, false};
     FontSpec system = listFont_;
     system.name = "System";
     SetListFont(system);
   } else {
-    SetListFont(FontSpec{SavedListFont.name, SavedListFont.size, SavedListFont.bold, listFont_.italic});
+    SetListFont(FontOutsideDetails());
   }
   SetListColumns();
-  ReadFileList();
+  try {
+    ReadFileList();
+  } catch (const std::exception&) {
+    // The list could not be shown the new way: box, font and columns stay as they were.
+    chkdetails->setChecked(!DetailsMode());
+    SetListFont(fontBefore);
+    SavedListFont = savedBefore;
+    SetListColumns();
+    RelistQuietly();
+    throw;
+  }
 }
 
 // --- The pattern box ---
 
 void frmDovra::lblPath_Click() {
-  lblPath->setCaption(DirectoryCaption(Dir1->path()));
-  lblPath->setAutoSize(true);
-  lblPath->repaintNow();
-  const int directoryWidth = TwipsRect(lblPath).width();
+  // The box covers the pattern: it starts where the directory part of the caption ends. The
+  // panel keeps its own width.
+  const int directoryWidth = PixelsToTwipsX(lblPath->fitWidthFor(DirectoryCaption(Dir1->path())));
   ShowPath();
   const QRect panel = TwipsRect(lblPath);
   const QRect box = TwipsRect(txtPattern);
@@ -194,11 +261,20 @@ void frmDovra::lblPath_Click() {
 }
 
 void frmDovra::ApplyPatternBox() {
+  const std::string previous = File1.pattern();
   File1.setPattern(TrimBlanks(txtPattern->text().toStdString()));
   // Hidden and the panel showing the new pattern before the reading, which may fail.
   txtPattern->hide();
   ShowPath();
-  ReadFileList();
+  try {
+    ReadFileList();
+  } catch (const std::exception&) {
+    // Nothing was listed with the new pattern: File1 and the panel keep the old one.
+    File1.setPattern(previous);
+    ShowPath();
+    RelistQuietly();
+    throw;
+  }
 }
 
 void frmDovra::txtPattern_KeyDown(int key) {
@@ -212,13 +288,22 @@ void frmDovra::txtPattern_KeyDown(int key) {
 void frmDovra::txtPattern_LostFocus() { txtPattern->hide(); }
 
 void frmDovra::chkMenu_Click() {
+  const std::string savedBefore = SavedPattern;
+  const QString boxBefore = txtPattern->text();
   if (chkMenu->value() != 0) {
     SavedPattern = txtPattern->text().toStdString();
     txtPattern->setText(kProgramsPattern);
   } else {
     txtPattern->setText(QString::fromStdString(SavedPattern));
   }
-  ApplyPatternBox();
+  try {
+    ApplyPatternBox();
+  } catch (const std::exception&) {
+    chkMenu->setValue(chkMenu->value() != 0 ? 0 : 1);
+    SavedPattern = savedBefore;
+    txtPattern->setText(boxBefore);
+    throw;
+  }
 }
 
 // --- Selection and status ---
@@ -237,6 +322,31 @@ void frmDovra::ShowStatus() {
   int64_t freeBytes = 0;
   GetFreeSpace(Dir1->path().substr(0, 3), totalBytes, freeBytes);
   lblStatus->setCaption(StatusLineText(entries, ListTotal, selected, selectedBytes, freeBytes, totalBytes));
+}
+
+void frmDovra::ReadShownFolderAgain() {
+  std::unordered_set<std::string> selected;
+  for (const int row : List1->selectedRows()) selected.insert(FileNames[static_cast<size_t>(row)]);
+  const auto nameAt = [this](int row) {
+    return row >= 0 && static_cast<size_t>(row) < FileNames.size() ? FileNames[static_cast<size_t>(row)] : std::string();
+  };
+  const std::string focused = nameAt(List1->listIndex());
+  const std::string top = nameAt(List1->topIndex());
+  Dir1->refresh();
+  ReadShownFolder();
+  std::vector<int> rows;
+  int focusedRow = -1;
+  int topRow = -1;
+  for (size_t i = 0; i < FileNames.size(); ++i) {
+    const std::string& name = FileNames[i];
+    if (selected.contains(name)) rows.push_back(static_cast<int>(i));
+    if (name == focused) focusedRow = static_cast<int>(i);
+    if (name == top) topRow = static_cast<int>(i);
+  }
+  List1->selectRows(rows);
+  List1->setListIndex(focusedRow);
+  List1->setTopIndex(topRow);
+  ShowStatus();
 }
 
 void frmDovra::CollectSelected(std::vector<std::string>& names, int& count, int64_t& bytes,
@@ -309,13 +419,16 @@ void frmDovra::List1_DblClick() {
 void frmDovra::List1_MouseDown(int button, QPoint) {
   if (button != 2 || List1->selCount() != 1 || DetailsMode()) return;
   const int focused = List1->listIndex();
-  if (focused < 0) return;
-  const std::string dir = TrimBlanks(Dir1->path());
-  const std::string name = TrimBlanks(List1->list(focused));
-  std::string path = dir + "\\" + name;
-  CollapseDouble(path, "\\");
-  const FileInfo info = GetFileInfo(path);
-  platform().ui().MsgBox(FileInformationText(dir, name, info), mb::kOkOnly | mb::kInformation, "File information");
+  if (focused < 0 || static_cast<size_t>(focused) >= FileNames.size()) return;
+  const std::string& dir = File1.path();
+  const std::string& name = FileNames[static_cast<size_t>(focused)];
+  const std::string path = FullPath(dir, name);
+  // The entry describes a link by what it points to, a dangling one by itself.
+  const std::optional<DirEntry> entry = FindFile(path, kAttrNormal | kAttrHidden | kAttrSystem);
+  if (!entry) ThrowDosError(kErrFileNotFound, path);
+  const std::string target = entry->isLink ? LinkTargetOf(path) : std::string();
+  platform().ui().MsgBox(FileInformationText(dir, name, InfoOf(*entry), target), mb::kOkOnly | mb::kInformation,
+                         "File information");
 }
 
 }  // namespace dovra

@@ -111,7 +111,7 @@ void frmDovra::CreateMenus() {
   popCopyDir = item(PopUp, "popCopyDir", "Copy directory");
 
   SetCommand("mnuExit", [this] { mnuExit_Click(); });
-  SetCommand("mnuPreferences", [this] { mnuPreferences_Click(); });
+  // Preferences waits for the Options dialog, which gives it its command.
   SetCommand("mnuInfo", [this] { mnuInfo_Click(); });
 }
 

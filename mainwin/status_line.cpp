@@ -20,13 +20,16 @@ std::string StatusLineText(int64_t entries, int64_t listTotal, int64_t selected,
          GroupDigits(totalBytes);
 }
 
-std::string FileInformationText(const std::string& dir, const std::string& name, const FileInfo& info) {
-  return "PATH:      " + dir + "\r" +
-         "NAME:     " + name + "\r" +
-         "LEN :       " + info.size + " bytes" + "\r" +
-         "DATE:     " + info.date + "\r" +
-         "TIME:      " + info.time + "\r" +
-         "ATTR.:    " + info.attributes;
+std::string FileInformationText(const std::string& dir, const std::string& name, const FileInfo& info,
+                                const std::string& linkTarget) {
+  std::string text = "PATH:      " + dir + "\r" +
+                     "NAME:     " + name + "\r" +
+                     "LEN :       " + info.size + " bytes" + "\r" +
+                     "DATE:     " + info.date + "\r" +
+                     "TIME:      " + info.time + "\r" +
+                     "ATTR.:    " + info.attributes;
+  if (!linkTarget.empty()) text += "\rLINK:      -> " + linkTarget;
+  return text;
 }
 
 bool IsProgramName(const std::string& name) {

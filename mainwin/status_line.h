@@ -14,8 +14,10 @@ namespace dovra {
 std::string StatusLineText(int64_t entries, int64_t listTotal, int64_t selected, int64_t selectedBytes,
                            int64_t freeBytes, int64_t totalBytes);
 
-// The six lines PATH, NAME, LEN, DATE, TIME and ATTR., joined by carriage returns.
-std::string FileInformationText(const std::string& dir, const std::string& name, const FileInfo& info);
+// The six lines PATH, NAME, LEN, DATE, TIME and ATTR., joined by carriage returns; for a
+// symbolic link (a non-empty target) a seventh, LINK, with what it points to.
+std::string FileInformationText(const std::string& dir, const std::string& name, const FileInfo& info,
+                                const std::string& linkTarget = {});
 
 // Whether the last three characters, in upper case, are EXE, COM or BAT.
 bool IsProgramName(const std::string& name);

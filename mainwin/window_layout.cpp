@@ -57,4 +57,15 @@ MainLayout ArrangeLayout(const MainLayout& design, int windowWidth, int windowHe
   return m;
 }
 
+TwipRect FitPlaceToArea(int64_t left, int64_t top, int64_t width, int64_t height, const TwipRect& area) {
+  const auto fit = [](int64_t start, int64_t size, int64_t areaStart, int64_t areaSize) {
+    size = std::clamp<int64_t>(size, 0, std::max<int64_t>(areaSize, 0));
+    start = std::clamp<int64_t>(start, areaStart, areaStart + std::max<int64_t>(areaSize, 0) - size);
+    return std::pair{static_cast<int>(start), static_cast<int>(size)};
+  };
+  const auto [x, w] = fit(left, width, area.left, area.width);
+  const auto [y, h] = fit(top, height, area.top, area.height);
+  return TwipRect{x, y, w, h};
+}
+
 }  // namespace dovra

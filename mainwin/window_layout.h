@@ -1,6 +1,7 @@
 #pragma once
 // The sums that place the main window's controls when its size changes. Twips throughout.
 
+#include <cstdint>
 #include <functional>
 
 namespace dovra {
@@ -33,5 +34,11 @@ using HeightTaken = std::function<int(int requested)>;
 // for the sums gives sizes of 0, never negative ones. List1 gets the height the tree took.
 MainLayout ArrangeLayout(const MainLayout& design, int windowWidth, int windowHeight,
                          const HeightTaken& dirHeightTaken = {});
+
+// A stored window place (twips, any 32-bit values) fitted to the screen area it may take:
+// no wider or taller than the area, moved inside it where it would stand out. A place that
+// fits already comes back unchanged. Sums in 64 bits, so no value overflows; an area that is
+// empty gives the place as the area.
+TwipRect FitPlaceToArea(int64_t left, int64_t top, int64_t width, int64_t height, const TwipRect& area);
 
 }  // namespace dovra

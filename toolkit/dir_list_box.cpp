@@ -13,6 +13,7 @@
 #include "core/platform/platform.h"
 #include "core/walker.h"
 #include "toolkit/image_list.h"
+#include "toolkit/name_order.h"
 
 namespace dovra {
 
@@ -33,13 +34,13 @@ std::string WithoutTrailingBackslash(std::string path) {
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool LessIgnoringCase(const std::string& a, const std::string& b) {
-  const auto upperLess = [](char x, char y) {
-    return static_cast<unsigned char>(UpperAscii(x)) < static_cast<unsigned char>(UpperAscii(y));
-  };
-  if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), upperLess)) return true;
-  if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), upperLess)) return false;
-  return a < b;
+// The folder's entries with the folder bit; nullopt when it cannot be read.
+std::optional<std::vector<DirEntry>> ReadFolder(const std::string& dosDir) {
+  try {
+    return ListMatching(JoinPath(dosDir, "*.*"), kAttrDirectory);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 std::vector<std::string> SplitFolders(const std::string& pathBelowRoot) {
@@ -78,6 +79,7 @@ class IndentDelegate : public QStyledItemDelegate {
 class FolderList : public QListWidget {
  public:
   std::function<void(int)> onOpen;
+  std::function<void()> onParent;
   std::function<void(QPoint)> onRightButton;
 
  protected:
@@ -101,6 +103,10 @@ class FolderList : public QListWidget {
   void keyPressEvent(QKeyEvent* event) override {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentRow() >= 0) {
       onOpen(currentRow());
+      return;
+    }
+    if (event->key() == Qt::Key_Backspace) {
+      onParent();
       return;
     }
     QListWidget::keyPressEvent(event);
@@ -130,28 +136,36 @@ std::string NormalizedDirPath(const std::string& dosPath) {
   return absolute;
 }
 
-std::vector<std::string> VisibleSubfolders(const std::string& dosDir) {
+std::vector<std::string> VisibleSubfolders(const std::vector<DirEntry>& folderEntries) {
   std::vector<std::string> names;
-  try {
-    for (DirEntry& entry : ListMatching(JoinPath(dosDir, "*.*"), kAttrDirectory)) {
-      if (!(entry.attributes & kAttrDirectory) || (entry.attributes & (kAttrHidden | kAttrSystem))) continue;
-      if (entry.name == "." || entry.name == "..") continue;
-      names.push_back(std::move(entry.name));
-    }
-  } catch (const std::exception&) {
-    return {};
+  for (const DirEntry& entry : folderEntries) {
+    if (!(entry.attributes & kAttrDirectory) || (entry.attributes & (kAttrHidden | kAttrSystem))) continue;
+    if (entry.name == "." || entry.name == "..") continue;
+    names.push_back(entry.name);
   }
-  std::sort(names.begin(), names.end(), LessIgnoringCase);
-  return names;
+  std::vector<std::string> sorted;
+  sorted.reserve(names.size());
+  for (const size_t i : CaseIgnoringOrder(names)) sorted.push_back(std::move(names[i]));
+  return sorted;
+}
+
+std::vector<std::string> VisibleSubfolders(const std::string& dosDir) {
+  const std::optional<std::vector<DirEntry>> entries = ReadFolder(dosDir);
+  return entries ? VisibleSubfolders(*entries) : std::vector<std::string>{};
 }
 
 DirListBox::DirListBox(QWidget* parent) : QWidget(parent) {
   auto* list = new FolderList;
   list->onOpen = [this](int row) { emit clicked(row); };
+  list->onParent = [this] {
+    if (pathDepth_ > 0) emit clicked(pathDepth_ - 1);
+  };
   list->onRightButton = [this](QPoint globalPos) { emit rightButtonDown(globalPos); };
   list->setItemDelegate(new IndentDelegate(list));
   list->setIconSize(QSize(kIconPixels, kIconPixels));
-  list->setUniformItemSizes(true);
+  // Each entry as wide as its own name: with one size for all, the root's, longer names
+  // were cut short of the list's edge.
+  list->setUniformItemSizes(false);
   list_ = list;
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -166,19 +180,45 @@ DirListBox::DirListBox(QWidget* parent) : QWidget(parent) {
 }
 
 void DirListBox::setPath(const std::string& dosPath) {
+  untouched_ = false;
   std::string normalized = NormalizedDirPath(dosPath);
   const bool changed = normalized != path_;
   path_ = std::move(normalized);
   Rebuild();
-  if (changed) emit change();
+  if (!changed) return;
+  emittingChange_ = true;
+  emit change();
+  emittingChange_ = false;
+  listing_.reset();
+}
+
+std::optional<std::vector<DirEntry>> DirListBox::takeFirstListing() {
+  if (!untouched_) return std::nullopt;
+  untouched_ = false;
+  std::optional<std::vector<DirEntry>> listing = std::move(listing_);
+  listing_.reset();
+  return listing;
+}
+
+std::optional<std::vector<DirEntry>> DirListBox::takeListingOfChange() {
+  if (!emittingChange_) return std::nullopt;
+  std::optional<std::vector<DirEntry>> listing = std::move(listing_);
+  listing_.reset();
+  return listing;
 }
 
 void DirListBox::setPathSilently(const std::string& dosPath) {
+  untouched_ = false;
   path_ = NormalizedDirPath(dosPath);
   Rebuild();
+  listing_.reset();
 }
 
-void DirListBox::refresh() { Rebuild(); }
+void DirListBox::refresh() {
+  untouched_ = false;
+  Rebuild();
+  listing_.reset();
+}
 
 const std::string& DirListBox::entryPath(int i) const {
   if (i < 0 || i >= listCount()) throw std::out_of_range("DirListBox::entryPath");
@@ -199,6 +239,7 @@ void DirListBox::setListFont(const QFont& font) { list_->setFont(font); }
 
 void DirListBox::Rebuild() {
   entries_.clear();
+  listing_.reset();
   pathDepth_ = 0;
   if (!IsRooted(path_)) {
     if (!path_.empty()) entries_.push_back({path_, path_, 0, true});
@@ -211,7 +252,8 @@ void DirListBox::Rebuild() {
     folder = JoinPath(folder, name);
     entries_.push_back({folder, name, ++pathDepth_, true});
   }
-  for (const std::string& name : VisibleSubfolders(path_)) {
+  listing_ = ReadFolder(path_);
+  for (const std::string& name : listing_ ? VisibleSubfolders(*listing_) : std::vector<std::string>{}) {
     entries_.push_back({JoinPath(path_, name), name, pathDepth_ + 1, false});
   }
   ShowEntries();

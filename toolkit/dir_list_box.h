@@ -1,12 +1,16 @@
 #pragma once
 // A directory list box: the folders of one path on one drive (the root, then each folder down
 // to the current one, indented, with open-folder pictures), then the subfolders of the last
-// one (closed-folder pictures), sorted without regard to case. Names come from the platform.
+// one (closed-folder pictures), sorted alphabetically with case ignored. Names come from the
+// platform.
 
 #include <QPoint>
 #include <QWidget>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "core/platform/file_ops.h"
 
 class QFont;
 class QListWidget;
@@ -46,10 +50,20 @@ class DirListBox : public QWidget {
 
   void setListFont(const QFont& font);
 
+  // While change() is being emitted: the entries of the new path (files and folders, as
+  // ListMatching of its "*.*" with the folder bit gives them) that the tree read for its
+  // subfolders, so the owner need not read the folder again; handed out once. nullopt at any
+  // other time, or when that reading failed.
+  std::optional<std::vector<DirEntry>> takeListingOfChange();
+  // The same reading right after the tree was made (it reads the current directory): for
+  // an owner that lists that folder at once. nullopt once anything else was done.
+  std::optional<std::vector<DirEntry>> takeFirstListing();
+
  signals:
   // The path changed (setPath with a different path).
   void change();
-  // A single click (or Enter) on entry `listIndex`; the owner opens it with setPath.
+  // A single click (or Enter) on entry `listIndex`, or Backspace (the entry of the parent
+  // folder); the owner opens it with setPath.
   void clicked(int listIndex);
   // The right mouse button went down over the list; the selection does not move.
   void rightButtonDown(QPoint globalPos);
@@ -68,6 +82,10 @@ class DirListBox : public QWidget {
   std::string path_;
   int pathDepth_ = 0;
   std::vector<Entry> entries_;
+  // The reading of the last Rebuild; handed on only while change() is emitted.
+  std::optional<std::vector<DirEntry>> listing_;
+  bool emittingChange_ = false;
+  bool untouched_ = true;
 };
 
 // The DOS path written as the list box keeps it: absolute, the disk's spelling where the
@@ -76,8 +94,10 @@ class DirListBox : public QWidget {
 std::string NormalizedDirPath(const std::string& dosPath);
 
 // The subfolder names of `dosDir` that a directory list box shows: no "." or "..", no hidden
-// or system folders, sorted without regard to case (ties by character code). Empty when the
-// folder cannot be read.
+// or system folders, sorted alphabetically with case ignored (ties by character code). Empty
+// when the folder cannot be read.
 std::vector<std::string> VisibleSubfolders(const std::string& dosDir);
+// The same from entries of the folder already read.
+std::vector<std::string> VisibleSubfolders(const std::vector<DirEntry>& folderEntries);
 
 }  // namespace dovra

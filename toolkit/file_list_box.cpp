@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
-#include "core/platform/file_ops.h"
 #include "core/platform/platform.h"
 #include "core/platform/wildcard.h"
 #include "core/walker.h"
+#include "toolkit/name_order.h"
 
 namespace dovra {
 
@@ -21,14 +21,34 @@ void FileListBox::setPattern(const std::string& pattern) {
 
 void FileListBox::refresh() {
   names_.clear();
+  entries_.clear();
   stale_ = false;
+  fresh_ = false;
   const std::string folder = path_.empty() ? platform().CurDir() : path_;
   // The pattern is matched here, not handed to the listing, so a pattern holding a folder
   // ("..\*.*") cannot list another folder.
-  for (DirEntry& entry : ListMatching(JoinPath(folder, "*.*"), kAttrNormal)) {
+  refreshFrom(ListMatching(JoinPath(folder, "*.*"), kAttrNormal));
+}
+
+void FileListBox::refreshFrom(std::vector<DirEntry> folderEntries) {
+  std::vector<DirEntry> matching;
+  std::vector<std::string> names;
+  for (DirEntry& entry : folderEntries) {
     if (entry.attributes & (kAttrDirectory | kAttrHidden | kAttrSystem | kAttrVolume)) continue;
-    if (MatchesPattern(entry.name, pattern_)) names_.push_back(std::move(entry.name));
+    if (!MatchesPattern(entry.name, pattern_)) continue;
+    names.push_back(entry.name);
+    matching.push_back(std::move(entry));
   }
+  names_.clear();
+  entries_.clear();
+  names_.reserve(names.size());
+  entries_.reserve(names.size());
+  for (const size_t i : CaseIgnoringOrder(names)) {
+    names_.push_back(std::move(names[i]));
+    entries_.push_back(std::move(matching[i]));
+  }
+  stale_ = false;
+  fresh_ = true;
 }
 
 void FileListBox::EnsureRead() {
@@ -49,6 +69,17 @@ const std::string& FileListBox::list(int i) {
 const std::vector<std::string>& FileListBox::names() {
   EnsureRead();
   return names_;
+}
+
+const std::vector<DirEntry>& FileListBox::entries() {
+  EnsureRead();
+  return entries_;
+}
+
+bool FileListBox::takeFreshReading() {
+  const bool fresh = fresh_;
+  fresh_ = false;
+  return fresh;
 }
 
 }  // namespace dovra

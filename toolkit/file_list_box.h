@@ -1,11 +1,13 @@
 #pragma once
 // The hidden file list box: the names of the normal, archive and read-only files of one folder
-// (no hidden or system files, no folders) that match any of the ';'-joined patterns, in the
-// order the platform gives them. Setting the path or pattern re-reads the folder the next time
-// the list is asked for, so a set followed by refresh() reads it once.
+// (no hidden or system files, no folders) that match any of the ';'-joined patterns, sorted
+// alphabetically with case ignored. Setting the path or pattern re-reads the folder the next
+// time the list is asked for, so a set followed by refresh() reads it once.
 
 #include <string>
 #include <vector>
+
+#include "core/platform/file_ops.h"
 
 namespace dovra {
 
@@ -21,12 +23,24 @@ class FileListBox {
   // Re-reads the folder now. Throws DosError 71 when its drive is not ready (the list is then
   // empty); a folder that does not exist lists nothing.
   void refresh();
+  // refresh() from a reading of the folder that another reader made just now (ListMatching
+  // of its "*.*" with any mask), instead of reading it again.
+  void refreshFrom(std::vector<DirEntry> folderEntries);
   // These read the folder first when path or pattern changed since the last reading, and
   // then may throw as refresh() does.
   int listCount();
   // Throws std::out_of_range outside 0..listCount()-1.
   const std::string& list(int i);
   const std::vector<std::string>& names();
+  // What the reading said of each name, same index.
+  const std::vector<DirEntry>& entries();
+
+  // True once after each reading: the reader that asks right after it may use entries() as
+  // they are, since nothing can have changed on the disk in between. False otherwise (the
+  // listing may be old by now).
+  bool takeFreshReading();
+  // Whether takeFreshReading would say true; changes nothing.
+  bool freshReading() const { return fresh_ && !stale_; }
 
  private:
   void EnsureRead();
@@ -34,7 +48,9 @@ class FileListBox {
   std::string path_;
   std::string pattern_ = "*.*";
   std::vector<std::string> names_;
+  std::vector<DirEntry> entries_;
   bool stale_ = true;
+  bool fresh_ = false;
 };
 
 }  // namespace dovra

@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
@@ -73,10 +75,25 @@ class FileView : public QListView {
  public:
   std::function<void(int, QPoint)> onMouseDown;
   std::function<void(int)> onKeyDown;
+  std::function<std::string(int)> cutEntryAt;
 
   void keyboardSearch(const QString&) override {}
 
  protected:
+  bool viewportEvent(QEvent* event) override {
+    if (event->type() != QEvent::ToolTip) return QListView::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    const std::string whole = index.isValid() ? cutEntryAt(index.row()) : std::string();
+    if (whole.empty()) {
+      QToolTip::hideText();
+      event->ignore();
+    } else {
+      QToolTip::showText(help->globalPos(), QString::fromStdString(whole), viewport(), visualRect(index));
+    }
+    return true;
+  }
+
   void mousePressEvent(QMouseEvent* event) override {
     const QPoint globalPos = event->globalPosition().toPoint();
     if (event->button() == Qt::RightButton) {
@@ -193,6 +210,7 @@ ListBox::ListBox(QWidget* parent) : QWidget(parent), model_(new ListBoxModel(thi
   auto* view = new FileView;
   view->onMouseDown = [this](int button, QPoint globalPos) { emit mouseDown(button, globalPos); };
   view->onKeyDown = [this](int key) { emit keyDown(key); };
+  view->cutEntryAt = [this](int row) { return cutEntryAt(row); };
   view_ = view;
   view_->setModel(model_);
   view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -272,6 +290,30 @@ std::vector<int> ListBox::selectedRows() const {
   return rows;
 }
 
+void ListBox::selectRows(const std::vector<int>& rows) {
+  QItemSelection selection;
+  for (size_t i = 0; i < rows.size();) {
+    size_t last = i;
+    while (last + 1 < rows.size() && rows[last + 1] == rows[last] + 1) ++last;
+    if (rows[i] >= 0 && rows[last] < listCount()) selection.select(model_->index(rows[i]), model_->index(rows[last]));
+    i = last + 1;
+  }
+  ++programmaticChanges_;
+  view_->selectionModel()->select(selection, QItemSelectionModel::Select);
+  --programmaticChanges_;
+}
+
+int ListBox::topIndex() const {
+  if (listCount() == 0) return -1;
+  const QModelIndex first = view_->indexAt(QPoint(1, 1));
+  return first.isValid() ? first.row() : 0;
+}
+
+void ListBox::setTopIndex(int i) {
+  if (i < 0 || i >= listCount()) return;
+  view_->scrollTo(model_->index(i), QAbstractItemView::PositionAtTop);
+}
+
 int ListBox::selCount() const { return static_cast<int>(selectedRows().size()); }
 
 int ListBox::listIndex() const {
@@ -282,6 +324,16 @@ int ListBox::listIndex() const {
 void ListBox::setListIndex(int i) {
   const QModelIndex index = (i >= 0 && i < listCount()) ? model_->index(i) : QModelIndex();
   view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+}
+
+std::string ListBox::cutEntryAt(int i) const {
+  if (i < 0 || i >= listCount()) return {};
+  const std::string& entry = model_->items()[static_cast<size_t>(i)];
+  const QModelIndex index = model_->index(i);
+  // The item view's text margins, as its delegate draws them.
+  const int margin = view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1;
+  const int needed = QFontMetrics(view_->font()).horizontalAdvance(QString::fromStdString(entry)) + 2 * margin;
+  return needed > view_->visualRect(index).width() ? entry : std::string();
 }
 
 void ListBox::setColumns(int n) {

@@ -50,9 +50,18 @@ class ListBox : public QWidget {
   int selCount() const;
   // The selected entries in ascending order, read in one pass over the selection.
   std::vector<int> selectedRows() const;
+  // Selects these entries (ascending) besides those selected, in one change of the selection.
+  void selectRows(const std::vector<int>& rows);
   // The entry with the focus, -1 when none.
   int listIndex() const;
   void setListIndex(int i);
+  // The first entry in view (at the top, and in columns the left), -1 when the list is empty.
+  int topIndex() const;
+  // Scrolls so that entry i is the first in view, as far as the list lets it.
+  void setTopIndex(int i);
+
+  // The whole of entry i when its column cuts it, for its tool tip; empty when it shows whole.
+  std::string cutEntryAt(int i) const;
 
   // n >= 1 columns across the visible width (smaller values are taken as 1). One column
   // scrolls sideways when its lines are wider than the list.

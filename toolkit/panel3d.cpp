@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <vector>
 
 namespace dovra {
 
@@ -79,19 +80,45 @@ void Panel3D::setFloodShowPercent(bool on) {
 
 void Panel3D::repaintNow() { repaint(); }
 
-int Panel3D::CaptionWidthIn(const QFont& font) const {
-  return QFontMetrics(font).horizontalAdvance(QString::fromStdString(caption_)) + 2 * (frameWidth() + kTextMargin);
+int Panel3D::WidthIn(const std::string& caption, const QFont& font) const {
+  return QFontMetrics(font).horizontalAdvance(QString::fromStdString(caption)) + 2 * (frameWidth() + kTextMargin);
 }
 
-int Panel3D::captionFitWidth() const { return CaptionWidthIn(captionFont()); }
+int Panel3D::fitWidthFor(const std::string& caption) const { return WidthIn(caption, font()); }
+
+int Panel3D::captionFitWidth() const { return WidthIn(shownCaption(), captionFont()); }
+
+std::string Panel3D::shownCaption() const {
+  if (!shrinkToFit_ || autoSize_ || CaptionWidthIn(font()) <= width()) return caption_;
+  std::string squeezed;
+  for (const char c : caption_) {
+    if (!(c == ' ' && squeezed.ends_with("  "))) squeezed += c;
+  }
+  return squeezed;
+}
 
 QFont Panel3D::captionFont() const {
+  if (!shrinkToFit_ || autoSize_) return font();
+  const std::string text = shownCaption();
+  // At each size the narrower forms of the face come before the next smaller size.
+  const auto narrower = [](QFont f) {
+    std::vector<QFont> forms{f};
+    f.setStretch(QFont::Condensed);
+    forms.push_back(f);
+    f.setBold(false);
+    forms.push_back(f);
+    return forms;
+  };
   QFont shown = font();
-  if (!shrinkToFit_ || autoSize_) return shown;
-  while (CaptionWidthIn(shown) > width() && shown.pointSizeF() > kShrinkFloorPoints) {
-    shown.setPointSizeF(std::max(shown.pointSizeF() - kShrinkStepPoints, kShrinkFloorPoints));
+  for (double points = font().pointSizeF();; points = std::max(points - kShrinkStepPoints, kShrinkFloorPoints)) {
+    QFont sized = font();
+    sized.setPointSizeF(points);
+    for (const QFont& form : narrower(sized)) {
+      shown = form;
+      if (WidthIn(text, shown) <= width()) return shown;
+    }
+    if (points <= kShrinkFloorPoints) return shown;
   }
-  return shown;
 }
 
 void Panel3D::UpdateToolTip() { setToolTip(shrinkToFit_ ? QString::fromStdString(caption_) : QString()); }
@@ -109,7 +136,7 @@ void Panel3D::paintEvent(QPaintEvent* event) {
   painter.setFont(captionFont());
   painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
   painter.drawText(area.adjusted(kTextMargin, 0, -kTextMargin, 0), static_cast<int>(alignment_),
-                   QString::fromStdString(caption_));
+                   QString::fromStdString(shownCaption()));
 }
 
 // The filled part shows the percentage in the background colour, the rest in the flood

@@ -22,15 +22,19 @@ class Panel3D : public QFrame {
   // On: the width follows the caption (the height stays), from now on at every caption.
   void setAutoSize(bool on);
   bool autoSize() const { return autoSize_; }
-  // On: a caption wider than the panel is drawn in a smaller font, shrunk step by step
-  // down to kShrinkFloorPoints, and the panel's tip shows the whole caption. The caption
-  // itself stays exactly as set; past the floor it is cut at the panel's edge. Has no
-  // effect while auto size is on (the panel then grows instead).
+  // On: a caption wider than the panel is drawn with its runs of blanks shortened to two,
+  // and if that is still too wide in a narrower font: condensed, then not bold, then a
+  // smaller size, step by step down to kShrinkFloorPoints; the panel's tip shows the whole
+  // caption. The caption itself stays
+  // exactly as set; past the floor it is cut at the panel's edge. Has no effect while auto
+  // size is on (the panel then grows instead).
   void setShrinkToFit(bool on);
   bool shrinkToFit() const { return shrinkToFit_; }
   static constexpr double kShrinkFloorPoints = 6.0;
   // The font the caption is drawn in: the panel's font, or the shrunk one.
   QFont captionFont() const;
+  // The text drawn: the caption, or the caption with shortened runs of blanks.
+  std::string shownCaption() const;
   void setBevel(Bevel bevel);
   Bevel bevel() const { return bevel_; }
 
@@ -49,6 +53,9 @@ class Panel3D : public QFrame {
 
   // The width that fits the caption in the font it is drawn in, bevel included.
   int captionFitWidth() const;
+  // The width that would fit `caption` in the panel's font, bevel included; the panel stays
+  // as it is.
+  int fitWidthFor(const std::string& caption) const;
 
  signals:
   void clicked();
@@ -61,7 +68,8 @@ class Panel3D : public QFrame {
  private:
   void FitWidth();
   void UpdateToolTip();
-  int CaptionWidthIn(const QFont& font) const;
+  int CaptionWidthIn(const QFont& font) const { return WidthIn(caption_, font); }
+  int WidthIn(const std::string& caption, const QFont& font) const;
   void PaintFlood(QPainter& painter, const QRect& area);
 
   std::string caption_;

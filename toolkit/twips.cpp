@@ -5,20 +5,27 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace dovra {
 
 namespace {
+
 constexpr double kFallbackDpi = 96.0;
+
+// Rounded half away from 0, and held inside int's range.
+int RoundedToInt(double v) {
+  constexpr double kMax = std::numeric_limits<int>::max();
+  constexpr double kMin = std::numeric_limits<int>::min();
+  if (!(v == v)) return 0;
+  return static_cast<int>(std::clamp(std::round(v), kMin, kMax));
 }
 
-int TwipsToPixels(int twips, double dpi) {
-  return static_cast<int>(std::lround(twips * dpi / kTwipsPerInch));
-}
+}  // namespace
 
-int PixelsToTwips(int pixels, double dpi) {
-  return static_cast<int>(std::lround(pixels * kTwipsPerInch / dpi));
-}
+int TwipsToPixels(int twips, double dpi) { return RoundedToInt(static_cast<double>(twips) * dpi / kTwipsPerInch); }
+
+int PixelsToTwips(int pixels, double dpi) { return RoundedToInt(static_cast<double>(pixels) * kTwipsPerInch / dpi); }
 
 double ScreenDpiX() {
   const QScreen* screen = QGuiApplication::primaryScreen();

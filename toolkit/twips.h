@@ -10,7 +10,8 @@ namespace dovra {
 
 inline constexpr int kTwipsPerInch = 1440;
 
-// Pure conversions at a given DPI, rounded to the nearest whole unit (halves away from 0).
+// Pure conversions at a given DPI, rounded to the nearest whole unit (halves away from 0),
+// worked out in double precision; a result beyond int's range becomes its nearest end.
 int TwipsToPixels(int twips, double dpi);
 int PixelsToTwips(int pixels, double dpi);
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <strings.h>
 #include <filesystem>
 #include <iterator>
 
@@ -70,7 +71,8 @@ void ThrowFromErrno(int err, const std::string& dosPath, const std::string& host
   if (number == kErrFileNotFound && ParentFolderMissing(hostPath)) number = kErrPathNotFound;
   std::string message = DosErrorText(number);
   if (!dosPath.empty()) message += ": " + dosPath;
-  message += "\r(" + std::string(std::strerror(err)) + ")";
+  // The host's reason only where it says more than the DOS text ("Permission denied" twice).
+  if (strcasecmp(std::strerror(err), DosErrorText(number).c_str()) != 0) message += "\r(" + std::string(std::strerror(err)) + ")";
   throw DosError(number, message);
 }
 

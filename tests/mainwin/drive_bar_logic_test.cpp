@@ -52,6 +52,7 @@ TEST(PathCaption, TwoBlanksUpperCasePathOneBackslashAndPattern) {
       {"root has one backslash", "C:\\", "*.*", "  C:\\*.*"},
       {"directory", "C:\\WORK", "*.*", "  C:\\WORK\\*.*"},
       {"lower case made upper", "c:\\work\\letters", "*.txt;*.doc", "  C:\\WORK\\LETTERS\\*.txt;*.doc"},
+      {"every letter made upper", "C:\\M\xc3\xbcll\\\xc3\xa9t\xc3\xa9", "*.*", "  C:\\M\xc3\x9cLL\\\xc3\x89T\xc3\x89\\*.*"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

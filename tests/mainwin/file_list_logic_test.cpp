@@ -70,13 +70,28 @@ TEST(DetailsLineFromInfo, OuterBlanksOfDateTimeAndAttributesAreRemoved) {
   }
 }
 
-TEST(DetailsLineFromInfo, LongNamePushesTheRestRight) {
-  const std::string name(25, 'N');
-  const FileInfo info{"5", "01.01.99", "00:00:00", "A   "};
-  const std::string line = DetailsLineFromInfo(name, info, FakeWidth);
-  ASSERT_EQ(line.substr(0, 25), name);
-  // The size still takes its 8-letter field, right after the name.
-  EXPECT_EQ(line.substr(25, 15), std::string(14, ' ') + "5");
+TEST(DetailsLineFromInfo, AFieldPastItsPlaceIsFollowedByTwoBlanks) {
+  struct Case {
+    const char* name;
+    std::string file;
+    FileInfo info;
+    std::string line;
+  };
+  const std::string two(2, ' ');
+  const Case cases[] = {
+      // Each field the name pushed past its place gets two blanks in front.
+      {"long name", std::string(25, 'N'), {"5", "01.01.99", "00:00:00", "A   "},
+       std::string(25, 'N') + two + std::string(14, ' ') + "5" + two + "01.01.99" + two + "00:00:00" + two + "A"},
+      // Size 0, date and time used to read "...N003/14/2309:26:53".
+      {"name over the size", std::string(29, 'N'), {"0", "03/14/23", "09:26:53", "A"},
+       std::string(29, 'N') + two + std::string(14, ' ') + "0" + two + "03/14/23" + two + "09:26:53" + two + "A"},
+      {"size wider than its field", "A.TXT", {"123 456 789 012", "01.01.99", "00:00:00", "A   "},
+       "A.TXT" + std::string(30, ' ') + "123 456 789 012" + two + "01.01.99" + two + "00:00:00" + two + "A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(DetailsLineFromInfo(c.file, c.info, FakeWidth), c.line);
+  }
 }
 
 TEST(DetailsLine, ReadsSizeBackFromTheGroupedLength) {

@@ -4,6 +4,7 @@
 #include "mainwin/frm_dovra.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <filesystem>
@@ -11,6 +12,8 @@
 #include <QCoreApplication>
 #include <QCheckBox>
 #include <QFocusEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,12 +26,14 @@
 
 #include "core/drive_services.h"
 #include "core/platform/dos_error.h"
+#include "core/platform/dos_time.h"
 #include "core/platform/file_ops.h"
 #include "core/platform/programs.h"
 #include "mainwin/command_dispatch.h"
 #include "mainwin/frm_dovra_info.h"
 #include "mainwin/globals.h"
 #include "mainwin/status_line.h"
+#include "tests/support/dos_error_of.h"
 #include "tests/support/test_drives.h"
 #include "toolkit/check3d.h"
 #include "toolkit/dir_list_box.h"
@@ -41,6 +46,7 @@
 namespace dovra {
 namespace {
 
+using testing::DosErrorOf;
 using testing::TestDrives;
 using testing::TestDriveSpec;
 
@@ -204,13 +210,46 @@ TEST_F(FormTest, DamagedSettingsFiles) {
   }
 }
 
+TEST_F(FormTest, AStoredPlaceIsFittedToTheScreenBeforeItIsApplied) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect area(PixelsToTwipsX(screen.left()), PixelsToTwipsY(screen.top()), PixelsToTwipsX(screen.width()),
+                   PixelsToTwipsY(screen.height()));
+  struct Case {
+    const char* name;
+    const char* top;
+    const char* left;
+    const char* height;
+    const char* width;
+  } cases[] = {
+      {"32,767 pixels", " 1896 ", " 1560 ", " 491505 ", " 491505 "},
+      {"near 2^31", " 2147483000 ", " 2147483000 ", " 2147483647 ", " 2147483647 "},
+      {"far left and above", "-2147483648 ", "-2147483648 ", " 6096 ", " 9504 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetGlobals();
+    WriteSettingsText(Crlf({c.top, c.left, c.height, c.width, " 15 ", " 0 ", " 1 ", " 0 ", " 0 ", "MS Sans Serif",
+                            " 9 ", "-1 ", " 0 "}));
+    Open();
+    const QRect place = form->OuterPlaceTwips();
+    EXPECT_TRUE(area.contains(place)) << place.left() << "," << place.top() << " " << place.width() << "x"
+                                      << place.height();
+    EXPECT_LE(form->width(), screen.width());
+    EXPECT_LE(form->height(), screen.height());
+    form->close();
+    const std::string written = SettingsText();
+    EXPECT_EQ(written.find("491505"), std::string::npos) << written;
+    EXPECT_EQ(written.find("2147483"), std::string::npos) << written;
+  }
+}
+
 TEST_F(FormTest, PreferencesWritesTheSettingsAndStartsOverWithoutALostSetting) {
   t.file("C:\\WORK\\b.TXT");
   t.file("C:\\WORK\\A.doc");
   Open();
   form->cmdSort->click();
   form->txtPattern->setText("*.doc");
-  form->RunMenuItem("mnuPreferences");
+  form->mnuPreferences_Click();
 
   EXPECT_EQ(form->SortMode, 1);
   EXPECT_EQ(form->txtPattern->text(), "*.*");
@@ -301,10 +340,13 @@ TEST_F(FormTest, StatusLineFitsInsideTheWindowAtTheDesignSize) {
                                        << ", window's client area to " << client.right();
   EXPECT_EQ(status.right(), form->List1->geometry().right()) << "the status line ends where the list ends";
   const QFont shown = form->lblStatus->captionFont();
-  EXPECT_LT(shown.pointSizeF(), form->lblStatus->font().pointSizeF());
   EXPECT_TRUE(form->lblStatus->captionFitWidth() <= status.width() ||
               shown.pointSizeF() == Panel3D::kShrinkFloorPoints)
       << form->lblStatus->captionFitWidth() << " > " << status.width();
+  // Every file of a home folder selected, on a 2 TB disk: the whole line is readable.
+  form->lblStatus->setCaption(StatusLineText(4000, 52428800000, 4000, 52428800000, 78518710272, 2000398934016));
+  EXPECT_LE(form->lblStatus->captionFitWidth(), status.width()) << "the figures are never cut";
+  EXPECT_GT(form->lblStatus->captionFont().pointSizeF(), Panel3D::kShrinkFloorPoints);
   EXPECT_EQ(form->lblStatus->toolTip().toStdString(), form->lblStatus->caption());
 }
 
@@ -521,7 +563,8 @@ TEST_F(FormTest, AFailedReadingLeavesAnEmptyListCountedOnTheStatusLine) {
   SendKey(form->txtPattern, Qt::Key_Return);
   t.ui().VerifyDone();
   EXPECT_FALSE(form->txtPattern->isVisibleTo(form.get())) << "a failed reading does not leave the box open";
-  EXPECT_EQ(form->lblPath->caption(), "  A:\\*.TXT");
+  EXPECT_EQ(form->lblPath->caption(), "  A:\\*.*") << "nothing was listed with the new pattern";
+  EXPECT_EQ(form->File1.pattern(), "*.*");
   EXPECT_EQ(form->List1->listCount(), 0);
   EXPECT_TRUE(form->FileNames.empty());
   EXPECT_TRUE(form->FileSizes.empty());
@@ -772,7 +815,8 @@ TEST_F(FormTest, MenusHoldTheirItemsInOrderAndOnlyTheBuiltOnesAreEnabled) {
     for (QAction* a : c.menu->actions()) {
       items.push_back(a->isSeparator() ? "-" : a->text().toStdString());
       if (a->isSeparator()) continue;
-      const bool built = a == form->mnuExit || a == form->mnuPreferences || a == form->mnuInfo;
+      // Preferences waits for the Options dialog.
+      const bool built = a == form->mnuExit || a == form->mnuInfo;
       EXPECT_EQ(a->isEnabled(), built) << a->text().toStdString();
     }
     EXPECT_EQ(items, c.items);
@@ -830,13 +874,13 @@ TEST_F(FormTest, CommandBarButtonsAreLiveExactlyWhileTheirCommandIs) {
     }
     return words;
   };
-  EXPECT_EQ(enabledWords(), (std::vector<std::string>{"Tools", "End"}));
+  EXPECT_EQ(enabledWords(), (std::vector<std::string>{"End"}));
 
   int copies = 0;
   form->SetCommand("mnuCopy", [&] { ++copies; });
   form->SetCommand("mnuBacSpecial", [] {});
   form->SetCommand("mnuZip", [] {});  // a menu item without a button
-  EXPECT_EQ(enabledWords(), (std::vector<std::string>{"Copy", "BacSpecial", "Tools", "End"}));
+  EXPECT_EQ(enabledWords(), (std::vector<std::string>{"Copy", "BacSpecial", "End"}));
   form->Toolbar2->button(1)->click();
   EXPECT_EQ(copies, 1);
 }
@@ -967,6 +1011,193 @@ TEST_F(FormTest, RightClickShowsFileInformationOfOneSelectedFileOutsideDetails) 
   form->List1->setSelected(IndexOf("A.TXT"), true);
   form->List1_MouseDown(2, QPoint());  // details mode
   EXPECT_TRUE(t.ui().boxes().size() == 1u);
+}
+
+TEST_F(FormTest, FileInformationIsOfTheNameAsListedAndOfALinkItself) {
+  t.file("C:\\WORK\\leading blank.txt", "decoy");
+  t.file("C:\\WORK\\ leading blank.txt", "the listed one");
+  t.file("C:\\WORK\\target.txt", "12345");
+  ASSERT_EQ(symlink("target.txt", t.host("C:\\WORK\\good link").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere.txt", t.host("C:\\WORK\\broken link").c_str()), 0);
+  Open();
+  const auto dateTime = [this](const char* name) {
+    struct stat st {};
+    EXPECT_EQ(lstat(t.host(std::string("C:\\WORK\\") + name).c_str(), &st), 0);
+    return std::pair{FormatDate(st.st_mtime), FormatTime(st.st_mtime)};
+  };
+  struct Case {
+    const char* name;
+    const char* size;
+    const char* stampOf;  // whose date and time the box shows
+    const char* link;
+  } cases[] = {
+      {" leading blank.txt", "14", " leading blank.txt", ""},
+      {"good link", "5", "target.txt", "target.txt"},
+      {"broken link", "0", "broken link", "nowhere.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int i = IndexOf(c.name);
+    ASSERT_GE(i, 0);
+    form->List1->setAllSelected(false);
+    form->List1->setListIndex(i);
+    form->List1->setSelected(i, true);
+    const auto [date, time] = dateTime(c.stampOf);
+    const FileInfo info{c.size, date, time, AttrLetters(kAttrArchive)};
+    std::string text = FileInformationText("C:\\WORK", c.name, info, c.link);
+    t.ui().ExpectMsgBox(text, mb::kOkOnly | mb::kInformation, "File information", mb::kOk);
+    form->List1_MouseDown(2, QPoint());
+    t.ui().VerifyDone();
+  }
+}
+
+// What a look at the window shows, for comparing two windows.
+struct WindowState {
+  std::vector<std::string> entries, fileNames;
+  std::string path, status, sortCaption, volume, pattern, file1Pattern;
+  bool details, menu, patternBoxShown;
+  int columns, selected;
+  FontSpec listFont, dirFont;
+  QFont listViewFont, treeFont;
+  int16_t sortMode, allSelected;
+  QRect pathPlace;
+};
+
+WindowState StateOf(frmDovra& f) {
+  WindowState s;
+  for (int i = 0; i < f.List1->listCount(); ++i) s.entries.push_back(f.List1->list(i));
+  s.fileNames = f.FileNames;
+  s.path = f.lblPath->caption();
+  s.status = f.lblStatus->caption();
+  s.status.resize(s.status.find("Free:"));  // the disk's free space changes meanwhile
+  s.sortCaption = f.lblSortStatus->text().toStdString();
+  s.volume = f.lblVolume->caption();
+  s.pattern = f.txtPattern->text().toStdString();
+  s.file1Pattern = f.File1.pattern();
+  s.details = f.chkdetails->isChecked();
+  s.menu = f.chkMenu->value() != 0;
+  s.patternBoxShown = f.txtPattern->isVisibleTo(&f);
+  s.columns = f.List1->columns();
+  s.selected = f.List1->selCount();
+  s.listFont = f.ListFont();
+  s.dirFont = f.DirFont();
+  s.listViewFont = f.List1->view()->font();
+  s.treeFont = f.Dir1->findChild<QListView*>()->font();
+  s.sortMode = f.SortMode;
+  s.allSelected = f.AllSelected;
+  s.pathPlace = f.lblPath->geometry();
+  return s;
+}
+
+TEST_F(FormTest, ASecondStartUpLeavesTheWindowAsAFreshStartWithTheSameSettingsFile) {
+  t.file("C:\\WORK\\A.TXT");
+  t.file("C:\\WORK\\B.DOC");
+  t.file("C:\\WORK\\RUN.EXE");
+  Open();
+  // Whatever the user did before Preferences starts the window over.
+  form->cmdSort->click();
+  form->chkdetails->click();
+  form->lblPath_Click();
+  form->txtPattern->setText("*.DOC");
+  SendKey(form->txtPattern, Qt::Key_Return);
+  form->chkMenu->click();
+  form->cmdAll->click();
+  form->mnuPreferences_Click();
+  const WindowState again = StateOf(*form);
+
+  frmDovra freshForm;
+  freshForm.Form_Load();
+  const WindowState fresh = StateOf(freshForm);
+  EXPECT_EQ(again.entries, fresh.entries);
+  EXPECT_EQ(again.fileNames, fresh.fileNames);
+  EXPECT_EQ(again.path, fresh.path);
+  EXPECT_EQ(again.status, fresh.status);
+  EXPECT_EQ(again.sortCaption, fresh.sortCaption);
+  EXPECT_EQ(again.volume, fresh.volume);
+  EXPECT_EQ(again.pattern, fresh.pattern);
+  EXPECT_EQ(again.file1Pattern, fresh.file1Pattern);
+  EXPECT_EQ(again.details, fresh.details);
+  EXPECT_EQ(again.menu, fresh.menu);
+  EXPECT_EQ(again.patternBoxShown, fresh.patternBoxShown);
+  EXPECT_EQ(again.columns, fresh.columns);
+  EXPECT_EQ(again.selected, fresh.selected);
+  EXPECT_EQ(again.listFont, fresh.listFont);
+  EXPECT_EQ(again.dirFont, fresh.dirFont);
+  EXPECT_EQ(again.listViewFont, fresh.listViewFont);
+  EXPECT_EQ(again.treeFont, fresh.treeFont);
+  EXPECT_EQ(again.sortMode, fresh.sortMode);
+  EXPECT_EQ(again.allSelected, fresh.allSelected);
+  EXPECT_EQ(again.pathPlace, fresh.pathPlace);
+  EXPECT_EQ(again.fileNames, (std::vector<std::string>{"A.TXT", "B.DOC", "RUN.EXE"}));
+  // Details mode lends the list the System font; the settings keep the user's own.
+  EXPECT_EQ(again.listFont, (FontSpec{"MS Sans Serif", 9, true, false}));
+  EXPECT_EQ(again.dirFont, again.listFont) << "the file gives the tree the list's font";
+}
+
+std::vector<std::string> SelectedNames(const frmDovra& f) {
+  std::vector<std::string> names;
+  for (const int row : f.List1->selectedRows()) names.push_back(f.FileNames[static_cast<size_t>(row)]);
+  return names;
+}
+
+TEST_F(FormTest, F5ReadsTheFolderAgainAndTheNamesThatStayKeepTheirSelection) {
+  for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) t.file(std::string("C:\\WORK\\") + name);
+  Open();
+  form->List1->setSelected(IndexOf("A.TXT"), true);
+  form->List1->setSelected(IndexOf("C.TXT"), true);
+  form->List1->setListIndex(IndexOf("B.TXT"));
+  std::remove(t.host("C:\\WORK\\C.TXT").c_str());
+  t.file("C:\\WORK\\D.TXT", "12345");
+  t.dir("C:\\WORK\\NEWSUB");
+
+  QAction* f5 = nullptr;
+  for (QAction* a : form->actions()) {
+    if (a->shortcut() == QKeySequence(Qt::Key_F5)) f5 = a;
+  }
+  ASSERT_NE(f5, nullptr) << "F5 is a shortcut of the window";
+  f5->trigger();
+  EXPECT_EQ(form->FileNames, (std::vector<std::string>{"A.TXT", "B.TXT", "D.TXT"}));
+  EXPECT_EQ(SelectedNames(*form), std::vector<std::string>{"A.TXT"});
+  EXPECT_EQ(form->List1->listIndex(), IndexOf("B.TXT"));
+  EXPECT_TRUE(form->lblStatus->caption().starts_with(" 3 file(s):  13 bytes")) << form->lblStatus->caption();
+  EXPECT_NE(form->lblStatus->caption().find(" 1 Selected: 4 "), std::string::npos) << form->lblStatus->caption();
+  EXPECT_EQ(form->Dir1->entryPath(form->Dir1->listCount() - 1), "C:\\WORK\\NEWSUB") << "the tree is read too";
+}
+
+TEST_F(FormTest, AChangeByAnotherProgramIsListedWithinASecondKeepingSelectionAndScrollPlace) {
+  for (int i = 0; i < 400; ++i) t.file("C:\\WORK\\F" + std::to_string(1000 + i) + ".TXT");
+  Open();
+  form->show();
+  form->List1->setSelected(IndexOf("F1200.TXT"), true);
+  form->List1->setTopIndex(IndexOf("F1300.TXT"));
+  QCoreApplication::processEvents();
+  const int top = form->List1->topIndex();
+  ASSERT_GT(top, 0) << "the list scrolled";
+  const std::string topName = form->FileNames[static_cast<size_t>(top)];
+  const auto inView = [this](int row) {
+    QListView* view = form->List1->view();
+    return view->viewport()->rect().contains(view->visualRect(view->model()->index(row, 0)).center());
+  };
+
+  t.file("C:\\WORK\\A_NEW.TXT");
+  for (int waited = 0; waited < 1000 && IndexOf("A_NEW.TXT") < 0; waited += 10) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    usleep(10000);
+  }
+  ASSERT_EQ(IndexOf("A_NEW.TXT"), 0) << "listed within a second";
+  EXPECT_EQ(SelectedNames(*form), std::vector<std::string>{"F1200.TXT"});
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(inView(IndexOf(topName))) << topName << " was first in view";
+  EXPECT_LE(form->List1->topIndex(), IndexOf(topName));
+  EXPECT_GT(form->List1->topIndex(), 0);
+
+  form->hide();
+  t.file("C:\\WORK\\B_HIDDEN_WINDOW.TXT");
+  for (int waited = 0; waited < 400; waited += 10) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    usleep(10000);
+  }
+  EXPECT_EQ(IndexOf("B_HIDDEN_WINDOW.TXT"), -1) << "no watching while the window is not shown";
 }
 
 // --- Drive bar, tree and volume ---
@@ -1121,6 +1352,143 @@ TEST_F(DriveBarTest, AFolderGoneFromDiskPutsTheTreeBackOnTheFolderTheListShows) 
   }
 }
 
+TEST_F(DriveBarTest, AfterAFloppySwapTheDriveShowsTheNearestFolderTheNewDiskHas) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> newDiskFolders;
+    const char* shown;
+  } cases[] = {
+      {"new disk without the folder", {}, "A:\\"},
+      {"new disk with its parent", {"A:\\KEEP"}, "A:\\KEEP"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    t.swapDisk('A', "BACKUP");
+    t.file("A:\\KEEP\\OLD\\IN.TXT");
+    t.file("C:\\WORK\\C.TXT");
+    t.platform().ChDir("C:\\WORK");
+    Open("A:\\KEEP\\OLD");
+    form->Toolbar1->button(ButtonOf('C'))->click();
+    ASSERT_EQ(form->Dir1->path(), "C:\\WORK");
+    t.swapDisk('A', "OTHER");
+    for (const std::string& folder : c.newDiskFolders) t.file(folder + "\\NEW.TXT");
+
+    form->Toolbar1->button(ButtonOf('A'))->click();  // no box: ScriptedUi fails on any
+    t.ui().VerifyDone();
+    EXPECT_EQ(form->Dir1->path(), c.shown);
+    EXPECT_EQ(t.platform().CurDir(), c.shown);
+    EXPECT_EQ(form->File1.path(), c.shown);
+    EXPECT_EQ(form->lblPath->caption(), "  " + std::string(c.shown) + (std::string(c.shown).size() > 3 ? "\\" : "") + "*.*");
+    const std::vector<std::string> expected =
+        c.newDiskFolders.empty() ? std::vector<std::string>{} : std::vector<std::string>{"NEW.TXT"};
+    EXPECT_EQ(form->FileNames, expected);
+    EXPECT_TRUE(form->lblStatus->caption().starts_with(" " + std::to_string(expected.size()) + " file(s):"))
+        << form->lblStatus->caption();
+    EXPECT_EQ(form->lblVolume->caption(), " [ OTHER ] ");
+    EXPECT_EQ(PressedButtons(), std::vector<int>{ButtonOf('A')});
+  }
+}
+
+// The shown folder C:\WORK\SUB is removed by another program; then a command reads it again.
+class RemovedFolderTest : public FormTest {
+ protected:
+  void ShowSub() {
+    t.file("C:\\WORK\\A.TXT");
+    t.file("C:\\WORK\\SUB\\IN.TXT");
+    t.file("C:\\WORK\\SUB\\IN2.DOC");
+    Open("C:\\WORK\\SUB");
+    ASSERT_EQ(form->FileNames, (std::vector<std::string>{"IN.TXT", "IN2.DOC"}));
+  }
+  std::string RemoveSub() {
+    EXPECT_GT(std::filesystem::remove_all(t.host("C:\\WORK\\SUB")), 0u);
+    return DosErrorOf([this] { t.platform().ChDir("C:\\WORK\\SUB"); }).message;
+  }
+  void ExpectShowingWork() {
+    EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+    EXPECT_EQ(form->File1.path(), "C:\\WORK");
+    EXPECT_EQ(t.platform().CurDir(), "C:\\WORK");
+    EXPECT_EQ(form->lblPath->caption(), "  C:\\WORK\\*.*");
+    EXPECT_EQ(form->FileNames, std::vector<std::string>{"A.TXT"});
+    EXPECT_EQ(Entries().size(), 1u);
+    EXPECT_TRUE(form->lblStatus->caption().starts_with(" 1 file(s):")) << form->lblStatus->caption();
+  }
+};
+
+TEST_F(RemovedFolderTest, RemovedByAnotherProgramWhileShownTheWindowGoesToTheParent) {
+  t.dir("C:\\WORK\\EMPTY");
+  ShowSub();
+  form->show();
+  form->Dir1->setPath("C:\\WORK\\EMPTY");
+  ASSERT_EQ(form->File1.path(), "C:\\WORK\\EMPTY");
+  std::filesystem::remove(t.host("C:\\WORK\\EMPTY"));
+  t.ui().ExpectMsgBox("Path not found: C:\\WORK\\EMPTY", mb::kCritical, "", mb::kOk);
+  for (int waited = 0; waited < 1000 && form->Dir1->path() != "C:\\WORK"; waited += 10) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    usleep(10000);
+  }
+  t.ui().VerifyDone();
+  ExpectShowingWork();
+  form->Dir1->setPath("C:\\WORK\\SUB");
+  const std::string reason = RemoveSub();
+  t.ui().ExpectMsgBox(reason, mb::kCritical, "", mb::kOk);
+  for (int waited = 0; waited < 1000 && form->Dir1->path() != "C:\\WORK"; waited += 10) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    usleep(10000);
+  }
+  t.ui().VerifyDone();
+  ExpectShowingWork();
+}
+
+TEST_F(RemovedFolderTest, ACommandThatReadsItAgainShowsTheNearestParentAndKeepsItsOwnSetting) {
+  struct Case {
+    const char* name;
+    std::function<void()> command;
+  };
+  const Case cases[] = {
+      {"Sort", [this] { form->cmdSort->click(); }},
+      {"details", [this] { form->chkdetails->click(); }},
+      {"pattern box",
+       [this] {
+         form->lblPath_Click();
+         form->txtPattern->setText("*.TXT");
+         SendKey(form->txtPattern, Qt::Key_Return);
+       }},
+      {"programs only", [this] { form->chkMenu->click(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShowSub();
+    const std::string reason = RemoveSub();
+    ASSERT_FALSE(reason.empty());
+    t.ui().ExpectMsgBox(reason, mb::kCritical, "", mb::kOk);
+    c.command();
+    t.ui().VerifyDone();
+    ExpectShowingWork();
+    EXPECT_EQ(form->SortMode, 0);
+    EXPECT_EQ(form->lblSortStatus->text(), "");
+    EXPECT_FALSE(form->chkdetails->isChecked());
+    EXPECT_EQ(form->chkMenu->value(), 0);
+    EXPECT_EQ(form->File1.pattern(), "*.*");
+    EXPECT_EQ(form->ListFont(), (FontSpec{"MS Sans Serif", 9.6, true, false}));
+  }
+}
+
+TEST_F(DriveBarTest, SortOnATakenOutDiskKeepsTheModeWithItsCaptionAndEmptiesTheList) {
+  t.file("A:\\OLD.TXT");
+  Open("A:\\");
+  t.ejectDisk('A');
+  t.ui().ExpectMsgBox(DosErrorOf([] { GetVolumeLabel("A:\\"); }).message, mb::kCritical, "", mb::kOk);
+  form->cmdSort->click();
+  t.ui().VerifyDone();
+  EXPECT_EQ(form->SortMode, 0);
+  EXPECT_EQ(form->lblSortStatus->text(), "");
+  EXPECT_TRUE(form->FileNames.empty());
+  EXPECT_EQ(form->List1->listCount(), 0);
+  EXPECT_TRUE(form->lblStatus->caption().starts_with(" 0 file(s):  0 bytes")) << form->lblStatus->caption();
+  EXPECT_EQ(form->Dir1->path(), "A:\\");
+  EXPECT_EQ(form->lblPath->caption(), "  A:\\*.*");
+}
+
 class ManyDrivesTest : public FormTest, public ::testing::WithParamInterface<int> {
  protected:
   static std::vector<TestDriveSpec> FixedDrives(int count) {
@@ -1156,6 +1524,11 @@ TEST_P(ManyDrivesTest, EveryDriveGetsAButtonAndTheCommandBarStaysInTheWindow) {
                                         << client.right();
   }
   EXPECT_LE(form->Toolbar1->geometry().right(), form->Toolbar2->geometry().left());
+  EXPECT_LT(form->Toolbar1->geometry().bottom(), form->lblPath->geometry().top()) << "the drive bar ends above the path";
+  for (int i = 1; i <= drives; ++i) {
+    const QToolButton* button = form->Toolbar1->button(i);
+    EXPECT_LE(button->mapTo(form->centralWidget(), QPoint(0, button->height())).y(), form->lblPath->geometry().top()) << i;
+  }
 
   form->Toolbar1->button(drives)->click();
   EXPECT_EQ(form->Dir1->path(), std::string(1, static_cast<char>('C' + drives - 1)) + ":\\");

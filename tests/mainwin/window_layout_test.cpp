@@ -78,5 +78,26 @@ TEST(ArrangeLayout, LeavesEveryOtherPlaceAsDesigned) {
   EXPECT_EQ(m.lblStatus.width, m.List1.width) << "the status line widens with the list";
 }
 
+TEST(FitPlaceToArea, AStoredPlaceIsFittedToTheScreenArea) {
+  const TwipRect area{0, 360, 19200, 11000};
+  struct Case {
+    const char* name;
+    int64_t left, top, width, height;
+    TwipRect fitted;
+  } cases[] = {
+      {"fits: unchanged", 1560, 1896, 9504, 6096, {1560, 1896, 9504, 6096}},
+      {"32,767 pixels wide and high", 1560, 1896, 491505, 491505, {0, 360, 19200, 11000}},
+      {"standing out to the right and below", 15000, 9000, 9504, 6096, {19200 - 9504, 11360 - 6096, 9504, 6096}},
+      {"left of and above the area", -5000, 0, 9504, 6096, {0, 360, 9504, 6096}},
+      {"near the ends of 32 bits", 2147483000, 2147483000, 2147483647, 2147483647, {0, 360, 19200, 11000}},
+      {"the lowest 32-bit values", -2147483647 - 1, -2147483647 - 1, 9504, 6096, {0, 360, 9504, 6096}},
+      {"negative size", 100, 500, -20, -1, {100, 500, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FitPlaceToArea(c.left, c.top, c.width, c.height, area), c.fitted);
+  }
+}
+
 }  // namespace
 }  // namespace dovra

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +162,60 @@ TEST_F(DirListBoxTest, RightButtonReportsWithoutMovingTheSelection) {
   EXPECT_EQ(rightDowns, 1);
   EXPECT_EQ(list()->currentRow(), 1);
   EXPECT_EQ(box->path(), "C:\\WORK");
+}
+
+TEST_F(DirListBoxTest, BackspaceOpensTheParentFolder) {
+  box->setPath("C:\\WORK\\LETTERS");
+  std::vector<int> clicks;
+  QObject::connect(box.get(), &DirListBox::clicked, [&](int row) {
+    clicks.push_back(row);
+    box->setPath(box->entryPath(row));
+  });
+  QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+  for (const char* expected : {"C:\\WORK", "C:\\", "C:\\"}) {
+    QApplication::sendEvent(list(), &backspace);
+    EXPECT_EQ(box->path(), expected);
+  }
+  EXPECT_EQ(clicks, (std::vector<int>{1, 0})) << "the root has no parent";
+}
+
+TEST_F(DirListBoxTest, TheReadingOfANewPathIsHandedOnOnceWhileChangeIsEmitted) {
+  std::vector<std::string> handed;
+  int nothing = 0;
+  QObject::connect(box.get(), &DirListBox::change, [&] {
+    std::optional<std::vector<DirEntry>> listing = box->takeListingOfChange();
+    ASSERT_TRUE(listing.has_value());
+    for (const DirEntry& e : *listing) handed.push_back(e.name);
+    if (!box->takeListingOfChange()) ++nothing;
+  });
+  box->setPath("C:\\WORK\\LETTERS");
+  std::sort(handed.begin(), handed.end());
+  EXPECT_EQ(handed, (std::vector<std::string>{".", "..", "Alpha", "beta", "gamma", "zfile.txt"}));
+  EXPECT_EQ(nothing, 1) << "handed on once";
+  EXPECT_FALSE(box->takeListingOfChange()) << "not after change()";
+  box->refresh();
+  EXPECT_FALSE(box->takeListingOfChange());
+}
+
+TEST_F(DirListBoxTest, NoNameIsCutShortOfTheListsEdge) {
+  t.dir("C:\\WORK\\LETTERS\\a folder with a name long enough to need the whole tree");
+  box->setPath("C:\\WORK\\LETTERS");
+  QCoreApplication::processEvents();
+  QListWidget* l = list();
+  const QFontMetrics metrics(l->font());
+  for (int row = 0; row < l->count(); ++row) {
+    SCOPED_TRACE(l->item(row)->text().toStdString());
+    const int textWidth = metrics.horizontalAdvance(l->item(row)->text());
+    const int level = box->entryLevel(row);
+    EXPECT_GE(l->visualItemRect(l->item(row)).width(), level * 12 + 16 + textWidth) << "the entry is as wide as its name";
+  }
+}
+
+TEST(VisibleSubfolders, CaseIsIgnoredForEveryLetter) {
+  TestDrives t;
+  for (const char* name : {"Zebra", "\xc3\xa4rger", "apfel", "\xc3\x84RA", "Birne"}) t.dir(std::string("C:\\T\\") + name);
+  EXPECT_EQ(VisibleSubfolders("C:\\T"),
+            (std::vector<std::string>{"apfel", "\xc3\x84RA", "\xc3\xa4rger", "Birne", "Zebra"}));
 }
 
 TEST(VisibleSubfolders, NothingForAFolderThatIsNotThere) {

@@ -66,6 +66,31 @@ TEST_F(FileListBoxTest, PatternsPickFilesNeverFoldersOrHiddenFiles) {
   }
 }
 
+TEST(FileListBoxOrder, NamesAreSortedWithCaseIgnoredForEveryLetter) {
+  TestDrives t;
+  // Blanks and punctuation first, then by letter: umlauts among their letters.
+  const std::vector<std::string> sorted{" lead.txt",  "_under.txt", "\xc3\x84pfel",  "apple.txt",       "\xc3\xa4rger.txt",
+                                        "Banana.TXT", "banana.txt", "cherry", "file10.txt", "file9.txt", "Zulu.doc"};
+  t.dir("C:\\MIX");
+  for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) testing::WriteHostFile(t.host("C:\\MIX") + "/" + *it, "x");
+  FileListBox box;
+  box.setPath("C:\\MIX");
+  EXPECT_EQ(box.names(), sorted);
+  ASSERT_EQ(box.entries().size(), sorted.size());
+  for (size_t i = 0; i < sorted.size(); ++i) EXPECT_EQ(box.entries()[i].name, sorted[i]);
+}
+
+TEST_F(FileListBoxTest, AReadingIsFreshOnceAndAHandedInOneIsFilteredLikeItsOwn) {
+  EXPECT_EQ(box.listCount(), 6);
+  EXPECT_TRUE(box.takeFreshReading());
+  EXPECT_FALSE(box.takeFreshReading());
+  std::vector<DirEntry> folder = ListMatching("C:\\DATA\\*.*", kAttrDirectory | kAttrHidden);
+  box.setPattern("*.txt");
+  box.refreshFrom(folder);
+  EXPECT_EQ(box.names(), (std::vector<std::string>{"a.txt", "B.TXT", "locked.txt"}));
+  EXPECT_TRUE(box.takeFreshReading());
+}
+
 TEST_F(FileListBoxTest, StartsWithStarDotStar) {
   FileListBox fresh;
   EXPECT_EQ(fresh.pattern(), "*.*");

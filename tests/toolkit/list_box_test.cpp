@@ -233,5 +233,28 @@ TEST(OldKeyCode, NoOtherKeyCollidesWithACommandCode) {
   EXPECT_GT(checked, 400);
 }
 
+TEST(ListBoxToolTip, AnEntryCutByItsColumnShowsWholeAsItsTip) {
+  ListBox box;
+  box.resize(300, 200);
+  box.show();
+  const std::string longName = "a name far too long for a column of a hundred pixels.txt";
+  box.addItems({"A.TXT", longName, "B.TXT"});
+  struct Case {
+    const char* name;
+    int columns;
+    std::vector<std::string> tips;
+  } cases[] = {
+      {"three columns cut the long name", 3, {"", longName, ""}},
+      {"one column scrolls sideways and cuts nothing", 1, {"", "", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    box.setColumns(c.columns);
+    QCoreApplication::processEvents();
+    for (int i = 0; i < box.listCount(); ++i) EXPECT_EQ(box.cutEntryAt(i), c.tips[static_cast<size_t>(i)]) << i;
+  }
+  EXPECT_EQ(box.cutEntryAt(3), "");
+}
+
 }  // namespace
 }  // namespace dovra

@@ -41,8 +41,9 @@ TEST(Panel3D, ShrinkToFitDrawsALongCaptionSmallerAndKeepsItWhole) {
   panel.setFont(font);
   panel.setShrinkToFit(true);
   const std::string shortCaption = " 3 file(s):  12 bytes";
+  // No runs of blanks to give way first.
   const std::string longCaption =
-      " 3 file(s):  3 346 bytes           2 Selected: 3 345              Free: 123 456 789 012 / 234 567 890 123";
+      " 3 file(s): 3 346 bytes 2 Selected: 3 345 Free: 123 456 789 012 / 234 567 890 123 and some more";
   panel.setCaption(shortCaption);
   panel.resize(panel.captionFitWidth() + 10, 20);
   EXPECT_EQ(panel.captionFont().pointSizeF(), 9) << "a caption that fits keeps the panel's font";
@@ -59,9 +60,8 @@ TEST(Panel3D, ShrinkToFitDrawsALongCaptionSmallerAndKeepsItWhole) {
     SCOPED_TRACE(c.name);
     panel.resize(static_cast<int>(fullWidth * c.share), 20);
     const QFont shown = panel.captionFont();
-    EXPECT_LT(shown.pointSizeF(), 9);
+    EXPECT_TRUE(shown.pointSizeF() < 9 || shown.stretch() == QFont::Condensed) << "a narrower font";
     EXPECT_GE(shown.pointSizeF(), Panel3D::kShrinkFloorPoints);
-    EXPECT_TRUE(shown.bold());
     EXPECT_TRUE(panel.captionFitWidth() <= panel.width() || shown.pointSizeF() == Panel3D::kShrinkFloorPoints)
         << panel.captionFitWidth() << " > " << panel.width() << " at " << shown.pointSizeF() << " pt";
     EXPECT_EQ(panel.caption(), longCaption) << "the text itself stays exact";
@@ -72,6 +72,28 @@ TEST(Panel3D, ShrinkToFitDrawsALongCaptionSmallerAndKeepsItWhole) {
   panel.setShrinkToFit(false);
   EXPECT_EQ(panel.captionFont().pointSizeF(), 9);
   EXPECT_TRUE(panel.toolTip().isEmpty());
+}
+
+TEST(Panel3D, RunsOfBlanksGiveWayBeforeTheFontShrinks) {
+  Panel3D panel;
+  QFont font = panel.font();
+  font.setPointSizeF(9);
+  panel.setFont(font);
+  panel.setShrinkToFit(true);
+  const std::string caption = " 3 file(s):  3 346 bytes           2 Selected: 3 345              Free: 1 / 2";
+  const std::string squeezed = " 3 file(s):  3 346 bytes  2 Selected: 3 345  Free: 1 / 2";
+  panel.setCaption(caption);
+  const int full = panel.captionFitWidth();
+  panel.resize(panel.fitWidthFor(squeezed) + 1, 20);
+  ASSERT_LT(panel.width(), full);
+  EXPECT_EQ(panel.shownCaption(), squeezed);
+  EXPECT_EQ(panel.captionFont().pointSizeF(), 9) << "the blanks made room enough";
+  EXPECT_LE(panel.captionFitWidth(), panel.width());
+  EXPECT_EQ(panel.caption(), caption);
+  EXPECT_EQ(panel.toolTip().toStdString(), caption);
+
+  panel.resize(full, 20);
+  EXPECT_EQ(panel.shownCaption(), caption) << "a caption that fits is drawn as it is";
 }
 
 TEST(Panel3D, FloodPercentStaysWithinZeroAndHundred) {

@@ -33,6 +33,24 @@ TEST(Twips, TwipsComeBackWithinHalfAPixel) {
   }
 }
 
+TEST(Twips, ValuesNearTheEndsOfIntConvertWithoutOverflow) {
+  struct Case {
+    const char* name;
+    int pixels;
+    int twips;
+  } cases[] = {
+      {"32,767 pixels", 32767, 491505},
+      {"beyond int in twips", 2147483647, 2147483647},
+      {"below int in twips", -2147483647 - 1, -2147483647 - 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PixelsToTwips(c.pixels, 96), c.twips);
+  }
+  EXPECT_EQ(TwipsToPixels(2147483647, 96), 143165576);
+  EXPECT_EQ(TwipsToPixels(-2147483647 - 1, 96), -143165577);
+}
+
 TEST(Twips, ScreenConversionsUseTheScreensLogicalDpi) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   ASSERT_NE(screen, nullptr);
