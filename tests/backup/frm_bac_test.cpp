@@ -187,10 +187,10 @@ TEST_F(SmallFloppy, CancelOnTheNoRoomMessageHidesTheDialog) {
 }
 
 TEST_F(SmallFloppy, NoListModeRunsOkWhenShownAndAgainAfterRetry) {
-  gNoFileList = -1;
   ThreeFiles();
   LeaveFree(8 * 1024);
   Open();
+  gNoFileList = -1;  // after the start-up, which reads the options afresh
   ExpectBac([&](frmBac& bac) {
     // Nobody can press Ok in this mode: Retry checks again at once, Cancel ends.
     t.ui().ExpectMsgBox(NoRoom(22100), mb::kRetryCancel | mb::kInformation, "", mb::kRetry);
@@ -205,9 +205,9 @@ TEST_F(SmallFloppy, NoListModeRunsOkWhenShownAndAgainAfterRetry) {
 }
 
 TEST_F(FrmBacTest, NoListModeShowsOnlyTheProgressAndClosesByItself) {
-  gNoFileList = -1;
   ThreeFiles();
   Open();
+  gNoFileList = -1;  // after the start-up, which reads the options afresh
   std::vector<std::string> captions;
   ExpectBac([&](frmBac& bac) {
     bac.show();

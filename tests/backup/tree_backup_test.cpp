@@ -89,12 +89,12 @@ TEST_F(TreeBackupTest, AnEmptyZipDiskGetsThePathAndEveryDirectoryAfterOneQuestio
 }
 
 TEST_F(TreeBackupTest, OnlyFilesThroughTheNamePatternAreBackedUp) {
-  gNoFileList = -1;
   t.file("C:\\PROG\\RUN.EXE", "exe", kStamp);
   t.file("C:\\PROG\\GO.BAT", "bat", kStamp);
   t.file("C:\\PROG\\README.TXT", "txt", kStamp);
   t.dir("E:\\PROG");
   Open("C:\\PROG");
+  gNoFileList = -1;  // after the start-up, which reads the options afresh
   form->File1.setPattern("*.exe;*.com;*.bat");
   ExpectSelectorChoosing("E:\\");
   form->RunMenuItem("mnuBacDir");
@@ -159,8 +159,8 @@ TEST_F(TreeBackupTest, StopDuringTheSecondOfFiveDirectories) {
 }
 
 TEST_F(TreeBackupTest, AStopLeftOverFromAnEarlierBackupDoesNotShortenARun) {
-  gNoFileList = -1;
   FiveDirectories();
+  gNoFileList = -1;  // after the start-up, which reads the options afresh
   gStopFlag = -1;
   ExpectSelectorChoosing("E:\\");
   form->RunMenuItem("mnuBacDir");
@@ -168,8 +168,8 @@ TEST_F(TreeBackupTest, AStopLeftOverFromAnEarlierBackupDoesNotShortenARun) {
 }
 
 TEST_F(TreeBackupTest, ATargetOnTheSourceDriveCopiesNothing) {
-  gNoFileList = -1;
   FiveDirectories();
+  gNoFileList = -1;  // after the start-up, which reads the options afresh
   gMsgNoFiles = 0;
   ExpectSelectorChoosing("C:\\");
   form->RunMenuItem("mnuBacDir");
@@ -213,13 +213,13 @@ TEST_F(TreeBackupTest, ATargetDirectoryThatCannotBeMadeEndsTheRunBeforeAnyCopy) 
 TEST_F(TreeBackupTest, ADirectoryThatDoesNotFitTheZipDiskIsLeftAndTheRunGoesOn) {
   testing::ScratchMount zip;
   if (!zip.MountTmpfs(t.host("E:\\"), "size=64k")) GTEST_SKIP() << zip.reason();
-  gNoFileList = -1;
   t.file("C:\\T\\BIG.BIN", std::string(100 * 1024, 'b'), kStamp);
   t.file("C:\\T\\SUB\\ONE.TXT", "one", kStamp);
   t.file("C:\\T\\SUB\\TWO.TXT", "two", kStamp);
   t.dir("E:\\T\\SUB");
   const uint64_t freeBytes = QueryDiskSpace("E:\\").value().freeBytes;
   Open("C:\\T");
+  gNoFileList = -1;  // after the start-up, which reads the options afresh
   ExpectSelectorChoosing("E:\\");
   t.ui().ExpectMsgBox("Not enough space on target disk!\rPlease deselect some more files!\r\rTargetdisk:  " +
                           GroupDigits(static_cast<int64_t>(freeBytes)) + " bytes \rYou need   :  102 400 bytes ",
