@@ -97,7 +97,7 @@ void GetFreeSpace(const std::string& path, int64_t& totalBytes, int64_t& freeByt
 
 std::string GetVolumeLabel(const std::string& path) { return FirstMatching(RootOf(path), kAttrVolume); }
 
-void SetVolumeLabel(const std::string& path, const std::string& label) {
+void SetVolumeLabel(const std::string& path, const std::string& label, ExitHandler onExit) {
   Platform& p = platform();
   const std::string previousDir = p.CurDir();
   const std::string root = RootOf(path);
@@ -114,7 +114,7 @@ void SetVolumeLabel(const std::string& path, const std::string& label) {
     ReturnToDirectory(previousDir);
   };
   try {
-    StartProgram("label " + label, kWindowHidden);
+    StartProgram("label " + label, kWindowHidden, std::move(onExit));
   } catch (...) {
     restore();
     throw;

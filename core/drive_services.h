@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/platform/programs.h"
+
 namespace dovra {
 
 // The letters of all usable drives (types 2 to 6), ascending; read once per run.
@@ -15,12 +17,14 @@ void GetFreeSpace(const std::string& path, int64_t& totalBytes, int64_t& freeByt
 // The label of the path's drive, empty when it has none. Throws DosError 71 for an empty
 // drive: callers ask DriveReady first where the drive may be empty.
 std::string GetVolumeLabel(const std::string& path);
-// Starts "label <label>" hidden, with the path's drive current, and does not wait for it.
-// Nothing is started when the user cancels the not-ready question. Leaves the current
-// drive and directory (and the labelled drive's own directory) as they were; a folder that
-// has gone meanwhile gives way to its drive's root, without a question. Throws DosError
-// only when the command cannot be started, with that error.
-void SetVolumeLabel(const std::string& path, const std::string& label);
+// Starts "label <label>" hidden, with the path's drive current, and does not wait for it;
+// `onExit` runs once the label tool has ended (its exit code and last error line tell
+// whether the disk took the label). Nothing is started when the user cancels the not-ready
+// question. Leaves the current drive and directory (and the labelled drive's own
+// directory) as they were; a folder that has gone meanwhile gives way to its drive's root,
+// without a question. Throws DosError only when the command cannot be started, with that
+// error.
+void SetVolumeLabel(const std::string& path, const std::string& label, ExitHandler onExit = {});
 // Whether the root of the path's drive can be reached (ProbeDrive). A failure escaping the
 // probe asks "Disk X:\ is not ready!" (Retry probes again); false on Cancel, or at once
 // with messages off.

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <functional>
 
@@ -14,6 +15,7 @@
 #include "mainwin/command_dispatch.h"
 #include "mainwin/file_list_logic.h"
 #include "mainwin/frm_dovra.h"
+#include "mainwin/label_limits.h"
 #include "toolkit/dir_list_box.h"
 #include "toolkit/image_list.h"
 #include "toolkit/panel3d.h"
@@ -174,8 +176,13 @@ void frmSelectFD::Toolbar1_ButtonClick(int index) {
 void frmSelectFD::lblVolume_Click() {
   const std::string label = platform().ui().InputBox("Please enter new disk label!", "Dovra", lblVolume->caption());
   if (label.empty()) return;
-  SetVolumeLabel(Dir1->path(), label);
-  lblVolume->setCaption(label);
+  const std::string path = Dir1->path();
+  // The typed label shows at once; the disk's own once the label tool has ended.
+  const QPointer<frmSelectFD> form(this);
+  const bool started = RelabelDrive(path, label, [form, path] {
+    if (form) RunCommand(platform().ui(), [form, path] { form->lblVolume->setCaption(GetVolumeLabel(path)); });
+  });
+  if (started) lblVolume->setCaption(label);
 }
 
 void frmSelectFD::cmdCreateDir_Click() {

@@ -1,10 +1,12 @@
 // The drive bar, the path and volume panels and the directory tree.
 
 #include <QMenu>
+#include <QPointer>
 #include <cctype>
 
 #include "core/drive_services.h"
 #include "core/platform/platform.h"
+#include "mainwin/command_dispatch.h"
 #include "mainwin/drive_bar_logic.h"
 #include "mainwin/frm_dovra.h"
 #include "mainwin/label_limits.h"
@@ -102,16 +104,12 @@ void frmDovra::Toolbar1_ButtonClick(int index) {
 void frmDovra::lblVolume_Click() {
   const std::string label = platform().ui().InputBox("Please enter new disk label!", "Dovra", shownVolumeLabel_);
   if (label.empty()) return;
-  const std::string dir = platform().CurDir();
-  if (const Drive* drive = platform().drives().find(dir[0])) {
-    const std::string refusal = LabelRefusal(*drive, label);
-    if (!refusal.empty()) {
-      platform().ui().MsgBox(refusal, mb::kExclamation, {});
-      return;
-    }
-  }
-  SetVolumeLabel(dir, label);
-  ShowVolume();
+  // The panel shows the disk's own label again once the tool has ended, also after a failure.
+  const QPointer<frmDovra> window(this);
+  const bool started = RelabelDrive(platform().CurDir(), label, [window] {
+    if (window) RunCommand(platform().ui(), [window] { window->ShowVolume(); });
+  });
+  if (started) ShowVolume();
 }
 
 void frmDovra::Dir1_Change() {

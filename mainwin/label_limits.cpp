@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include "core/drive_services.h"
+#include "core/platform/platform.h"
+
 namespace dovra {
 
 namespace {
@@ -46,6 +49,31 @@ std::string LabelRefusal(const Drive& drive, const std::string& label) {
   if (!most || LabelLength(drive, label) <= *most) return {};
   return "The label \"" + label + "\" is too long: a " + drive.fsType + " disk takes at most " +
          std::to_string(*most) + " characters.";
+}
+
+std::string LabelFailureText(char letter, const std::string& label, const ProgramExit& exit) {
+  if (exit.exitCode == 0) return {};
+  const std::string reason =
+      exit.lastErrorLine.empty() ? "The label tool ended with code " + std::to_string(exit.exitCode) + "." : exit.lastErrorLine;
+  return "The disk in drive " + std::string(1, letter) + ": did not take the label \"" + label + "\":\r" + reason;
+}
+
+bool RelabelDrive(const std::string& dosPath, const std::string& label, std::function<void()> whenDone) {
+  const std::string absolute = platform().Absolute(dosPath);
+  if (const Drive* drive = platform().drives().find(absolute[0])) {
+    const std::string refusal = LabelRefusal(*drive, label);
+    if (!refusal.empty()) {
+      platform().ui().MsgBox(refusal, mb::kExclamation, {});
+      return false;
+    }
+  }
+  const char letter = absolute[0];
+  SetVolumeLabel(absolute, label, [letter, label, whenDone = std::move(whenDone)](const ProgramExit& exit) {
+    const std::string failure = LabelFailureText(letter, label, exit);
+    if (!failure.empty()) platform().ui().MsgBox(failure, mb::kExclamation, {});
+    if (whenDone) whenDone();
+  });
+  return true;
 }
 
 }  // namespace dovra

@@ -300,6 +300,13 @@ TEST_F(SelectorTest, ANewLabelShowsAtOnceAndAnEmptyAnswerChangesNothing) {
   t.ui().VerifyDone();
   EXPECT_EQ(s.lblVolume->caption(), "LETTERS") << "shown at once, before the label command ends";
   EXPECT_EQ(t.starter().started.size(), 1u);
+
+  // The disk refused it: the user is told why and the panel shows the label it kept.
+  t.ui().ExpectMsgBox("The disk in drive A: did not take the label \"LETTERS\":\rfatlabel: Read-only file system",
+                      mb::kExclamation, "", mb::kOk);
+  t.starter().FinishAll(ProgramExit{1, "fatlabel: Read-only file system"});
+  t.ui().VerifyDone();
+  EXPECT_EQ(s.lblVolume->caption(), "BACKUP");
 }
 
 TEST_F(SelectorTest, EscIsCancelEnterIsOkAndTheCloseBoxIsCancel) {

@@ -1299,9 +1299,21 @@ TEST_F(DriveBarTest, ANewLabelIsWrittenToTheDriveOfTheCurrentDirectory) {
   EXPECT_EQ(t.platform().CurDir(), "A:\\OLD");
   const HostCommand& label = t.starter().started[0].command;
   if (label.inProcess) label.inProcess();
-  form->ShowVolume();
-  EXPECT_EQ(form->lblVolume->caption(), " [ NEWDISK ] ");
+  t.starter().FinishAll(ProgramExit{0, ""});
+  EXPECT_EQ(form->lblVolume->caption(), " [ NEWDISK ] ") << "the panel follows the disk once the tool has ended";
   EXPECT_EQ(GetVolumeLabel("A:\\"), "NEWDISK");
+}
+
+TEST_F(DriveBarTest, ALabelTheDiskRefusedIsToldAndThePanelShowsTheLabelItHas) {
+  Open("A:\\");
+  t.ui().ExpectInputBox("Please enter new disk label!", "Dovra", "BACKUP", "NEWDISK");
+  form->lblVolume_Click();
+  ASSERT_EQ(t.starter().started.size(), 1u);
+  t.ui().ExpectMsgBox("The disk in drive A: did not take the label \"NEWDISK\":\rfatlabel: Permission denied",
+                      mb::kExclamation, "", mb::kOk);
+  t.starter().FinishAll(ProgramExit{1, "fatlabel: Permission denied"});
+  t.ui().VerifyDone();
+  EXPECT_EQ(form->lblVolume->caption(), " [ BACKUP ] ");
 }
 
 TEST_F(DriveBarTest, TreeClickOpensTheEntryAndRootPathHasOneBackslash) {

@@ -46,4 +46,12 @@ TEST(LabelLimits, ALabelLongerThanTheFileSystemTakesIsRefusedWithTheReason) {
 }
 
 }  // namespace
+TEST(LabelLimits, AFailedLabelToolIsToldWithItsOwnReason) {
+  EXPECT_EQ(LabelFailureText('A', "NEWDISK", ProgramExit{0, "noise"}), "");
+  EXPECT_EQ(LabelFailureText('C', "SYSTEM", ProgramExit{1, "fatlabel: /dev/sda1: Permission denied"}),
+            "The disk in drive C: did not take the label \"SYSTEM\":\rfatlabel: /dev/sda1: Permission denied");
+  EXPECT_EQ(LabelFailureText('E', "X", ProgramExit{2, ""}),
+            "The disk in drive E: did not take the label \"X\":\rThe label tool ended with code 2.");
+}
+
 }  // namespace dovra
