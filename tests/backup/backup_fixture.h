@@ -17,6 +17,7 @@
 #include "dialogs/frm_select_fd.h"
 #include "mainwin/frm_dovra.h"
 #include "mainwin/globals.h"
+#include "tests/support/shared_settings.h"
 #include "tests/support/test_drives.h"
 #include "toolkit/dir_list_box.h"
 #include "toolkit/list_box.h"
@@ -27,10 +28,7 @@ inline constexpr int64_t kStamp = 1000000000;  // an even second
 
 // The values the shared settings have when the program starts.
 inline void ResetBackupGlobals() {
-  gMsgNoFiles = 1;
-  gNoFileList = 0;
-  gNoSmallerMsg = 0;
-  gStopFlag = 0;
+  ResetSharedSettings();
   gBacStartDir.clear();
 }
 

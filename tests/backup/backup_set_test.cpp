@@ -15,6 +15,7 @@
 #include "core/text_helpers.h"
 #include "mainwin/globals.h"
 #include "tests/support/dos_error_of.h"
+#include "tests/support/shared_settings.h"
 #include "tests/support/test_drives.h"
 
 namespace dovra {
@@ -28,11 +29,7 @@ constexpr int kNoIcon = 0;
 
 class BackupSetTest : public ::testing::Test {
  protected:
-  BackupSetTest() {
-    gMsgNoFiles = 1;
-    gNoSmallerMsg = 0;
-    gStopFlag = 0;
-  }
+  BackupSetTest() { testing::ResetSharedSettings(); }
   // files[1..] as the callers hand them.
   static std::vector<std::string> FileSet(std::vector<std::string> names) {
     names.insert(names.begin(), "");

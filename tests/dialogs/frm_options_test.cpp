@@ -17,6 +17,7 @@
 #include "dialogs/options_logic.h"
 #include "mainwin/frm_dovra.h"
 #include "mainwin/globals.h"
+#include "tests/support/shared_settings.h"
 #include "tests/support/test_drives.h"
 #include "toolkit/check3d.h"
 #include "toolkit/list_box.h"
@@ -29,14 +30,6 @@ namespace {
 
 using testing::ReadHostFile;
 using testing::TestDrives;
-
-void ResetGlobals() {
-  gCharsPerColumn = 15;
-  gMsgNoFiles = 1;
-  gNoFileList = 0;
-  gNoSmallerMsg = 0;
-  gStopFlag = 0;
-}
 
 // The columns a list `widthTwips` wide gets for n letters "O" of `font`, measured here
 // apart from the dialog: whole widths of the text, plus 1.
@@ -89,7 +82,7 @@ TEST(OptionsLogicTest, ChecksAndFlagsGoBothWays) {
 class OptionsTest : public ::testing::Test {
  protected:
   OptionsTest() {
-    ResetGlobals();
+    testing::ResetSharedSettings();
     t.file("C:\\WORK\\ONE.TXT");
     t.file("C:\\WORK\\TWO.DOC");
     t.dir("C:\\WORK\\SUB\\DEEP");
@@ -153,7 +146,7 @@ TEST_F(OptionsTest, OkStoresTheNumberInTheBoxWhateverItsSize) {
   };
   for (const Case& c : {Case{"8", 8}, Case{"25", 25}, Case{" 9", 9}, Case{"0", 0}, Case{"1.", 1}, Case{".9", 0}}) {
     SCOPED_TRACE(c.text);
-    ResetGlobals();
+    testing::ResetSharedSettings();
     closed = 0;
     auto options = Open();
     options->Text1->setText(c.text);
@@ -201,7 +194,7 @@ TEST_F(OptionsTest, CancelAndTheCloseBoxChangeNoSettingAndNoFont) {
   const FontSpec before = form->ListFont();
   for (const bool closeBox : {false, true}) {
     SCOPED_TRACE(closeBox ? "close box" : "Cancel");
-    ResetGlobals();
+    testing::ResetSharedSettings();
     closed = 0;
     auto options = Open();
     options->Text1->setText("25");

@@ -34,6 +34,7 @@
 #include "mainwin/globals.h"
 #include "mainwin/status_line.h"
 #include "tests/support/dos_error_of.h"
+#include "tests/support/shared_settings.h"
 #include "tests/support/test_drives.h"
 #include "toolkit/check3d.h"
 #include "toolkit/dir_list_box.h"
@@ -50,15 +51,6 @@ using testing::DosErrorOf;
 using testing::TestDrives;
 using testing::TestDriveSpec;
 
-// The values the shared settings have when the program starts.
-void ResetGlobals() {
-  gCharsPerColumn = 15;
-  gMsgNoFiles = 1;
-  gNoFileList = 0;
-  gNoSmallerMsg = 0;
-  gStopFlag = 0;
-}
-
 std::string Crlf(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
@@ -71,7 +63,7 @@ class FormTest : public ::testing::Test {
                                                                 {'A', kDriveRemovable, std::string("BACKUP")},
                                                                 {'E', kDriveRemovable, std::nullopt}})
       : t(drives) {
-    ResetGlobals();
+    testing::ResetSharedSettings();
   }
 
   // Starts the window on `dir` (made current first).
@@ -198,7 +190,7 @@ TEST_F(FormTest, DamagedSettingsFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetGlobals();
+    testing::ResetSharedSettings();
     WriteSettingsText(Crlf(c.lines));
     Open();
     EXPECT_EQ(form->OuterPlaceTwips(), QRect(2000, 1000, 10000, 7000));
@@ -227,7 +219,7 @@ TEST_F(FormTest, AStoredPlaceIsFittedToTheScreenBeforeItIsApplied) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetGlobals();
+    testing::ResetSharedSettings();
     WriteSettingsText(Crlf({c.top, c.left, c.height, c.width, " 15 ", " 0 ", " 1 ", " 0 ", " 0 ", "MS Sans Serif",
                             " 9 ", "-1 ", " 0 "}));
     Open();
