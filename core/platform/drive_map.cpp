@@ -154,12 +154,13 @@ std::string LabelWord(const std::string& label) {
   return word + "\"";
 }
 
-// The line `text` with its label word set to `label`.
+// The line `text` with its label word set to `label`: the last label word, the one that
+// counts when a line has several.
 std::string WithLabel(const std::string& text, const std::string& label) {
   std::vector<Word> words = SplitWords(text).words;
-  for (const Word& word : words) {
-    if (word.text.starts_with(kLabelPrefix)) {
-      return text.substr(0, word.begin) + LabelWord(label) + text.substr(word.end);
+  for (auto word = words.rbegin(); word != words.rend(); ++word) {
+    if (word->text.starts_with(kLabelPrefix)) {
+      return text.substr(0, word->begin) + LabelWord(label) + text.substr(word->end);
     }
   }
   size_t end = words.back().end;
