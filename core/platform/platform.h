@@ -36,7 +36,8 @@ class Platform {
 
   // The host path of a DOS path. Relative paths, "C:NAME" and "\NAME" are resolved against
   // the current directories; "." and ".." are folded; a name that differs from the disk's
-  // only in case finds the disk's name. Throws DosError 76 for an unknown drive letter.
+  // only in case finds the disk's name. Throws DosError 76 for an unknown drive letter
+  // and for a path holding a zero byte, which no host name can.
   std::string ToHost(const std::string& dosPath) const;
   // The DOS path of a host path, through the drive whose root holds it; nullopt when no
   // drive does or a name holds a backslash or a control character, which a DOS path cannot
