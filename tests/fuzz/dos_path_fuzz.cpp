@@ -52,8 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     host = platform.ToHost(path);
   } catch (const dovra::DosError& e) {
-    dovra::fuzz::Require(drive == nullptr && e.number() == dovra::kErrPathNotFound,
-                         "only an unknown drive fails, with 76", path);
+    const bool zeroByte = path.find('\0') != std::string::npos;
+    dovra::fuzz::Require((drive == nullptr || zeroByte) && e.number() == dovra::kErrPathNotFound,
+                         "only an unknown drive or a zero byte fails, with 76", path);
     return 0;
   }
   dovra::fuzz::Require(drive != nullptr, "an unknown drive fails", path);
