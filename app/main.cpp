@@ -3,18 +3,24 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QStringList>
 #include <QTimer>
 
 #include <climits>
 #include <clocale>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "backup/backup_commands.h"
 #include "core/platform/drive_discovery.h"
+#include "core/platform/dos_error.h"
 #include "core/platform/drive_map.h"
 #include "core/platform/platform.h"
 #include "core/platform/programs.h"
+#include "core/platform/start_directory.h"
 #include "dialogs/dialogs_commands.h"
 #include "fileops/fileops_commands.h"
 #include "mainwin/frm_dovra.h"
@@ -57,14 +63,64 @@ std::string Joined(const std::vector<std::string>& lines) {
   return text;
 }
 
+// The options and the one argument Dovra takes.
+void DescribeCommandLine(QCommandLineParser& parser) {
+  parser.setApplicationDescription("Dovra: a file manager with backup to labelled removable disks.");
+  parser.addOption(QCommandLineOption({"h", "help"}, "Displays this help."));
+  parser.addOption(QCommandLineOption({"v", "version"}, "Displays the version."));
+  parser.addPositionalArgument("directory",
+                               "Open with this directory current: a host path (/home/ann/letters, "
+                               "../work) or a DOS path (C:\\WORK\\LETTERS).",
+                               "[directory]");
+}
+
+// --help and --version are answered before any window exists, so they work without a
+// display. nullopt: neither was asked for.
+std::optional<int> AnswerHelpOrVersion(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  QCommandLineParser parser;
+  DescribeCommandLine(parser);
+  parser.parse(arguments);  // other options are read once Qt has taken its own
+  if (parser.isSet("help")) {
+    std::fputs(qPrintable(parser.helpText().replace("<executable_name>", "dovra")), stdout);
+    return 0;
+  }
+  if (parser.isSet("version")) {
+    std::printf("%s %s\n", dovra::kAppTitle, DOVRA_VERSION);
+    return 0;
+  }
+  return std::nullopt;
+}
+
+// The directory to open with, or nullopt; false in `ok` (with the reason on stderr) for a
+// command line Dovra cannot read.
+std::optional<std::string> StartDirectoryArgument(const QStringList& arguments, bool& ok) {
+  QCommandLineParser parser;
+  DescribeCommandLine(parser);
+  ok = parser.parse(arguments) && parser.positionalArguments().size() <= 1;
+  if (!ok) {
+    const QString problem = parser.errorText().isEmpty() ? "Only one directory can be opened." : parser.errorText();
+    std::fprintf(stderr, "dovra: %s\nTry 'dovra --help'.\n", qPrintable(problem));
+    return std::nullopt;
+  }
+  if (parser.positionalArguments().isEmpty()) return std::nullopt;
+  return parser.positionalArguments().front().toLocal8Bit().toStdString();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const std::optional<int> answered = AnswerHelpOrVersion(argc, argv)) return *answered;
   QApplication app(argc, argv);
+  bool commandLineOk = true;
+  const std::optional<std::string> startDir = StartDirectoryArgument(QApplication::arguments(), commandLineOk);
+  if (!commandLineOk) return 1;
   // Dates follow the user's locale; numbers stay in the C form the settings file is read in.
   std::setlocale(LC_ALL, "");
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName(dovra::kAppTitle);
+  QApplication::setApplicationVersion(DOVRA_VERSION);
 
   dovra::QtUi ui;
   dovra::HostProgramStarter starter;
@@ -73,6 +129,16 @@ int main(int argc, char** argv) {
   dovra::Platform platform(HostDriveTable(settingsHost, mapProblems), settingsHost, ui, starter,
                            HostWorkingDirectory());
   dovra::ScopedPlatform installed(platform);
+  // The main window opens on the current directory: a directory asked for that cannot be
+  // opened is told once the window is up, and Dovra starts where it would have.
+  std::optional<std::string> startDirProblem;
+  if (startDir) {
+    try {
+      dovra::ChangeToStartDirectory(platform, *startDir, HostWorkingDirectory());
+    } catch (const dovra::DosError& e) {
+      startDirProblem = e.what();
+    }
+  }
 
   // Programs started without waiting are collected once a second, so none stays a zombie
   // and list files handed to them are removed once they are done.
@@ -88,5 +154,6 @@ int main(int argc, char** argv) {
   form.Form_Load();
   form.show();
   if (!mapProblems.empty()) ui.MsgBox(Joined(mapProblems), dovra::mb::kExclamation, "Drive map");
+  if (startDirProblem) ui.MsgBox(*startDirProblem, dovra::mb::kExclamation, dovra::kAppTitle);
   return app.exec();
 }
