@@ -17,13 +17,14 @@
 #include "backup/backup_commands.h"
 #include "core/platform/drive_discovery.h"
 #include "core/platform/dos_error.h"
-#include "core/platform/drive_map.h"
+#include "core/platform/drive_table_update.h"
 #include "core/platform/platform.h"
 #include "core/platform/programs.h"
 #include "core/platform/start_directory.h"
 #include "dialogs/dialogs_commands.h"
 #include "fileops/fileops_commands.h"
 #include "mainwin/frm_dovra.h"
+#include "toolkit/mount_watcher.h"
 #include "toolkit/qt_ui.h"
 
 namespace {
@@ -31,30 +32,6 @@ namespace {
 std::string HostWorkingDirectory() {
   char buf[PATH_MAX];
   return getcwd(buf, sizeof buf) ? std::string(buf) : std::string("/");
-}
-
-std::string ReadWholeFile(const std::string& hostPath) {
-  std::string text;
-  if (FILE* f = std::fopen(hostPath.c_str(), "rb")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    std::fclose(f);
-  }
-  return text;
-}
-
-// The host's drives with the user's drive map applied; the map's unreadable lines are
-// handed back to be shown once.
-dovra::DriveTable HostDriveTable(const std::string& settingsHost, std::vector<std::string>& problems) {
-  dovra::DriveTable table = dovra::DiscoverHostDrives();
-  const std::string mapText = ReadWholeFile(settingsHost + "/" + dovra::kDriveMapFileName);
-  if (!mapText.empty()) {
-    dovra::DriveMap map = dovra::ParseDriveMap(mapText);
-    dovra::ApplyDriveMap(table, map);
-    problems = map.problems;
-  }
-  return table;
 }
 
 std::string Joined(const std::vector<std::string>& lines) {
@@ -125,9 +102,10 @@ int main(int argc, char** argv) {
   dovra::QtUi ui;
   dovra::HostProgramStarter starter;
   const std::string settingsHost = dovra::DefaultProgramFolderHost();
+  // The drive map's unreadable lines are shown once, at start.
   std::vector<std::string> mapProblems;
-  dovra::Platform platform(HostDriveTable(settingsHost, mapProblems), settingsHost, ui, starter,
-                           HostWorkingDirectory());
+  dovra::HostDrives hostDrives(settingsHost, dovra::DiscoverHostDrives);
+  dovra::Platform platform(hostDrives.Read(mapProblems), settingsHost, ui, starter, HostWorkingDirectory());
   dovra::ScopedPlatform installed(platform);
   // The main window opens on the current directory: a directory asked for that cannot be
   // opened is told once the window is up, and Dovra starts where it would have.
@@ -153,6 +131,10 @@ int main(int argc, char** argv) {
   ui.setParentWindow(&form);
   form.Form_Load();
   form.show();
+  // A stick plugged in or a disk taken out while Dovra runs shows on the drive bar.
+  dovra::MountWatcher mounts;
+  QObject::connect(&mounts, &dovra::MountWatcher::changed, &form,
+                   [&form, &hostDrives] { form.MountsChanged(hostDrives.ReadAgain()); });
   if (!mapProblems.empty()) ui.MsgBox(Joined(mapProblems), dovra::mb::kExclamation, "Drive map");
   if (startDirProblem) ui.MsgBox(*startDirProblem, dovra::mb::kExclamation, dovra::kAppTitle);
   return app.exec();
