@@ -94,6 +94,9 @@ class frmDovra : public QMainWindow {
   FontSpec SavedListFont;
   int16_t SelectingAll = 0;
   int16_t AllSelected = 0;
+  // The target directory of the last copy or move, in directory form; empty at start and
+  // after a run whose selector was cancelled.
+  std::string LastTargetDir;
 
   // --- Start-up, settings and layout ---
   // The start-up sequence: ReadSettings, pattern box "*.*", ArrangeWindow, ShowVolume,
@@ -131,6 +134,10 @@ class frmDovra : public QMainWindow {
   bool DetailsMode() const;
 
   // --- Drive bar, path, volume ---
+  // The drive pictures shrink from the largest to the smallest size as drives are added;
+  // past the smallest, the drive bar scrolls rather than push the command bar away.
+  static constexpr int kLargestDrivePicture = 16;
+  static constexpr int kSmallestDrivePicture = 12;
   void BuildDriveBar();
   void ShowPath();
   void ShowVolume();

@@ -15,11 +15,6 @@ namespace dovra {
 
 namespace {
 
-// The drive pictures shrink from the largest to the smallest size as drives are added;
-// past the smallest, the drive bar scrolls rather than push the command bar away.
-constexpr int kLargestDrivePicture = 16;
-constexpr int kSmallestDrivePicture = 12;
-
 char UpperLetter(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 }  // namespace

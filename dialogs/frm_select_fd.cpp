@@ -1,0 +1,227 @@
+#include "dialogs/frm_select_fd.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+#include "core/drive_services.h"
+#include "core/platform/dos_error.h"
+#include "core/platform/file_ops.h"
+#include "core/platform/platform.h"
+#include "dialogs/select_fd_logic.h"
+#include "mainwin/command_dispatch.h"
+#include "mainwin/file_list_logic.h"
+#include "mainwin/frm_dovra.h"
+#include "toolkit/dir_list_box.h"
+#include "toolkit/image_list.h"
+#include "toolkit/panel3d.h"
+#include "toolkit/picture_toolbar.h"
+#include "toolkit/twips.h"
+
+namespace dovra {
+
+namespace {
+
+const FontSpec kFormFont{"MS Sans Serif", 7.8, true, false};
+constexpr int kDesignButtons = 10;
+
+// The label of the path's drive; empty when the drive does not answer (the selector still
+// opens, and a drive button reads the label again).
+std::string LabelOrEmpty(const std::string& path) {
+  try {
+    return GetVolumeLabel(path);
+  } catch (const DosError&) {
+    return {};
+  }
+}
+
+}  // namespace
+
+frmSelectFD& frmSelectFD::Load(frmDovra& owner) {
+  if (auto* loaded = owner.findChild<frmSelectFD*>("frmSelectFD", Qt::FindDirectChildrenOnly)) return *loaded;
+  auto* form = new frmSelectFD(owner);
+  form->Form_Load();
+  return *form;
+}
+
+frmSelectFD::frmSelectFD(frmDovra& owner)
+    : QDialog(&owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), owner_(owner) {
+  setObjectName("frmSelectFD");
+  setWindowTitle("Directory Selecter");
+  QPalette grey = palette();
+  grey.setColor(QPalette::Window, QColor(192, 192, 192));
+  setPalette(grey);
+  setAutoFillBackground(true);
+  const QFont formFont = ScreenFont(kFormFont);
+  setFont(formFont);
+
+  Toolbar1 = new PictureToolbar(&ImageDisks(), kDesignButtons, this);
+  for (int i = 1; i <= Toolbar1->buttonCount(); ++i) {
+    Toolbar1->setButtonVisible(i, false);
+    Toolbar1->setGroup(i, true);
+  }
+  PlaceTwips(Toolbar1, 120, 0, 3852, 552);
+
+  lblPath = new Panel3D(this);
+  PlaceTwips(lblPath, 120, 600, 3972, 252);
+
+  Dir1 = new DirListBox(this);
+  Dir1->setListFont(formFont);
+  PlaceTwips(Dir1, 120, 960, 2532, 3048);
+
+  Volume = new QLabel("Volume", this);
+  QPalette greyText = Volume->palette();
+  greyText.setColor(QPalette::WindowText, QColor(128, 128, 128));
+  Volume->setPalette(greyText);
+  PlaceTwips(Volume, 3120, 960, 1212, 372);
+
+  lblVolume = new Panel3D(this);
+  PlaceTwips(lblVolume, 2880, 1200, 1212, 372);
+
+  cmdCreateDir = new QPushButton(this);
+  cmdCreateDir->setIcon(ClosedFolderIcon());
+  cmdCreateDir->setToolTip("New directory");
+  cmdCreateDir->setAutoDefault(false);
+  PlaceTwips(cmdCreateDir, 2880, 2760, 276, 276);
+  cmdCreateDir->setIconSize(cmdCreateDir->size() * 3 / 4);
+
+  cmdCancel = new QPushButton("Cancel", this);
+  cmdCancel->setAutoDefault(false);
+  PlaceTwips(cmdCancel, 2880, 3120, 1212, 432);
+
+  cmdOk = new QPushButton("&OK", this);
+  cmdOk->setDefault(true);
+  PlaceTwips(cmdOk, 2880, 3600, 1212, 372);
+
+  move(TwipsToPixelsX(2016), TwipsToPixelsY(1392));
+  setFixedSize(TwipsToPixelsX(4248), TwipsToPixelsY(4212));
+  ConnectHandlers();
+}
+
+void frmSelectFD::ConnectHandlers() {
+  auto guarded = [](std::function<void()> handler) { return [handler] { RunCommand(platform().ui(), handler); }; };
+  connect(cmdOk, &QPushButton::clicked, this, guarded([this] { cmdOk_Click(); }));
+  connect(cmdCancel, &QPushButton::clicked, this, guarded([this] { cmdCancel_Click(); }));
+  connect(cmdCreateDir, &QPushButton::clicked, this, guarded([this] { cmdCreateDir_Click(); }));
+  connect(lblVolume, &Panel3D::clicked, this, guarded([this] { lblVolume_Click(); }));
+  connect(Dir1, &DirListBox::change, this, guarded([this] { Dir1_Change(); }));
+  connect(Dir1, &DirListBox::clicked, this,
+          [this](int i) { RunCommand(platform().ui(), [this, i] { Dir1_Click(i); }); });
+  connect(Toolbar1, &PictureToolbar::buttonClick, this,
+          [this](int i) { RunCommand(platform().ui(), [this, i] { Toolbar1_ButtonClick(i); }); });
+  // Enter is OK wherever the focus is, except on another button, which Enter presses.
+  for (QWidget* child : findChildren<QWidget*>()) {
+    if (qobject_cast<QPushButton*>(child) == nullptr) child->installEventFilter(this);
+  }
+}
+
+void frmSelectFD::setCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
+
+void frmSelectFD::RunModal() { exec(); }
+
+void frmSelectFD::Form_Load() {
+  StartDir = platform().CurDir();
+  Dir1->setPath(StartDir);
+  lblVolume->setCaption(LabelOrEmpty(StartDir));
+  ShowSelectedPath();
+  ZipDriveLetter();
+  MirrorDriveBar();
+}
+
+void frmSelectFD::MirrorDriveBar() {
+  const PictureToolbar& main = *owner_.Toolbar1;
+  for (int i = 1; i <= main.buttonCount(); ++i) {
+    if (!main.buttonVisible(i)) continue;
+    while (Toolbar1->buttonCount() < i) Toolbar1->setGroup(Toolbar1->addButton(), true);
+    Toolbar1->setImage(i, main.image(i));
+    Toolbar1->setCaption(i, main.caption(i));
+    Toolbar1->setTipText(i, main.tipText(i));
+    Toolbar1->setButtonVisible(i, true);
+  }
+  Toolbar1->fitToWidth(frmDovra::kSmallestDrivePicture, frmDovra::kLargestDrivePicture);
+}
+
+void frmSelectFD::PressDriveButton(char letter) {
+  const std::string caption(1, letter);
+  for (int i = 1; i <= Toolbar1->buttonCount(); ++i) {
+    if (Toolbar1->buttonVisible(i) && Toolbar1->caption(i) == caption) Toolbar1->setPressed(i, true);
+  }
+}
+
+void frmSelectFD::Form_Paint() {
+  Dir1->refresh();
+  if (!Dir1->path().empty()) PressDriveButton(Dir1->path()[0]);
+}
+
+void frmSelectFD::ShowSelectedPath() { lblPath->setCaption(SelectedPathCaption(Dir1->path())); }
+
+void frmSelectFD::Dir1_Change() { ShowSelectedPath(); }
+
+void frmSelectFD::Dir1_Click(int listIndex) { Dir1->setPath(Dir1->entryPath(listIndex)); }
+
+void frmSelectFD::Toolbar1_ButtonClick(int index) {
+  const std::string path = Toolbar1->caption(index) + ":";
+  if (DriveReady(path, true)) {
+    Dir1->setPath(path);
+    lblVolume->setCaption(GetVolumeLabel(path));
+    return;
+  }
+  if (!Dir1->path().empty()) PressDriveButton(Dir1->path()[0]);
+}
+
+void frmSelectFD::lblVolume_Click() {
+  const std::string label = platform().ui().InputBox("Please enter new disk label!", "Dovra", lblVolume->caption());
+  if (label.empty()) return;
+  SetVolumeLabel(Dir1->path(), label);
+  lblVolume->setCaption(label);
+}
+
+void frmSelectFD::cmdCreateDir_Click() {
+  const std::string name = platform().ui().InputBox("Please enter new directory name ", Dir1->path(), "");
+  if (name.empty()) return;
+  MkDir(FullPath(Dir1->path(), name));
+  Dir1->refresh();
+}
+
+void frmSelectFD::cmdOk_Click() { Close("OK"); }
+
+void frmSelectFD::cmdCancel_Click() { Close("Cancel"); }
+
+void frmSelectFD::Close(const std::string& answer) {
+  Tag = answer;
+  try {
+    platform().ChDir(StartDir);
+  } catch (const DosError& e) {
+    platform().ui().MsgBox(e.what(), mb::kCritical);
+  }
+  done(answer == "OK" ? Accepted : Rejected);
+}
+
+// Esc and the window's close box, which window managers draw whatever the form asks.
+void frmSelectFD::reject() { cmdCancel_Click(); }
+
+void frmSelectFD::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  RunCommand(platform().ui(), [this] { Form_Paint(); });
+}
+
+void frmSelectFD::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+    RunCommand(platform().ui(), [this] { Form_Paint(); });
+  }
+}
+
+bool frmSelectFD::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      cmdOk->click();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace dovra

@@ -1,0 +1,95 @@
+#pragma once
+// The directory selector: a drive bar mirroring the main window's, the tree of one drive,
+// the chosen path, the drive's volume label (a click changes it), a button that makes a
+// subfolder, OK and Cancel. A caller sets the caption, shows it modally and reads Tag
+// ("OK" or "Cancel") and Dir1->path().
+
+#include <QDialog>
+#include <string>
+
+#include "core/platform/ui.h"
+
+class QLabel;
+class QPushButton;
+
+namespace dovra {
+
+class DirListBox;
+class Panel3D;
+class PictureToolbar;
+class frmDovra;
+
+class frmSelectFD : public QDialog, public ModalForm {
+  Q_OBJECT
+
+ public:
+  // The selector of `owner`: created and loaded (Form_Load) on the first call, then only
+  // hidden between uses; it is a child of the main window and dies with it. Throws nothing
+  // the caller must handle beyond what Form_Load may throw on a failing drive service.
+  static frmSelectFD& Load(frmDovra& owner);
+
+  std::string FormName() const override { return "frmSelectFD"; }
+  // Shows the form modally; returns when OK, Cancel, Esc or the window's close box hid it.
+  void RunModal() override;
+
+  // --- Controls, named as in the form's design ---
+  PictureToolbar* Toolbar1;
+  Panel3D* lblPath;
+  DirListBox* Dir1;
+  QLabel* Volume;
+  Panel3D* lblVolume;
+  QPushButton* cmdCreateDir;
+  QPushButton* cmdCancel;  // also Esc and the window's close box
+  QPushButton* cmdOk;      // also Enter
+
+  // The outcome of the last use: "OK" or "Cancel"; empty before the first.
+  std::string Tag;
+  // The current directory when the form was loaded; current again on its drive after
+  // every use.
+  std::string StartDir;
+
+  // The window title.
+  void setCaption(const std::string& caption);
+
+  // The first load: StartDir, the tree, the label, the path panel, the ZIP drive and the
+  // drive buttons of the main bar.
+  void Form_Load();
+  // Re-reads the tree (folders made meanwhile) and presses the button of its drive. Runs
+  // when the form is shown or activated, not at every paint.
+  void Form_Paint();
+  void Dir1_Change();
+  // Opens entry `listIndex` of the tree with one click.
+  void Dir1_Click(int listIndex);
+  // The drive of the button, after the not-ready question; Cancel there presses the
+  // button of the drive still on view again.
+  void Toolbar1_ButtonClick(int index);
+  // Asks for a new label; an empty answer changes nothing.
+  void lblVolume_Click();
+  // Asks for a subfolder name and makes it below the tree's path; throws DosError when it
+  // cannot be made (the form stays as it was).
+  void cmdCreateDir_Click();
+  // Tag "OK" or "Cancel", StartDir current again on its drive (a failure is shown, and
+  // the form still closes), the form hidden.
+  void cmdOk_Click();
+  void cmdCancel_Click();
+  // lblPath shows Dir1's path (SelectedPathCaption).
+  void ShowSelectedPath();
+
+ protected:
+  void reject() override;
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  explicit frmSelectFD(frmDovra& owner);
+  void ConnectHandlers();
+  void MirrorDriveBar();
+  void PressDriveButton(char letter);
+  // Tag = `answer`, StartDir current again, hidden.
+  void Close(const std::string& answer);
+
+  frmDovra& owner_;
+};
+
+}  // namespace dovra

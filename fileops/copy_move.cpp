@@ -1,0 +1,195 @@
+#include "fileops/copy_move.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include "core/drive_services.h"
+#include "core/platform/dos_error.h"
+#include "core/platform/drive_discovery.h"
+#include "core/platform/file_copy.h"
+#include "core/platform/file_ops.h"
+#include "core/platform/platform.h"
+#include "core/text_helpers.h"
+#include "dialogs/frm_select_fd.h"
+#include "fileops/copy_move_logic.h"
+#include "fileops/copy_move_progress.h"
+#include "mainwin/file_list_logic.h"
+#include "mainwin/frm_dovra.h"
+#include "toolkit/dir_list_box.h"
+#include "toolkit/twips.h"
+
+namespace dovra {
+
+namespace {
+
+enum class Outcome { kNext, kEndRun };
+
+TwipRect OuterTwips(const QWidget& window) {
+  const QRect outer = window.frameGeometry();
+  return {PixelsToTwipsX(outer.left()), PixelsToTwipsY(outer.top()), PixelsToTwipsX(outer.width()),
+          PixelsToTwipsY(outer.height())};
+}
+
+// The target directory the user picks, in directory form; empty after Cancel.
+std::string ChooseTarget(frmDovra& form, bool move) {
+  Ui& ui = platform().ui();
+  if (!form.LastTargetDir.empty()) {
+    try {
+      ChangeToDir(form.LastTargetDir);
+    } catch (const DosError& e) {
+      ui.MsgBox(e.what(), mb::kExclamation);  // the last target has gone: the selector opens elsewhere
+    }
+  }
+  frmSelectFD& selector = frmSelectFD::Load(form);
+  CenterOver(selector, form);
+  selector.setCaption(move ? "Directory Selecter  for   MOVE" : "Directory Selecter  for   COPY");
+  ui.ShowModal(selector);
+  return selector.Tag == "OK" ? DirectoryForm(selector.Dir1->path()) : std::string();
+}
+
+// After "Please insert new disk!": the drive is asked again, and a medium mounted at its
+// folder meanwhile is the one the copy goes to. False when the user gave up on the drive.
+bool RereadDrive(const std::string& targetDir) {
+  if (!DriveReady(targetDir, true)) return false;
+  DriveTable& drives = platform().drives();
+  const Drive* drive = drives.find(targetDir[0]);
+  if (drive == nullptr || !drive->mustBeMounted) return true;
+  if (const std::optional<MountEntry> mount = CurrentMountAt(drive->hostRoot)) {
+    Drive reread = *drive;
+    reread.fsType = mount->fsType;
+    if (!reread.device.empty()) reread.device = mount->source;
+    drives.put(std::move(reread));
+  }
+  return true;
+}
+
+// Whether the room may still be short: a move on its own drive takes no room.
+bool NeedsRoom(bool roomCheck, bool move, const std::string& sourceDir, const std::string& targetDir) {
+  return roomCheck && !(move && sourceDir[0] == targetDir[0]);
+}
+
+class CopyRun {
+ public:
+  CopyRun(frmDovra& form, std::string sourceDir, std::string targetDir, bool move, bool roomCheck)
+      : form_(form),
+        sourceDir_(std::move(sourceDir)),
+        targetDir_(std::move(targetDir)),
+        move_(move),
+        roomCheck_(NeedsRoom(roomCheck, move, sourceDir_, targetDir_)),
+        progress_(form, true) {}
+
+  // One file: the question over an existing target, the room, the copy. kEndRun after a
+  // Cancel.
+  Outcome File(const std::string& name, int64_t size, int i, int n) {
+    const std::string title = CopyTitle(name, targetDir_);
+    const std::string source = sourceDir_ + name;
+    const std::string target = targetDir_ + name;
+    try {
+      int16_t exists = 0;
+      const int needsCopy = NeedsCopy(source, target, exists);
+      if (exists != 0) {
+        const int answer = AskOverExisting(source, target, needsCopy == 1, title);
+        if (answer == mb::kCancel) return Outcome::kEndRun;
+        if (answer == mb::kNo) return Outcome::kNext;
+      }
+      if (roomCheck_ && !Fits(source, target)) {
+        if (ui().MsgBox(kDiskFullQuestion, mb::kOkCancel | mb::kCritical) != mb::kOk) return Outcome::kEndRun;
+        if (!RereadDrive(targetDir_)) return Outcome::kEndRun;
+      }
+      progress_.ShowFile(EstimateCaption(title, EstimatedSeconds(size)), true);
+      if (move_) {
+        MoveFile(source, target);
+      } else {
+        FileCopy(source, target);
+      }
+    } catch (const DosError&) {
+      ui().MsgBox(CopyFailureMessage(name, targetDir_, move_));
+    }
+    ui().Yield();
+    progress_.ShowDone(i, n);
+    return Outcome::kNext;
+  }
+
+ private:
+  static Ui& ui() { return platform().ui(); }
+
+  int AskOverExisting(const std::string& source, const std::string& target, bool needsBackup,
+                      const std::string& title) {
+    const TextWidth width = form_.WindowTextWidth();
+    const std::string question =
+        ExistingFileQuestion(DetailsLine(source, width).line, DetailsLine(target, width).line, targetDir_, needsBackup);
+    return ui().MsgBox(question, mb::kYesNoCancel | mb::kInformation, title);
+  }
+
+  bool Fits(const std::string& source, const std::string& target) const {
+    const std::optional<DiskSpace> space = QueryDiskSpace(targetDir_);
+    return space && space->freeBytes >= BytesNeededToCopy(source, target);
+  }
+
+  frmDovra& form_;
+  const std::string sourceDir_;
+  const std::string targetDir_;
+  const bool move_;
+  const bool roomCheck_;
+  RunProgress progress_;
+};
+
+// Makes the tree's drive and directory current again (the selector and the last target may
+// have moved them), quietly: a tree whose folder has gone is put right by its next change.
+void FollowTree(frmDovra& form) {
+  try {
+    platform().ChDrive(form.Dir1->path()[0]);
+    platform().ChDir(form.Dir1->path());
+  } catch (const DosError&) {
+  }
+}
+
+void CopyOrMoveSelected(frmDovra& form, bool move) {
+  FileSelection s;
+  if (!CollectForCommand(form, s)) return;
+  std::string sourceDir = form.Dir1->path();
+  CopyMoveFiles(form, s.names, s.n, s.sizes, s.total, sourceDir, move);
+  if (move) {
+    form.Dir1->setPathSilently(sourceDir);
+    form.Dir1_Change();
+  } else {
+    FollowTree(form);
+  }
+  form.MarkDriveButton();
+}
+
+}  // namespace
+
+bool CollectForCommand(const frmDovra& form, FileSelection& selection) {
+  return form.CollectSelectedOrTell(selection.names, selection.n, selection.total, selection.sizes);
+}
+
+void mnuCopy_Click(frmDovra& form) { CopyOrMoveSelected(form, false); }
+
+void mnuMove_Click(frmDovra& form) { CopyOrMoveSelected(form, true); }
+
+void CopyMoveFiles(frmDovra& form, const std::vector<std::string>& names, int n, const std::vector<int64_t>& sizes,
+                   int64_t total, std::string& sourceDir, bool move) {
+  const std::string target = ChooseTarget(form, move);
+  form.LastTargetDir = target;
+  if (target.empty()) return;
+  sourceDir = DirectoryForm(sourceDir);
+  const std::optional<DiskSpace> space = QueryDiskSpace(target);
+  const bool roomCheck =
+      !space || RoomCheckNeeded(space->freeBytes, total, n, space->blockBytes);
+  CopyRun run(form, sourceDir, target, move, roomCheck);
+  for (int i = 1; i <= n; ++i) {
+    if (run.File(names[static_cast<size_t>(i)], sizes[static_cast<size_t>(i)], i, n) == Outcome::kEndRun) return;
+  }
+}
+
+void CenterOver(QWidget& dialog, const QWidget& owner) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QSize screenPixels = screen != nullptr ? screen->geometry().size() : QSize(0, 0);
+  const TwipRect place = CenteredPlace(OuterTwips(dialog), OuterTwips(owner), PixelsToTwipsX(screenPixels.width()),
+                                       PixelsToTwipsY(screenPixels.height()));
+  dialog.move(TwipsToPixelsX(place.left), TwipsToPixelsY(place.top));
+}
+
+}  // namespace dovra

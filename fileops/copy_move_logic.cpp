@@ -1,0 +1,70 @@
+#include "fileops/copy_move_logic.h"
+
+namespace dovra {
+
+namespace {
+
+constexpr int64_t kBytesPerSecond = 1'500'000;
+
+// numerator / denominator (both >= 0, denominator > 0) to the nearest, halves to even.
+int64_t DividedHalfToEven(int64_t numerator, int64_t denominator) {
+  const int64_t whole = numerator / denominator;
+  const int64_t rest = numerator % denominator;
+  // rest < denominator, so comparing rest with denominator - rest cannot overflow.
+  if (rest > denominator - rest || (rest == denominator - rest && whole % 2 != 0)) return whole + 1;
+  return whole;
+}
+
+}  // namespace
+
+std::string DirectoryForm(const std::string& dir) {
+  if (dir.size() > 3 && dir.back() != '\\') return dir + "\\";
+  return dir;
+}
+
+std::string CopyTitle(const std::string& name, const std::string& targetDir) {
+  return "Copying " + name + " to " + targetDir;
+}
+
+std::string ExistingFileQuestion(const std::string& sourceDetails, const std::string& targetDetails,
+                                 const std::string& targetDir, bool needsBackup) {
+  return "Source : " + sourceDetails + "\r" + "Target  : " + targetDetails + "\r" + "\r" +
+         "This file already exists in your  target directory " + targetDir + "\r" + "but " +
+         (needsBackup ? "needs backup!" : "needs no backup!") + "\r" + "Copy this file ?";
+}
+
+std::string CopyFailureMessage(const std::string& name, const std::string& targetDir, bool move) {
+  return std::string(move ? "I did not succeed moving " : "I did not succeed copying ") + name + " to " + targetDir +
+         "\r" + "Sorry!";
+}
+
+int64_t EstimatedSeconds(int64_t bytes) { return bytes <= 0 ? 0 : DividedHalfToEven(bytes, kBytesPerSecond); }
+
+int FloodPercent(int done, int count) {
+  if (count <= 0 || done <= 0) return 0;
+  return static_cast<int>(DividedHalfToEven(100LL * done, count));
+}
+
+std::string EstimateCaption(const std::string& title, int64_t seconds) {
+  return title + "           estim. time :" + " " + std::to_string(seconds) + " s";
+}
+
+bool RoomCheckNeeded(uint64_t freeBytes, int64_t totalBytes, int count, uint64_t blockBytes) {
+  const uint64_t worstCase = static_cast<uint64_t>(totalBytes < 0 ? 0 : totalBytes) +
+                             static_cast<uint64_t>(count < 0 ? 0 : count) * blockBytes;
+  return freeBytes < worstCase;
+}
+
+TwipRect CenteredPlace(const TwipRect& dialog, const TwipRect& owner, int screenWidth, int screenHeight) {
+  TwipRect place = dialog;
+  if (owner.width > dialog.width && owner.height > dialog.height) {
+    place.left = owner.left + owner.width / 2 - dialog.width / 2;
+    place.top = owner.top + owner.height / 2 - dialog.height / 2;
+  } else {
+    place.left = screenWidth / 2 - dialog.width / 2;
+    place.top = screenHeight / 2 - dialog.height / 2;
+  }
+  return place;
+}
+
+}  // namespace dovra

@@ -1,0 +1,52 @@
+#pragma once
+// The decisions of copy and move that need no widget: the directory form, the texts of the
+// questions and messages, the estimate, the room check and where the selector is centred.
+
+#include <cstdint>
+#include <string>
+
+#include "mainwin/window_layout.h"
+
+namespace dovra {
+
+// A directory ready for a name to be appended: a backslash added to a path longer than 3
+// characters that does not end in one; a root such as C:\ keeps its own.
+std::string DirectoryForm(const std::string& dir);
+
+// "Copying " + name + " to " + target (also when moving).
+std::string CopyTitle(const std::string& name, const std::string& targetDir);
+
+// The existing-file question: both details lines, the target directory and whether the
+// source is newer ("needs backup!") or not ("needs no backup!"), lines split by CR.
+std::string ExistingFileQuestion(const std::string& sourceDetails, const std::string& targetDetails,
+                                 const std::string& targetDir, bool needsBackup);
+
+// "I did not succeed copying " (or "moving ") + name + " to " + target, CR, "Sorry!".
+std::string CopyFailureMessage(const std::string& name, const std::string& targetDir, bool move);
+
+inline constexpr const char* kDiskFullQuestion = "Target disk is full! \rPlease insert new disk!";
+
+// The estimated seconds of a file at 1,500,000 bytes per second, to the nearest whole
+// second, halves to the even neighbour. Any size, however large, gives its true figure.
+int64_t EstimatedSeconds(int64_t bytes);
+
+// The flood percentage after `done` of `count` files: 100 x done / count to the nearest
+// whole number, halves to the even neighbour (2 of 3 give 67); 0 when count is 0.
+int FloodPercent(int done, int count);
+
+// The status text of a file in work: the title, eleven blanks, "estim. time :", the seconds
+// with a leading blank, " s".
+std::string EstimateCaption(const std::string& title, int64_t seconds);
+
+// Whether the run checks the room before every file: when the free bytes might not hold
+// the whole selection of `count` files and `totalBytes`, each taking up to one more block
+// of `blockBytes` than its size.
+bool RoomCheckNeeded(uint64_t freeBytes, int64_t totalBytes, int count, uint64_t blockBytes);
+
+// Where `dialog` goes: centred over `owner` when the owner is wider and taller than the
+// dialog, else centred on a screen of `screenWidth` x `screenHeight`. Halves of whole
+// numbers, remainders dropped. Only left and top of the result are set; width and height
+// are the dialog's.
+TwipRect CenteredPlace(const TwipRect& dialog, const TwipRect& owner, int screenWidth, int screenHeight);
+
+}  // namespace dovra

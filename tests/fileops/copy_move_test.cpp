@@ -1,0 +1,547 @@
+// Copy and move: the estimate, texts, room check and centring as plain functions, and the
+// commands on real folders with the selector and every question answered by the test.
+
+#include "fileops/copy_move.h"
+
+#include <QAction>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "core/drive_services.h"
+#include "core/platform/dos_error.h"
+#include "core/platform/file_ops.h"
+#include "fileops/copy_move_logic.h"
+#include "mainwin/file_list_logic.h"
+#include "tests/fileops/file_command_fixture.h"
+#include "tests/support/dos_error_of.h"
+#include "tests/support/scratch_mounts.h"
+#include "toolkit/panel3d.h"
+#include "toolkit/picture_toolbar.h"
+#include "toolkit/twips.h"
+
+namespace dovra {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FileCommandTest;
+
+constexpr int64_t kOld = 1'600'000'000;
+constexpr int64_t kNew = 1'700'000'000;
+
+// --- Plain decisions ---
+
+TEST(CopyEstimateTest, SecondsAtOnePointFiveMegabytesPerSecondHalvesToEven) {
+  struct Case {
+    int64_t bytes;
+    int64_t seconds;
+  };
+  const Case cases[] = {
+      {0, 0},         {750'000, 0},   {750'001, 1},   {1'000'000, 1},  {2'250'000, 2},
+      {3'750'000, 2}, {5'250'000, 4}, {1'499'999, 1}, {-5, 0},
+      // Past 16 bits (a file over about 49 GB): the true figure, not an overflow.
+      {49'152'000'000, 32768}, {50'000'000'000, 33333}, {int64_t{1} << 50, 750'599'938},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(EstimatedSeconds(c.bytes), c.seconds);
+  }
+  EXPECT_EQ(EstimateCaption("Copying A.TXT to D:\\SAVE\\", 2),
+            "Copying A.TXT to D:\\SAVE\\           estim. time : 2 s");
+  EXPECT_EQ(EstimateCaption("T", 32768), "T           estim. time : 32768 s");
+}
+
+TEST(CopyFloodTest, ShareOfFilesDoneToTheNearestPercent) {
+  struct Case {
+    int done, count, percent;
+  };
+  const Case cases[] = {{1, 3, 33}, {2, 3, 67}, {3, 3, 100}, {1, 8, 12}, {3, 8, 38}, {0, 5, 0}, {1, 0, 0},
+                        {30000, 30000, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.done) + "/" + std::to_string(c.count));
+    EXPECT_EQ(FloodPercent(c.done, c.count), c.percent);
+  }
+}
+
+TEST(CopyTextsTest, DirectoryFormQuestionsAndMessages) {
+  struct Form {
+    const char* dir;
+    const char* form;
+  };
+  for (const Form& f : {Form{"C:\\", "C:\\"}, Form{"C:\\WORK", "C:\\WORK\\"}, Form{"C:\\WORK\\", "C:\\WORK\\"}}) {
+    SCOPED_TRACE(f.dir);
+    EXPECT_EQ(DirectoryForm(f.dir), f.form);
+  }
+  EXPECT_EQ(CopyTitle("A.TXT", "D:\\SAVE\\"), "Copying A.TXT to D:\\SAVE\\");
+  EXPECT_EQ(ExistingFileQuestion("SRC LINE", "DST LINE", "D:\\SAVE\\", true),
+            "Source : SRC LINE\rTarget  : DST LINE\r\rThis file already exists in your  target directory "
+            "D:\\SAVE\\\rbut needs backup!\rCopy this file ?");
+  EXPECT_EQ(ExistingFileQuestion("S", "T", "D:\\", false),
+            "Source : S\rTarget  : T\r\rThis file already exists in your  target directory D:\\\rbut needs no "
+            "backup!\rCopy this file ?");
+  EXPECT_EQ(CopyFailureMessage("A.TXT", "D:\\SAVE\\", false), "I did not succeed copying A.TXT to D:\\SAVE\\\rSorry!");
+  EXPECT_EQ(CopyFailureMessage("A.TXT", "D:\\SAVE\\", true), "I did not succeed moving A.TXT to D:\\SAVE\\\rSorry!");
+  EXPECT_EQ(std::string(kDiskFullQuestion), "Target disk is full! \rPlease insert new disk!");
+}
+
+TEST(CopyRoomTest, CheckedWhenTheSelectionMightNotFitWithItsBlocks) {
+  struct Case {
+    const char* name;
+    uint64_t freeBytes;
+    int64_t total;
+    int count;
+    uint64_t block;
+    bool check;
+  };
+  const Case cases[] = {
+      {"plenty", 1'000'000, 10'000, 2, 4096, false},
+      {"total above free", 9'999, 10'000, 1, 0, true},
+      {"fits only without the blocks", 10'000, 9'000, 2, 4096, true},
+      {"fits with a block per file", 17'192, 9'000, 2, 4096, false},
+      {"nothing to copy", 0, 0, 0, 4096, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RoomCheckNeeded(c.freeBytes, c.total, c.count, c.block), c.check);
+  }
+}
+
+TEST(CenterOverTest, OverALargerOwnerElseOnTheScreen) {
+  struct Case {
+    const char* name;
+    TwipRect dialog, owner;
+    int left, top;
+  };
+  const Case cases[] = {
+      {"over the owner", {0, 0, 4248, 4212}, {1560, 1896, 9504, 6096}, 1560 + 4752 - 2124, 1896 + 3048 - 2106},
+      {"odd sizes drop the half", {0, 0, 4249, 4213}, {1000, 1000, 9505, 6097}, 1000 + 4752 - 2124, 1000 + 3048 - 2106},
+      {"owner narrower", {0, 0, 4248, 4212}, {0, 0, 4000, 9000}, 9600 - 2124, 7200 - 2106},
+      {"owner as tall only", {0, 0, 4248, 4212}, {0, 0, 9000, 4212}, 9600 - 2124, 7200 - 2106},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TwipRect place = CenteredPlace(c.dialog, c.owner, 19200, 14400);
+    EXPECT_EQ(place.left, c.left);
+    EXPECT_EQ(place.top, c.top);
+    EXPECT_EQ(place.width, c.dialog.width);
+  }
+}
+
+// --- The commands on real folders ---
+
+class CopyMoveTest : public FileCommandTest {
+ protected:
+  std::string Details(const std::string& path) { return DetailsLine(path, form->WindowTextWidth()).line; }
+  void ExpectExistingQuestion(const std::string& name, const std::string& sourceDir, const std::string& targetDir,
+                              bool needsBackup, int answer) {
+    t.ui().ExpectMsgBox(
+        ExistingFileQuestion(Details(sourceDir + name), Details(targetDir + name), targetDir, needsBackup),
+        mb::kYesNoCancel | mb::kInformation, CopyTitle(name, targetDir), answer);
+  }
+  // What the status line and the flood bar show at each yield of the run.
+  struct Seen {
+    std::string status;
+    int flood;
+    bool red;
+    bool busy;
+  };
+  void RecordYields() {
+    t.ui().OnYield([this] {
+      seen.push_back({form->lblStatus->caption(), form->lblProCentBar->floodPercent(),
+                      form->lblStatus->palette().color(QPalette::WindowText) == QColor(128, 0, 0), t.ui().busy()});
+    });
+  }
+  std::vector<Seen> seen;
+};
+
+TEST_F(CopyMoveTest, CommandsAreEnabledAndEachSaysSoWhenNothingIsSelected) {
+  Open();
+  struct Case {
+    const char* item;
+    const char* word;
+    int key;
+  };
+  const Case cases[] = {{"mnuCopy", "Copy", 'C'}, {"mnuMove", "Move", 'M'}, {"mnuRename", "Rename", 'R'},
+                        {"mnuDelete", "Delete", 'T'}, {"mnuDelete", "Delete", 46}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.item) + " key " + std::to_string(c.key));
+    EXPECT_TRUE(form->menuItem(c.item)->isEnabled());
+    for (int i = 1; i <= form->Toolbar2->buttonCount(); ++i) {
+      if (!form->Toolbar2->isSeparator(i) && form->Toolbar2->tag(i) == c.word) EXPECT_TRUE(form->Toolbar2->buttonEnabled(i));
+    }
+    t.ui().ExpectMsgBox("No file selected!", mb::kOkOnly, "", mb::kOk);
+    form->RunMenuItem(c.item);
+    t.ui().ExpectMsgBox("No file selected!", mb::kOkOnly, "", mb::kOk);
+    form->List1_KeyDown(c.key);
+    t.ui().VerifyDone();
+  }
+}
+
+TEST_F(CopyMoveTest, TheSecondOfThreeAnsweredNoIsLeftAndTheBarSkipsIt) {
+  t.file("C:\\WORK\\A.TXT", "aaa", kNew);
+  t.file("C:\\WORK\\B.TXT", "bbb", kNew);
+  t.file("C:\\WORK\\C.TXT", "ccc", kNew);
+  t.file("D:\\SAVE\\B.TXT", "old", kOld);
+  Open();
+  Select({"A.TXT", "B.TXT", "C.TXT"});
+  const std::string statusBefore = form->lblStatus->caption();
+  const QColor textBefore = form->lblStatus->palette().color(QPalette::WindowText);
+  RecordYields();
+
+  ExpectSelectorOk("D:\\SAVE");
+  ExpectExistingQuestion("B.TXT", "C:\\WORK\\", "D:\\SAVE\\", true, mb::kNo);
+  form->RunMenuItem("mnuCopy");
+  t.ui().VerifyDone();
+
+  EXPECT_EQ(t.read("D:\\SAVE\\A.TXT"), "aaa");
+  EXPECT_EQ(t.read("D:\\SAVE\\B.TXT"), "old");
+  EXPECT_EQ(t.read("D:\\SAVE\\C.TXT"), "ccc");
+  EXPECT_EQ(FileMTime("D:\\SAVE\\C.TXT"), kNew) << "the copy keeps the time";
+  ASSERT_EQ(seen.size(), 2u) << "one yield per copied file, none for the one left";
+  EXPECT_EQ(seen[0].status, EstimateCaption("Copying A.TXT to D:\\SAVE\\", 0));
+  EXPECT_EQ(seen[0].flood, 0);
+  EXPECT_EQ(seen[1].status, EstimateCaption("Copying C.TXT to D:\\SAVE\\", 0));
+  EXPECT_EQ(seen[1].flood, 33) << "100 x 1 / 3 after the first file, nothing for the second";
+  for (const Seen& s : seen) {
+    EXPECT_TRUE(s.red);
+    EXPECT_TRUE(s.busy);
+  }
+  EXPECT_FALSE(t.ui().busy());
+  EXPECT_EQ(form->lblStatus->caption(), statusBefore);
+  EXPECT_EQ(form->lblStatus->palette().color(QPalette::WindowText), textBefore);
+  EXPECT_EQ(form->lblProCentBar->floodPercent(), 0);
+  EXPECT_FALSE(form->lblProCentBar->floodType());
+  EXPECT_EQ(form->LastTargetDir, "D:\\SAVE\\");
+  EXPECT_TRUE(t.leftoverTemporaries("D:\\SAVE").empty());
+}
+
+TEST_F(CopyMoveTest, TheQuestionSaysWhetherTheExistingTargetNeedsBackup) {
+  struct Case {
+    const char* name;
+    int64_t targetTime;
+    bool needsBackup;
+  };
+  const Case cases[] = {{"same time", kNew, false}, {"older target", kOld, true}, {"newer target", kNew + 100, false}};
+  t.file("C:\\WORK\\A.TXT", "new", kNew);
+  Open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    t.file("D:\\SAVE\\A.TXT", "old", c.targetTime);
+    Select({"A.TXT"});
+    ExpectSelectorOk("D:\\SAVE");
+    ExpectExistingQuestion("A.TXT", "C:\\WORK\\", "D:\\SAVE\\", c.needsBackup, mb::kYes);
+    form->RunMenuItem("mnuCopy");
+    t.ui().VerifyDone();
+    EXPECT_EQ(t.read("D:\\SAVE\\A.TXT"), "new") << "Yes replaces";
+  }
+}
+
+TEST_F(CopyMoveTest, CancelInTheFirstQuestionCopiesNothingAndPutsEverythingBack) {
+  t.file("C:\\WORK\\A.TXT", "new", kNew);
+  t.file("C:\\WORK\\B.TXT", "bbb", kNew);
+  t.file("D:\\SAVE\\A.TXT", "old", kOld);
+  Open();
+  Select({"A.TXT", "B.TXT"});
+  const std::string statusBefore = form->lblStatus->caption();
+  ExpectSelectorOk("D:\\SAVE");
+  ExpectExistingQuestion("A.TXT", "C:\\WORK\\", "D:\\SAVE\\", true, mb::kCancel);
+  form->RunMenuItem("mnuCopy");
+  t.ui().VerifyDone();
+  EXPECT_EQ(t.read("D:\\SAVE\\A.TXT"), "old");
+  EXPECT_FALSE(t.exists("D:\\SAVE\\B.TXT"));
+  EXPECT_FALSE(t.ui().busy());
+  EXPECT_EQ(form->lblStatus->caption(), statusBefore);
+  EXPECT_EQ(form->LastTargetDir, "D:\\SAVE\\");
+}
+
+TEST_F(CopyMoveTest, ACancelledSelectorCopiesNothingAndForgetsTheLastTarget) {
+  t.file("C:\\WORK\\A.TXT");
+  t.dir("D:\\SAVE");
+  Open();
+  form->LastTargetDir = "D:\\SAVE\\";
+  Select({"A.TXT"});
+  form->lblStatus->setCaption("as before");
+  ExpectSelectorCancel();
+  form->RunMenuItem("mnuCopy");
+  t.ui().VerifyDone();
+  EXPECT_FALSE(t.exists("D:\\SAVE\\A.TXT"));
+  EXPECT_EQ(form->lblStatus->caption(), "as before");
+  EXPECT_EQ(form->LastTargetDir, "");
+}
+
+TEST_F(CopyMoveTest, TheLastTargetIsCurrentForTheSelectorAndTheTreeIsCurrentAfter) {
+  t.file("C:\\WORK\\A.TXT");
+  t.dir("D:\\SAVE\\DEEP");
+  Open();
+  form->LastTargetDir = "D:\\SAVE\\DEEP\\";
+  Select({"A.TXT"});
+  t.ui().ExpectModal("frmSelectFD", [](ModalForm& f) {
+    EXPECT_EQ(platform().CurDir(), "D:\\SAVE\\DEEP");
+    auto& s = dynamic_cast<frmSelectFD&>(f);
+    EXPECT_EQ(s.Dir1->path(), "D:\\SAVE\\DEEP") << "a selector loaded afresh opens in the last target";
+    s.cmdOk_Click();
+  });
+  form->RunMenuItem("mnuCopy");
+  t.ui().VerifyDone();
+  EXPECT_TRUE(t.exists("D:\\SAVE\\DEEP\\A.TXT"));
+  EXPECT_EQ(platform().CurDir(), "C:\\WORK") << "the drive bar and relative names follow the tree again";
+  EXPECT_EQ(platform().CurDir('D'), "D:\\SAVE\\DEEP");
+  form->Form_Paint();
+  const int c = 2;  // A, C, D
+  ASSERT_EQ(form->Toolbar1->caption(c), "C");
+  EXPECT_TRUE(form->Toolbar1->pressed(c));
+}
+
+TEST_F(CopyMoveTest, ALastTargetThatVanishedIsReportedAndTheSelectorStillOpens) {
+  t.file("C:\\WORK\\A.TXT");
+  t.dir("D:\\SAVE");
+  Open();
+  form->LastTargetDir = "D:\\GONE\\";
+  Select({"A.TXT"});
+  const std::string gone = testing::DosErrorOf([] { ChangeToDir("D:\\GONE\\"); }).message;
+  ASSERT_FALSE(gone.empty());
+  platform().ChDrive('C');
+  t.ui().ExpectMsgBox(gone, mb::kExclamation, "", mb::kOk);
+  ExpectSelectorOk("D:\\SAVE");
+  form->RunMenuItem("mnuCopy");
+  t.ui().VerifyDone();
+  EXPECT_TRUE(t.exists("D:\\SAVE\\A.TXT"));
+}
+
+TEST_F(CopyMoveTest, CopyingOntoTheSameDirectoryAsksAndFailsWithoutHarm) {
+  t.file("C:\\WORK\\A.TXT", "keep me", kNew);
+  t.file("C:\\WORK\\B.TXT", "me too", kNew);
+  Open();
+  Select({"A.TXT", "B.TXT"});
+  ExpectSelectorOk("C:\\WORK");
+  for (const char* name : {"A.TXT", "B.TXT"}) {
+    ExpectExistingQuestion(name, "C:\\WORK\\", "C:\\WORK\\", false, mb::kYes);
+    t.ui().ExpectMsgBox(CopyFailureMessage(name, "C:\\WORK\\", false), mb::kOkOnly, "", mb::kOk);
+  }
+  form->RunMenuItem("mnuCopy");
+  t.ui().VerifyDone();
+  EXPECT_EQ(t.read("C:\\WORK\\A.TXT"), "keep me");
+  EXPECT_EQ(t.read("C:\\WORK\\B.TXT"), "me too");
+  EXPECT_TRUE(t.leftoverTemporaries("C:\\WORK").empty());
+}
+
+TEST_F(CopyMoveTest, RootsOnBothSides) {
+  t.file("C:\\R.TXT", "root", kNew);
+  t.file("D:\\R.TXT", "old", kOld);
+  Open("C:\\");
+  Select({"R.TXT"});
+  ExpectSelectorOk("D:\\");
+  ExpectExistingQuestion("R.TXT", "C:\\", "D:\\", true, mb::kYes);
+  form->RunMenuItem("mnuCopy");
+  t.ui().VerifyDone();
+  EXPECT_EQ(t.read("D:\\R.TXT"), "root");
+  EXPECT_EQ(form->LastTargetDir, "D:\\");
+}
+
+TEST_F(CopyMoveTest, AMoveNeverReplacesAndTheMovedFilesLeaveTheList) {
+  t.file("C:\\WORK\\A.TXT", "aaa", kNew);
+  t.file("C:\\WORK\\B.TXT", "new", kNew);
+  t.file("D:\\SAVE\\B.TXT", "old", kOld);
+  Open();
+  Select({"A.TXT", "B.TXT"});
+  ExpectSelectorOk("D:\\SAVE", "Directory Selecter  for   MOVE");
+  ExpectExistingQuestion("B.TXT", "C:\\WORK\\", "D:\\SAVE\\", true, mb::kYes);
+  t.ui().ExpectMsgBox(CopyFailureMessage("B.TXT", "D:\\SAVE\\", true), mb::kOkOnly, "", mb::kOk);
+  form->RunMenuItem("mnuMove");
+  t.ui().VerifyDone();
+  EXPECT_EQ(t.read("D:\\SAVE\\A.TXT"), "aaa");
+  EXPECT_FALSE(t.exists("C:\\WORK\\A.TXT"));
+  EXPECT_EQ(t.read("C:\\WORK\\B.TXT"), "new") << "the source stays";
+  EXPECT_EQ(t.read("D:\\SAVE\\B.TXT"), "old") << "the target stays";
+  EXPECT_FALSE(Listed("A.TXT"));
+  EXPECT_TRUE(Listed("B.TXT"));
+  EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+  EXPECT_EQ(platform().CurDir(), "C:\\WORK");
+}
+
+TEST_F(CopyMoveTest, NamesWithWildcardCharactersAreThatOneFile) {
+  t.file("C:\\WORK\\A*.TXT", "star", kNew);
+  t.file("C:\\WORK\\AB.TXT", "ab", kNew);
+  t.file("C:\\WORK\\[X].TXT", "bracket", kNew);
+  t.file("D:\\SAVE\\AB.TXT", "look-alike", kOld);
+  t.file("D:\\SAVE\\X.TXT", "look-alike", kOld);
+  Open();
+  Select({"A*.TXT", "[X].TXT"});
+  ExpectSelectorOk("D:\\SAVE");  // no question: neither name exists there
+  form->RunMenuItem("mnuCopy");
+  t.ui().VerifyDone();
+  EXPECT_EQ(t.read("D:\\SAVE\\A*.TXT"), "star");
+  EXPECT_EQ(t.read("D:\\SAVE\\[X].TXT"), "bracket");
+  EXPECT_EQ(t.read("D:\\SAVE\\AB.TXT"), "look-alike");
+  EXPECT_EQ(t.read("D:\\SAVE\\X.TXT"), "look-alike");
+
+  SCOPED_TRACE("move");
+  t.file("D:\\MOVED\\AB.TXT", "look-alike");
+  Select({"A*.TXT"});
+  ExpectSelectorOk("D:\\MOVED", "Directory Selecter  for   MOVE");
+  form->RunMenuItem("mnuMove");
+  t.ui().VerifyDone();
+  EXPECT_EQ(t.read("D:\\MOVED\\A*.TXT"), "star");
+  EXPECT_EQ(t.read("D:\\MOVED\\AB.TXT"), "look-alike");
+  EXPECT_EQ(t.read("C:\\WORK\\AB.TXT"), "ab") << "the look-alike beside the source stays";
+  EXPECT_FALSE(Listed("A*.TXT"));
+  EXPECT_TRUE(Listed("AB.TXT"));
+}
+
+TEST_F(CopyMoveTest, AFileThatVanishedBeforeItsTurnIsReportedAndTheRunGoesOn) {
+  t.file("C:\\WORK\\A.TXT", "aaa");
+  t.file("C:\\WORK\\B.TXT", "bbb");
+  t.file("C:\\WORK\\C.TXT", "ccc");
+  Open();
+  Select({"A.TXT", "B.TXT", "C.TXT"});
+  t.ui().OnYield([this] { fs::remove(t.host("C:\\WORK\\B.TXT")); });
+  ExpectSelectorOk("D:\\SAVE");
+  t.dir("D:\\SAVE");
+  t.ui().ExpectMsgBox(CopyFailureMessage("B.TXT", "D:\\SAVE\\", false), mb::kOkOnly, "", mb::kOk);
+  form->RunMenuItem("mnuCopy");
+  t.ui().VerifyDone();
+  EXPECT_TRUE(t.exists("D:\\SAVE\\A.TXT"));
+  EXPECT_FALSE(t.exists("D:\\SAVE\\B.TXT"));
+  EXPECT_EQ(t.read("D:\\SAVE\\C.TXT"), "ccc");
+}
+
+TEST_F(CopyMoveTest, ATargetDirectoryThatVanishedFailsEachFileAndTheRunEnds) {
+  t.file("C:\\WORK\\A.TXT");
+  t.file("C:\\WORK\\B.TXT");
+  t.file("C:\\WORK\\C.TXT");
+  t.dir("D:\\SAVE");
+  Open();
+  Select({"A.TXT", "B.TXT", "C.TXT"});
+  t.ui().OnYield([this] { fs::remove_all(t.host("D:\\SAVE")); });
+  ExpectSelectorOk("D:\\SAVE");
+  for (const char* name : {"B.TXT", "C.TXT"}) {
+    t.ui().ExpectMsgBox(CopyFailureMessage(name, "D:\\SAVE\\", false), mb::kOkOnly, "", mb::kOk);
+  }
+  form->RunMenuItem("mnuCopy");
+  t.ui().VerifyDone();
+  EXPECT_FALSE(fs::exists(t.host("D:\\SAVE")));
+  EXPECT_EQ(form->lblProCentBar->floodPercent(), 0);
+}
+
+// --- Small real file systems ---
+
+class CopyMoveMountTest : public CopyMoveTest {
+ protected:
+  // D:\SMALL on a tmpfs of `options`; false (and the test skipped) where it cannot mount.
+  bool MountSmall(const std::string& options) {
+    if (small.MountTmpfs(t.host("D:\\") + "/SMALL", options)) return true;
+    reason = small.reason();
+    return false;
+  }
+  static std::string Bytes(size_t n, char c) { return std::string(n, c); }
+  testing::ScratchMount small;
+  std::string reason;
+};
+
+TEST_F(CopyMoveMountTest, AMoveAcrossFileSystemsCopiesThenDeletes) {
+  if (!MountSmall("size=1m")) GTEST_SKIP() << reason;
+  t.file("C:\\WORK\\A.TXT", "moving", kNew);
+  Open();
+  Select({"A.TXT"});
+  ExpectSelectorOk("D:\\SMALL", "Directory Selecter  for   MOVE");
+  form->RunMenuItem("mnuMove");
+  t.ui().VerifyDone();
+  EXPECT_EQ(t.read("D:\\SMALL\\A.TXT"), "moving");
+  EXPECT_EQ(FileMTime("D:\\SMALL\\A.TXT"), kNew);
+  EXPECT_FALSE(t.exists("C:\\WORK\\A.TXT"));
+  EXPECT_FALSE(Listed("A.TXT"));
+}
+
+TEST_F(CopyMoveMountTest, ASelectionLargerThanTheFreeSpaceAsksBeforeTheFileThatDoesNotFit) {
+  if (!MountSmall("size=64k")) GTEST_SKIP() << reason;
+  const std::optional<DiskSpace> space = QueryDiskSpace("D:\\SMALL");
+  ASSERT_TRUE(space);
+  // Three fit, each in its blocks, and the fourth does not.
+  const uint64_t block = std::max<uint64_t>(space->blockBytes, 1);
+  const size_t fileBytes = static_cast<size_t>(space->freeBytes / block / 3 * block - 100);
+  for (const char* name : {"1.BIN", "2.BIN", "3.BIN", "4.BIN"}) t.file(std::string("C:\\WORK\\") + name, Bytes(fileBytes, 'x'));
+  Open();
+  struct Case {
+    const char* name;
+    int answer;
+    bool failureMessage;
+  };
+  const Case cases[] = {{"Cancel ends the run", mb::kCancel, false}, {"OK on the same disk fails the file", mb::kOk, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : {"1.BIN", "2.BIN", "3.BIN", "4.BIN"}) fs::remove(t.host(std::string("D:\\SMALL\\") + name));
+    Select({"1.BIN", "2.BIN", "3.BIN", "4.BIN"});
+    ExpectSelectorOk("D:\\SMALL");
+    t.ui().ExpectMsgBox(kDiskFullQuestion, mb::kOkCancel | mb::kCritical, "", c.answer);
+    if (c.failureMessage) t.ui().ExpectMsgBox(CopyFailureMessage("4.BIN", "D:\\SMALL\\", false), mb::kOkOnly, "", mb::kOk);
+    form->RunMenuItem("mnuCopy");
+    t.ui().VerifyDone();
+    for (const char* name : {"1.BIN", "2.BIN", "3.BIN"}) EXPECT_TRUE(t.exists(std::string("D:\\SMALL\\") + name)) << name;
+    EXPECT_FALSE(t.exists("D:\\SMALL\\4.BIN"));
+    EXPECT_TRUE(t.leftoverTemporaries("D:\\SMALL").empty());
+  }
+}
+
+TEST_F(CopyMoveMountTest, AMoveOnItsOwnDriveTakesNoRoomAndAsksNothing) {
+  if (!MountSmall("size=64k")) GTEST_SKIP() << reason;
+  const std::optional<DiskSpace> space = QueryDiskSpace("D:\\SMALL");
+  ASSERT_TRUE(space);
+  const size_t fileBytes = static_cast<size_t>(space->freeBytes / 2 - 4096);
+  t.file("D:\\SMALL\\SRC\\1.BIN", Bytes(fileBytes, '1'));
+  t.file("D:\\SMALL\\SRC\\2.BIN", Bytes(fileBytes, '2'));
+  t.dir("D:\\SMALL\\DST");
+  ASSERT_LT(QueryDiskSpace("D:\\SMALL")->freeBytes, 2 * fileBytes) << "the selection exceeds the free space";
+  Open("D:\\SMALL\\SRC");
+  Select({"1.BIN", "2.BIN"});
+  ExpectSelectorOk("D:\\SMALL\\DST", "Directory Selecter  for   MOVE");
+  form->RunMenuItem("mnuMove");
+  t.ui().VerifyDone();
+  EXPECT_EQ(t.read("D:\\SMALL\\DST\\2.BIN"), Bytes(fileBytes, '2'));
+  EXPECT_FALSE(t.exists("D:\\SMALL\\SRC\\1.BIN"));
+}
+
+TEST_F(CopyMoveMountTest, ADiskThatFillsMidFileKeepsTheOldTargetAndTheRunGoesOn) {
+  if (!MountSmall("size=24m")) GTEST_SKIP() << reason;
+  t.file("C:\\WORK\\BIG.BIN", Bytes(12u << 20, 'n'), kNew);
+  t.file("C:\\WORK\\NEXT.TXT", "next", kNew);
+  t.file("D:\\SMALL\\BIG.BIN", "old target", kOld);
+  Open();
+  Select({"BIG.BIN", "NEXT.TXT"});
+  const std::string filler = t.host("D:\\SMALL") + "/filler";
+  int yields = 0;
+  t.ui().OnYield([&] {
+    ++yields;
+    if (yields == 1) {
+      // Another program fills the disk while the first chunk is written.
+      std::ofstream out(filler, std::ios::binary);
+      const std::string block(1 << 20, 'f');
+      while (out.write(block.data(), block.size())) {
+      }
+    } else if (yields == 2) {
+      fs::remove(filler);
+    }
+  });
+  ExpectSelectorOk("D:\\SMALL");
+  ExpectExistingQuestion("BIG.BIN", "C:\\WORK\\", "D:\\SMALL\\", true, mb::kYes);
+  t.ui().ExpectMsgBox(CopyFailureMessage("BIG.BIN", "D:\\SMALL\\", false), mb::kOkOnly, "", mb::kOk);
+  form->RunMenuItem("mnuCopy");
+  t.ui().VerifyDone();
+  ASSERT_GE(yields, 2) << "the copy yields between chunks";
+  EXPECT_EQ(t.read("D:\\SMALL\\BIG.BIN"), "old target");
+  EXPECT_TRUE(t.leftoverTemporaries("D:\\SMALL").empty());
+  EXPECT_EQ(t.read("D:\\SMALL\\NEXT.TXT"), "next");
+}
+
+TEST_F(CopyMoveTest, TheSelectorIsCentredOverTheMainWindow) {
+  Open();
+  frmSelectFD& s = frmSelectFD::Load(*form);
+  CenterOver(s, *form);
+  const QRect owner = form->frameGeometry();
+  const QPoint centre = s.frameGeometry().center();
+  EXPECT_NEAR(centre.x(), owner.center().x(), 2);
+  EXPECT_NEAR(centre.y(), owner.center().y(), 2);
+}
+
+}  // namespace
+}  // namespace dovra
