@@ -22,7 +22,7 @@ class SilentUi : public Ui {
 // Starts nothing.
 class NoPrograms : public ProgramStarter {
  public:
-  void Start(const HostCommand&, int, std::function<void()>) override {}
+  void Start(const HostCommand&, int, ExitHandler) override {}
   void Reap() override {}
 };
 

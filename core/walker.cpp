@@ -36,9 +36,17 @@ bool IsDotOrDotDot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-// Entries without bytes of their own: links are not followed, devices and pipes hold none.
+// Entries without bytes of their own: devices and pipes hold none.
 bool HasNoBytes(unsigned char type) {
-  return type == DT_LNK || type == DT_FIFO || type == DT_SOCK || type == DT_CHR || type == DT_BLK;
+  return type == DT_FIFO || type == DT_SOCK || type == DT_CHR || type == DT_BLK;
+}
+
+// A link counts as the file list shows it: a link to a file at its target's size, any
+// other (to a folder, a device, nowhere) at none. It is never entered.
+int64_t LinkedFileSize(int dirFd, const char* name) {
+  struct stat target;
+  if (fstatat(dirFd, name, &target, AT_NO_AUTOMOUNT) != 0 || !S_ISREG(target.st_mode)) return 0;
+  return target.st_size;
 }
 
 // Takes one entry of the open directory `dirFd`: a file's size goes to the total, a
@@ -47,10 +55,12 @@ bool HasNoBytes(unsigned char type) {
 void TakeEntry(WalkState& w, int dirFd, dev_t device, const dirent64& entry, std::vector<std::string>& subdirs) {
   const char* name = entry.d_name;
   if (IsDotOrDotDot(name) || !DosCanCarryName(name) || HasNoBytes(entry.d_type)) return;
-  if (!w.wantsSizes && entry.d_type == DT_REG) return;
+  if (!w.wantsSizes && (entry.d_type == DT_REG || entry.d_type == DT_LNK)) return;
   struct stat st;
   if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) return;  // gone meanwhile
-  if (S_ISDIR(st.st_mode)) {
+  if (S_ISLNK(st.st_mode)) {
+    if (w.wantsSizes) w.total += LinkedFileSize(dirFd, name);
+  } else if (S_ISDIR(st.st_mode)) {
     if (st.st_dev == device) subdirs.emplace_back(name);
   } else if (S_ISREG(st.st_mode)) {
     w.total += st.st_size;

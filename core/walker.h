@@ -19,7 +19,8 @@ using WalkProgress = std::function<void(const std::string& dosDir)>;
 // count + 10 whenever count passes its upper index. Unreadable directories are listed but
 // add nothing, as do those whose host path is too long to open. Names a DOS path cannot
 // carry (holding a backslash or a control character such as CR or LF) are skipped, files
-// and directories alike. Symbolic links below `dir` are not followed and add no bytes; a
+// and directories alike. Symbolic links below `dir` are never entered; a link to a file
+// adds its target's size, as the file list shows it, any other link nothing; a
 // mount point below `dir` belongs to another drive and is neither listed nor entered. A
 // start directory that cannot be read gives 0 and lists nothing. Holds one directory open
 // at a time, however deep the tree. Throws what writing a line throws.

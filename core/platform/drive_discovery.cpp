@@ -99,9 +99,10 @@ std::optional<MountEntry> ParseMountInfoLine(std::string_view line) {
   if (separator == fields.end() || fields.end() - separator < 3) return std::nullopt;
   MountEntry entry;
   if (!ParseInt(fields[0], entry.id) || !ParseInt(fields[1], entry.parentId)) return std::nullopt;
+  entry.device = std::string(fields[2]);
   entry.mountPoint = DecodeOctalEscapes(fields[4]);
   if (entry.mountPoint.empty() || entry.mountPoint.front() != '/') return std::nullopt;
-  entry.fsType = std::string(separator[1]);
+  entry.fsType = DecodeOctalEscapes(separator[1]);
   entry.source = DecodeOctalEscapes(separator[2]);
   return entry;
 }

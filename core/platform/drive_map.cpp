@@ -154,8 +154,8 @@ std::string LabelWord(const std::string& label) {
   return word + "\"";
 }
 
-// The line `text` with its label word set to `label`: the last label word, the one that
-// counts when a line has several.
+// The line `text` with its label word set to `label`: the last label word, the one reading
+// keeps.
 std::string WithLabel(const std::string& text, const std::string& label) {
   std::vector<Word> words = SplitWords(text).words;
   for (auto word = words.rbegin(); word != words.rend(); ++word) {

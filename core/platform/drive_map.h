@@ -11,7 +11,7 @@
 // backslash \\ (other backslashes stand for themselves). "mounted" makes the drive ready
 // only while a file system is mounted at the folder (a real floppy or ZIP drive), whose
 // own label then counts, so label= and mounted do not go together; without "mounted" the
-// drive is a plain folder and label= keeps its volume label. "none" removes a discovered
+// drive is a plain folder and label= keeps its volume label (of two, the last counts). "none" removes a discovered
 // drive. A later line for the same letter wins. Examples:
 //   A: removable /media/floppy mounted
 //   E: removable "/home/ann/ZIP disk" label=ZIP100

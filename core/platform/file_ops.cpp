@@ -11,14 +11,13 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <strings.h>
-
 #include <cerrno>
 #include <fstream>
 #include <sstream>
 
 #include "core/platform/dos_error.h"
 #include "core/platform/dos_time.h"
+#include "core/platform/drive_discovery.h"
 #include "core/platform/file_copy.h"
 #include "core/platform/host_path.h"
 #include "core/platform/platform.h"
@@ -70,19 +69,11 @@ bool IsFolder(const std::string& hostPath) {
 // The mount table's file-system type of the device `dev`, empty when not found.
 std::string MountTypeOfDevice(dev_t dev) {
   std::ifstream mountinfo("/proc/self/mountinfo");
+  std::ostringstream text;
+  text << mountinfo.rdbuf();
   const std::string wanted = std::to_string(major(dev)) + ":" + std::to_string(minor(dev));
-  std::string line;
-  while (std::getline(mountinfo, line)) {
-    std::istringstream fields(line);
-    std::string id, parent, device;
-    fields >> id >> parent >> device;
-    if (device != wanted) continue;
-    const size_t dash = line.find(" - ");
-    if (dash == std::string::npos) continue;
-    std::istringstream rest(line.substr(dash + 3));
-    std::string type;
-    rest >> type;
-    return type;
+  for (const MountEntry& mount : ParseMountInfo(text.str())) {
+    if (mount.device == wanted) return mount.fsType;
   }
   return {};
 }
@@ -229,23 +220,6 @@ std::vector<DirEntry> ListEntriesUpTo(const std::string& dosPattern, int mask, s
   return entries;
 }
 
-// The one entry of `hostDir` that differs from `name` in case alone; nullopt when there is
-// none or more than one (A.TXT beside a.TXT: neither is meant by a.txt).
-std::optional<std::string> OnlyCaseTwin(const std::string& hostDir, const std::string& name) {
-  DIR* dir = opendir(hostDir.c_str());
-  if (!dir) return std::nullopt;
-  std::optional<std::string> twin;
-  bool several = false;
-  while (const dirent* e = readdir(dir)) {
-    if (strcasecmp(e->d_name, name.c_str()) != 0) continue;
-    if (twin) several = true;
-    twin = e->d_name;
-  }
-  closedir(dir);
-  if (several) return std::nullopt;
-  return twin;
-}
-
 // The host path of an existing file or folder: throws 71, 76 or 53 otherwise.
 std::string ExistingHost(const std::string& dosPath, struct stat& st) {
   platform().RequireReady(dosPath);
@@ -306,20 +280,18 @@ std::optional<DirEntry> FindFile(const std::string& dosPath, int mask) {
     return label.front();
   }
   if (parts.name.empty() || parts.name == "." || parts.name == ".." || !DosCanCarryName(parts.name)) return std::nullopt;
-  const std::string hostDir = platform().ToHost(parts.dosDir);
+  // The path's own rule finds the disk's name: as written, or its only case twin.
+  const std::string host = platform().ToHost(JoinDos(parts.dosDir, parts.name));
+  const std::string hostDir = HostParent(host);
   UniqueFd dirFd(open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dirFd.valid()) {
     if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
     ThrowFromErrno(errno, parts.dosDir, hostDir);
   }
-  std::string name = parts.name;
+  const std::string name = HostName(host);
   struct stat st {};
   bool isLink = false;
-  if (!StatEntry(dirFd.get(), name.c_str(), st, isLink)) {
-    const std::optional<std::string> twin = OnlyCaseTwin(hostDir, name);
-    if (!twin || !StatEntry(dirFd.get(), twin->c_str(), st, isLink)) return std::nullopt;
-    name = *twin;
-  }
+  if (!StatEntry(dirFd.get(), name.c_str(), st, isLink)) return std::nullopt;
   const int attributes = EntryAttributes(dirFd.get(), name, st, HasKernelFatAttributes(dirFd.get()));
   if (!PassesMask(attributes, mask)) return std::nullopt;
   return MakeEntry(name, st, attributes, isLink);

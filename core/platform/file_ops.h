@@ -54,8 +54,10 @@ void KillMatching(const std::string& dosPattern);
 
 // The entry of exactly the file or folder `dosPath` names, as ListMatching would describe
 // it and under the same mask; nullopt when there is none. A name given in another case
-// than the disk's finds the disk's entry only when no entry of exactly that name exists and
-// only one entry differs from it in case alone. Throws as ListMatching does (71, 70).
+// than the disk's (any letter, ÄRGER.TXT for ärger.txt) finds the disk's entry only when
+// no entry of exactly that name exists and only one entry differs from it in case alone;
+// folders of the path follow the same rule (Platform::ToHost). Throws as ListMatching
+// does (71, 70).
 std::optional<DirEntry> FindFile(const std::string& dosPath, int mask = kAttrNormal);
 
 // Deletes the one file `dosPath` names (hidden and system too; a symbolic link itself,

@@ -1,7 +1,6 @@
 #include "core/platform/platform.h"
 
 #include <dirent.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/platform/case_fold.h"
 #include "core/platform/dos_error.h"
 #include "core/platform/host_path.h"
 
@@ -71,23 +71,38 @@ bool PathExists(const std::string& hostPath) {
   return lstat(hostPath.c_str(), &st) == 0;
 }
 
-// The entry of `hostDir` whose name equals `name` but for case, or `name` itself.
-std::string DiskCaseOf(const std::string& hostDir, const std::string& name) {
-  DIR* d = opendir(hostDir.c_str());
-  if (!d) return name;
-  std::string found = name;
-  while (dirent* e = readdir(d)) {
-    if (strcasecmp(e->d_name, name.c_str()) == 0) {
-      found = e->d_name;
-      break;
-    }
-  }
-  closedir(d);
-  return found;
-}
-
 std::string HostJoin(const std::string& root, const std::string& name) {
   return root == "/" ? "/" + name : root + "/" + name;
+}
+
+// `root` with the first `count` of `names` below it.
+std::string HostJoin(std::string root, const std::vector<std::string>& names, size_t count) {
+  for (size_t i = 0; i < count; ++i) root = HostJoin(root, names[i]);
+  return root;
+}
+
+// The one entry of `hostDir` that differs from `name` in case alone; nullopt when there is
+// none or more than one (A.TXT beside a.TXT: neither is meant by a.txt).
+std::optional<std::string> OnlyCaseTwin(const std::string& hostDir, const std::string& name) {
+  DIR* dir = opendir(hostDir.c_str());
+  if (!dir) return std::nullopt;
+  std::optional<std::string> twin;
+  bool several = false;
+  while (const dirent* e = readdir(dir)) {
+    if (!SameNameIgnoringCase(e->d_name, name)) continue;
+    several = several || twin.has_value();
+    twin = e->d_name;
+  }
+  closedir(dir);
+  if (several) return std::nullopt;
+  return twin;
+}
+
+// The name of the entry of `hostDir` that `name` stands for: itself when it exists, else
+// its only case twin; nullopt when there is neither.
+std::optional<std::string> DiskNameIn(const std::string& hostDir, const std::string& name) {
+  if (PathExists(HostJoin(hostDir, name))) return name;
+  return OnlyCaseTwin(hostDir, name);
 }
 
 }  // namespace
@@ -102,6 +117,8 @@ Platform::Platform(DriveTable drives, std::string programFolderHost, Ui& ui, Pro
     currentDrive_ = (*dos)[0];
     curDirs_[currentDrive_] = dos->substr(3);
   }
+  // A working directory inside a drive would keep its disk busy: it could not be unmounted.
+  (void)chdir("/");
 }
 
 std::string Platform::Absolute(const std::string& dosPath) const {
@@ -127,14 +144,21 @@ std::string Platform::ToHost(const std::string& dosPath) const {
   const Drive* drive = drives_.find(abs[0]);
   if (!drive) throw DosError(kErrPathNotFound, "Path not found: drive " + abs.substr(0, 2) + " does not exist");
   const std::vector<std::string> names = SplitNames(abs.substr(3));
-  std::string direct = drive->hostRoot;
-  for (const std::string& n : names) direct = HostJoin(direct, n);
+  const std::string direct = HostJoin(drive->hostRoot, names, names.size());
   if (names.empty() || PathExists(direct)) return direct;
-  // Some name differs from the disk's in case only: find the disk's names one by one.
-  std::string host = drive->hostRoot;
-  for (const std::string& n : names) {
-    std::string next = HostJoin(host, n);
-    host = PathExists(next) ? next : HostJoin(host, DiskCaseOf(host, n));
+  // Below the deepest folder that exists as written, a name differs from the disk's in case
+  // or is missing: the disk's names are looked up one by one from there.
+  size_t found = names.size() - 1;
+  std::string host = HostJoin(drive->hostRoot, names, found);
+  while (found > 0 && !PathExists(host)) host = HostJoin(drive->hostRoot, names, --found);
+  for (size_t i = found; i < names.size(); ++i) {
+    const std::optional<std::string> diskName = DiskNameIn(host, names[i]);
+    if (!diskName) {
+      // Missing: the rest is the path of something not there, as written.
+      for (; i < names.size(); ++i) host = HostJoin(host, names[i]);
+      return host;
+    }
+    host = HostJoin(host, *diskName);
   }
   return host;
 }
@@ -166,7 +190,6 @@ void Platform::ChDrive(char drive) {
   const std::string root = std::string(1, Upper(drive)) + ":\\";
   RequireReady(root);
   currentDrive_ = Upper(drive);
-  FollowHostCwd();
 }
 
 void Platform::ChDir(const std::string& dosPath) {
@@ -179,18 +202,6 @@ void Platform::ChDir(const std::string& dosPath) {
   const std::string& root = drive->hostRoot;
   std::string rest = host.size() > root.size() ? host.substr(root == "/" ? 1 : root.size() + 1) : std::string();
   curDirs_[drive->letter] = JoinNames(SplitNames(rest), '\\');
-  if (drive->letter == currentDrive_) FollowHostCwd();
-}
-
-void Platform::FollowHostCwd() const {
-  try {
-    const std::string host = ToHost(CurDir());
-    if (chdir(host.c_str()) != 0) {
-      // The folder went away; the drive's root is the next best place.
-      if (const Drive* d = drives_.find(currentDrive_)) (void)chdir(d->hostRoot.c_str());
-    }
-  } catch (const DosError&) {
-  }
 }
 
 Platform& platform() {

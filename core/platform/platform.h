@@ -23,7 +23,9 @@ struct DriveCache {
 class Platform {
  public:
   // `programFolderHost` is the settings folder (created when missing); `hostCwd` the host
-  // folder that is current at start: its drive becomes the current drive.
+  // folder that is current at start: its drive becomes the current drive. The process's
+  // own working directory goes to "/" and stays there, so no drive is kept busy; started
+  // programs get theirs at spawn.
   Platform(DriveTable drives, std::string programFolderHost, Ui& ui, ProgramStarter& starter,
            const std::string& hostCwd);
 
@@ -35,9 +37,12 @@ class Platform {
   const std::string& programFolderHost() const { return programFolderHost_; }
 
   // The host path of a DOS path. Relative paths, "C:NAME" and "\NAME" are resolved against
-  // the current directories; "." and ".." are folded; a name that differs from the disk's
-  // only in case finds the disk's name. Throws DosError 76 for an unknown drive letter
-  // and for a path holding a zero byte, which no host name can.
+  // the current directories; "." and ".." are folded. Every name is taken as written when
+  // the disk has it so; otherwise it finds the disk's name that differs from it in case
+  // alone (any letter, not ASCII alone), when there is exactly one such name. A name with
+  // no such match stays as written (and so does the rest): the path of something missing.
+  // Throws DosError 76 for an unknown drive letter and for a path holding a zero byte,
+  // which no host name can.
   std::string ToHost(const std::string& dosPath) const;
   // The DOS path of a host path, through the drive whose root holds it; nullopt when no
   // drive does or a name holds a backslash or a control character, which a DOS path cannot
@@ -52,16 +57,13 @@ class Platform {
   char CurrentDrive() const { return currentDrive_; }
   // The current directory of `drive` (0: the current drive) as a full DOS path.
   std::string CurDir(char drive = 0) const;
-  // Makes `drive` current; the host working directory follows. Throws 71 when it is not
-  // ready, 76 when there is no such drive.
+  // Makes `drive` current. Throws 71 when it is not ready, 76 when there is no such drive.
   void ChDrive(char drive);
   // Sets the current directory of the path's drive (not the current drive, as DOS does).
   // Throws 76 when the directory does not exist, 71 when the drive is not ready.
   void ChDir(const std::string& dosPath);
 
  private:
-  void FollowHostCwd() const;
-
   DriveTable drives_;
   std::string programFolderHost_;
   Ui* ui_;

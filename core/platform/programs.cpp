@@ -16,6 +16,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "core/platform/dos_error.h"
 #include "core/platform/drive_map.h"
@@ -466,7 +467,47 @@ class SpawnAttributes {
   posix_spawnattr_t attributes_;
 };
 
-int Spawn(const HostCommand& command, int windowStyle) {
+// An unnamed file for a program's standard error, or -1 when none can be made (the program
+// then writes to Dovra's own).
+int OpenErrorCapture() {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string folder = tmp && *tmp ? tmp : "/tmp";
+  int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  std::string path = folder + "/dovra-stderr.XXXXXX";
+  fd = mkostemp(path.data(), O_CLOEXEC);
+  if (fd >= 0) unlink(path.c_str());
+  return fd;
+}
+
+bool IsBlankLine(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
+
+// The last non-blank line of what `fd` holds; only its last 64 KiB are read, so a long
+// log costs nothing and a line longer than that keeps its end.
+std::string LastNonBlankLine(int fd) {
+  constexpr off_t kTail = 64 * 1024;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || st.st_size == 0) return {};
+  const off_t from = std::max<off_t>(0, st.st_size - kTail);
+  std::string text(static_cast<size_t>(st.st_size - from), '\0');
+  const ssize_t n = pread(fd, text.data(), text.size(), from);
+  text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  std::string_view rest(text);
+  while (!rest.empty()) {
+    const size_t lineEnd = rest.find_last_not_of('\n') + 1;
+    if (lineEnd == 0) break;
+    const size_t lineStart = rest.find_last_of('\n', lineEnd - 1) + 1;  // npos + 1 == 0
+    std::string_view line = rest.substr(lineStart, lineEnd - lineStart);
+    if (!IsBlankLine(line)) {
+      if (line.ends_with('\r')) line.remove_suffix(1);
+      return std::string(line);
+    }
+    rest = rest.substr(0, lineStart);
+  }
+  return {};
+}
+
+int Spawn(const HostCommand& command, int windowStyle, int errorFd) {
   if (command.argv.empty()) throw DosError(kErrFileNotFound, "File not found: the command names no program");
   const std::string& program = command.argv.front();
   if (!command.workDir.empty() && !IsHostFolder(command.workDir)) {
@@ -485,6 +526,7 @@ int Spawn(const HostCommand& command, int windowStyle) {
   if (hidden || command.stdoutToNull) {
     posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   }
+  if (errorFd >= 0) posix_spawn_file_actions_adddup2(actions.get(), errorFd, STDERR_FILENO);
   if (!command.workDir.empty()) posix_spawn_file_actions_addchdir_np(actions.get(), command.workDir.c_str());
   posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1);
 
@@ -500,14 +542,19 @@ int Spawn(const HostCommand& command, int windowStyle) {
   return pid;
 }
 
-bool HasEnded(int pid) {
-  if (pid == 0) return true;
+// The exit code of a program that has ended, as a shell gives it, or nothing while it
+// runs. 0 for a command carried out in process; -1 when its status was collected elsewhere.
+std::optional<int> ExitCodeIfEnded(int pid) {
+  if (pid == 0) return 0;
   int status = 0;
   pid_t result;
   do {
     result = waitpid(pid, &status, WNOHANG);
   } while (result < 0 && errno == EINTR);
-  return result == pid || (result < 0 && errno == ECHILD);
+  if (result < 0 && errno == ECHILD) return -1;
+  if (result != pid) return std::nullopt;
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return WEXITSTATUS(status);
 }
 
 }  // namespace
@@ -537,41 +584,51 @@ HostCommand TranslateCommandLine(Platform& platform, const std::string& commandL
 
 HostProgramStarter::~HostProgramStarter() {
   for (const Child& child : children_) {
-    if (HasEnded(child.pid)) RemoveFiles(child.deleteAfterExit);
+    if (ExitCodeIfEnded(child.pid)) RemoveFiles(child.deleteAfterExit);
+    if (child.errorFd >= 0) close(child.errorFd);
   }
 }
 
-void HostProgramStarter::Start(const HostCommand& command, int windowStyle, std::function<void()> onExit) {
+void HostProgramStarter::Start(const HostCommand& command, int windowStyle, ExitHandler onExit) {
   int pid = 0;
+  int errorFd = -1;
   try {
     if (command.inProcess) {
       command.inProcess();
     } else {
-      pid = Spawn(command, windowStyle);
+      errorFd = OpenErrorCapture();
+      pid = Spawn(command, windowStyle, errorFd);
     }
   } catch (...) {
+    if (errorFd >= 0) close(errorFd);
     RemoveFiles(command.deleteAfterExit);
     throw;
   }
-  children_.push_back({pid, std::move(onExit), command.deleteAfterExit});
+  children_.push_back({pid, errorFd, std::move(onExit), command.deleteAfterExit});
 }
 
 void HostProgramStarter::Reap() {
   // One at a time: an onExit may start another program or throw, and the rest wait for
   // the next call.
   for (size_t i = 0; i < children_.size();) {
-    if (!HasEnded(children_[i].pid)) {
+    const std::optional<int> exitCode = ExitCodeIfEnded(children_[i].pid);
+    if (!exitCode) {
       ++i;
       continue;
     }
     Child ended = std::move(children_[i]);
     children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(i));
     RemoveFiles(ended.deleteAfterExit);
-    if (ended.onExit) ended.onExit();
+    ProgramExit exit{*exitCode, {}};
+    if (ended.errorFd >= 0) {
+      exit.lastErrorLine = LastNonBlankLine(ended.errorFd);
+      close(ended.errorFd);
+    }
+    if (ended.onExit) ended.onExit(exit);
   }
 }
 
-void StartProgram(const std::string& commandLine, int windowStyle, std::function<void()> onExit) {
+void StartProgram(const std::string& commandLine, int windowStyle, ExitHandler onExit) {
   Platform& p = platform();
   p.starter().Start(TranslateCommandLine(p, commandLine), windowStyle, std::move(onExit));
 }

@@ -44,31 +44,43 @@ HostCommand TranslateCommandLine(Platform& platform, const std::string& commandL
 // Splits a command line into words at blanks; double quotes group words.
 std::vector<std::string> SplitCommandLine(const std::string& commandLine);
 
+// What a program left behind when it ended.
+struct ProgramExit {
+  int exitCode = 0;           // as a shell gives it: 128 + the signal for a killed program
+  std::string lastErrorLine;  // the last non-blank line it wrote to standard error, or empty
+};
+
+using ExitHandler = std::function<void(const ProgramExit&)>;
+
 // Starts host programs and tells when they have exited.
 class ProgramStarter {
  public:
   virtual ~ProgramStarter() = default;
   // Starts `command` (or carries out its inProcess at once); returns without waiting.
-  // `onExit` runs from Reap() after the program ended. Throws DosError when the program
-  // cannot be started; its deleteAfterExit files are deleted then too.
-  virtual void Start(const HostCommand& command, int windowStyle, std::function<void()> onExit) = 0;
+  // `onExit` runs from Reap() after the program ended, with its exit (0 and no line for
+  // an in-process command). Throws DosError when the program cannot be started; its
+  // deleteAfterExit files are deleted then too.
+  virtual void Start(const HostCommand& command, int windowStyle, ExitHandler onExit) = 0;
   // Collects programs that have exited and runs their onExit; called from the event loop.
   virtual void Reap() = 0;
 };
 
 // posix_spawn without a shell, in a session of its own, in workDir, with no descriptor of
-// Dovra's but the standard three; a hidden program reads and writes /dev/null.
+// Dovra's but the standard three; a hidden program reads and writes /dev/null. Standard
+// error goes to an unnamed temporary file (never a pipe, so a talkative program never
+// waits for Dovra), read for its last line once the program has ended.
 class HostProgramStarter : public ProgramStarter {
  public:
   // Leaves running programs alone; deletes the files of those that have ended.
   ~HostProgramStarter() override;
-  void Start(const HostCommand& command, int windowStyle, std::function<void()> onExit) override;
+  void Start(const HostCommand& command, int windowStyle, ExitHandler onExit) override;
   void Reap() override;
 
  private:
   struct Child {
     int pid;  // 0: a command carried out in process
-    std::function<void()> onExit;
+    int errorFd;  // the program's standard error, or -1
+    ExitHandler onExit;
     std::vector<std::string> deleteAfterExit;
   };
   std::vector<Child> children_;
@@ -76,7 +88,6 @@ class HostProgramStarter : public ProgramStarter {
 
 // The command line is translated and started through the platform's starter; not waited
 // for. `onExit` runs once the program has exited. Throws DosError when it cannot start.
-void StartProgram(const std::string& commandLine, int windowStyle = kWindowNormal,
-                  std::function<void()> onExit = {});
+void StartProgram(const std::string& commandLine, int windowStyle = kWindowNormal, ExitHandler onExit = {});
 
 }  // namespace dovra

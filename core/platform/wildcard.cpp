@@ -1,13 +1,14 @@
 #include "core/platform/wildcard.h"
 
+#include "core/platform/case_fold.h"
+
 namespace dovra {
 
 namespace {
 
-char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// '*' and '?' over the whole name, remembering only the last star: a later star can take
-// every shorter split the earlier one could, so one back-track point is enough.
+// '*' and '?' over the whole name, a character at a time (a UTF-8 sequence is one),
+// remembering only the last star: a later star can take every shorter split the earlier
+// one could, so one back-track point is enough.
 bool Glob(std::string_view name, std::string_view pattern) {
   size_t n = 0, p = 0;
   size_t starP = std::string_view::npos, starN = 0;
@@ -15,15 +16,22 @@ bool Glob(std::string_view name, std::string_view pattern) {
     if (p < pattern.size() && pattern[p] == '*') {
       starP = p++;
       starN = n;
-    } else if (p < pattern.size() && (pattern[p] == '?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
-      ++p;
-      ++n;
-    } else if (starP != std::string_view::npos) {
-      p = starP + 1;
-      n = ++starN;
-    } else {
-      return false;
+      continue;
     }
+    if (p < pattern.size()) {
+      size_t nextP = p, nextN = n;
+      const char32_t wanted = NextCharacter(pattern, nextP);
+      const char32_t seen = NextCharacter(name, nextN);
+      if (wanted == U'?' || wanted == seen || FoldCase(wanted) == FoldCase(seen)) {
+        p = nextP;
+        n = nextN;
+        continue;
+      }
+    }
+    if (starP == std::string_view::npos) return false;
+    p = starP + 1;
+    NextCharacter(name, starN);
+    n = starN;
   }
   while (p < pattern.size() && pattern[p] == '*') ++p;
   return p == pattern.size();

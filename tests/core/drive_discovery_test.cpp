@@ -26,9 +26,10 @@ TEST(ParseMountInfo, ReadsFieldsAroundOptionalFieldsAndDecodesEscapes) {
       "28 1 254:0 / / rw,relatime shared:1 - ext4 /dev/vda rw\n"
       "61 28 8:17 / /media/ann/My\\040Disk rw,nosuid shared:30 master:2 - vfat /dev/sdb1 rw,uid=1000\n"
       "62 28 0:50 / /mnt/tab\\011new\\012back\\134slash rw - fuse.sshfs ann@host:/my\\040files rw\n"
-      "63 28 0:51 / /mnt/plain rw - nfs4 server:/export\n";
+      "63 28 0:51 / /mnt/plain rw - nfs4 server:/export\n"
+      "64 28 0:52 / /mnt/odd rw - fuse.\\012x\\040fat odd\\040source rw\n";
   std::vector<MountEntry> mounts = ParseMountInfo(text);
-  ASSERT_EQ(mounts.size(), 4u);
+  ASSERT_EQ(mounts.size(), 5u);
   EXPECT_EQ(mounts[0].id, 28);
   EXPECT_EQ(mounts[0].parentId, 1);
   EXPECT_EQ(mounts[0].mountPoint, "/");
@@ -42,6 +43,10 @@ TEST(ParseMountInfo, ReadsFieldsAroundOptionalFieldsAndDecodesEscapes) {
   // No super options after the source: still a whole line.
   EXPECT_EQ(mounts[3].mountPoint, "/mnt/plain");
   EXPECT_EQ(mounts[3].source, "server:/export");
+  EXPECT_EQ(mounts[3].device, "0:51");
+  // The file system type is escaped like every other field.
+  EXPECT_EQ(mounts[4].fsType, "fuse.\nx fat");
+  EXPECT_EQ(mounts[4].source, "odd source");
 }
 
 TEST(ParseMountInfo, SkipsLinesItCannotReadAndKeepsTheRest) {

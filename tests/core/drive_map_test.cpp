@@ -236,11 +236,23 @@ TEST(SetLabelInDriveMapText, OnlyTheLineThatDecidesIsChanged) {
       {"comment lines naming the letter are left", "# E: fixed /old\nE: fixed /a\n",
        "# E: fixed /old\nE: fixed /a label=NEW\n"},
       {"empty text", "", ""},
+      {"of two label words the last is the one read", "E: fixed /a label=OLD label=LAST # note\n",
+       "E: fixed /a label=OLD label=NEW # note\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(SetLabelInDriveMapText(c.text, 'E', "NEW"), c.expected);
   }
+}
+
+// Reading and relabelling agree on which label word counts: a relabelled drive has its
+// new label at the next start.
+TEST(SetLabelInDriveMapText, TwoLabelWordsReadAndRelabelTheSameOne) {
+  const std::string text = "E: fixed /a label=FIRST label=SECOND\n";
+  ASSERT_EQ(ParseDriveMap(text).lines.at(0).drive.mapLabel, "SECOND");
+  const DriveMap relabelled = ParseDriveMap(SetLabelInDriveMapText(text, 'E', "NEW"));
+  ASSERT_EQ(relabelled.lines.size(), 1u);
+  EXPECT_EQ(relabelled.lines[0].drive.mapLabel, "NEW");
 }
 
 }  // namespace

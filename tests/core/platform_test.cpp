@@ -1,15 +1,18 @@
 #include "core/platform/platform.h"
 
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "core/platform/dos_error.h"
 #include "tests/support/dos_error_of.h"
+#include "tests/support/scratch_mounts.h"
 #include "tests/support/test_drives.h"
 
 namespace dovra {
@@ -92,23 +95,46 @@ TEST(DosPaths, ToDosTakesTheDriveWithTheLongestRootAndSkipsNamesADosPathCannotCa
   EXPECT_EQ(t.platform().ToDos(c + "-other/x"), std::nullopt) << "a root is a folder, not a prefix";
 }
 
-TEST(CurrentDirectory, EachDriveKeepsItsOwnAndTheHostFollowsTheCurrentDrive) {
+// The process itself stays at the root: a working directory inside a drive would keep its
+// disk busy, so it could not be taken out.
+TEST(CurrentDirectory, EachDriveKeepsItsOwnAndTheProcessStaysOutsideEveryDrive) {
   TestDrives t;
   t.dir("C:\\WORK");
   t.dir("A:\\SAVE");
   Platform& p = t.platform();
   p.ChDir("C:\\work");
   EXPECT_EQ(p.CurDir(), "C:\\WORK") << "the disk's case is kept";
-  EXPECT_EQ(HostCwd(), t.host("C:\\WORK"));
+  EXPECT_EQ(HostCwd(), "/");
 
   p.ChDir("A:\\SAVE");
   EXPECT_EQ(p.CurrentDrive(), 'C') << "ChDir on another drive does not change the current drive";
-  EXPECT_EQ(HostCwd(), t.host("C:\\WORK"));
 
   p.ChDrive('a');
   EXPECT_EQ(p.CurDir(), "A:\\SAVE");
-  EXPECT_EQ(HostCwd(), t.host("A:\\SAVE"));
   EXPECT_EQ(p.CurDir('C'), "C:\\WORK");
+  EXPECT_EQ(HostCwd(), "/");
+}
+
+TEST(CurrentDirectory, APlatformStartedInsideADriveLeavesIt) {
+  TestDrives t;
+  t.dir("C:\\WORK");
+  ASSERT_EQ(chdir(t.host("C:\\WORK").c_str()), 0);
+  Platform started(t.platform().drives(), t.settingsHost(), t.ui(), t.starter(), t.host("C:\\WORK"));
+  EXPECT_EQ(started.CurDir(), "C:\\WORK") << "the folder started in is still the current directory";
+  EXPECT_EQ(HostCwd(), "/");
+}
+
+// A removable disk on view, current drive and directory, can be unmounted at once.
+TEST(CurrentDirectory, ADiskOnViewCanBeUnmounted) {
+  TestDrives t;
+  testing::ScratchMount mount;
+  if (!mount.MountTmpfs(t.host("A:\\"), "size=1m")) GTEST_SKIP() << mount.reason();
+  t.dir("A:\\SAVE");
+  Platform& p = t.platform();
+  p.ChDrive('A');
+  p.ChDir("A:\\SAVE");
+  ASSERT_EQ(p.CurDir(), "A:\\SAVE");
+  EXPECT_EQ(umount2(t.host("A:\\").c_str(), 0), 0) << "the disk is busy: " << std::strerror(errno);
 }
 
 TEST(CurrentDirectory, FailuresLeaveTheCurrentDirectoryAlone) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -278,13 +279,15 @@ TEST_F(TranslateTest, NotepadOpensTheFirstGraphicalEditorOnPath) {
 }
 
 TEST_F(TranslateTest, StartProgramHandsTheTranslatedCommandToTheStarter) {
-  bool exited = false;
-  StartProgram("C:\\TOOLS\\RUN.EXE C:\\WORK\\NOTE.TXT", kWindowNormal, [&] { exited = true; });
+  std::optional<ProgramExit> exit;
+  StartProgram("C:\\TOOLS\\RUN.EXE C:\\WORK\\NOTE.TXT", kWindowNormal, [&](const ProgramExit& e) { exit = e; });
   ASSERT_EQ(t.starter().started.size(), 1u);
   EXPECT_EQ(t.starter().started[0].command.argv, Expected({"C:\\TOOLS\\RUN.EXE", "C:\\WORK\\NOTE.TXT"}));
   EXPECT_EQ(t.starter().started[0].windowStyle, kWindowNormal);
-  t.starter().FinishAll();
-  EXPECT_TRUE(exited);
+  t.starter().FinishAll({2, "run: disk full"});
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->exitCode, 2);
+  EXPECT_EQ(exit->lastErrorLine, "run: disk full");
   EXPECT_THROW(StartProgram("C:\\TOOLS\\NONE.EXE"), DosError);
   EXPECT_EQ(t.starter().started.size(), 1u);
 }
@@ -433,11 +436,54 @@ TEST(HostProgramStarterTest, ProgramRunsInItsFolderReadsTheListAndTheListGoesAft
   command.workDir = work;
   HostProgramStarter starter;
   bool exited = false;
-  starter.Start(command, kWindowHidden, [&] { exited = true; });
+  starter.Start(command, kWindowHidden, [&](const ProgramExit&) { exited = true; });
   EXPECT_TRUE(fs::exists(list)) << "deleted before the program ended";
   ReapUntil(starter, exited);
   EXPECT_EQ(ReadHostFile(out), work + "\none\ntwo\n");
   EXPECT_FALSE(fs::exists(list));
+}
+
+// What a program leaves for its caller: the shell's exit code and its last words on
+// standard error, however much it wrote before them.
+TEST(HostProgramStarterTest, ExitHandsOverTheExitCodeAndTheLastErrorLine) {
+  struct Case {
+    const char* name;
+    const char* body;
+    int windowStyle;
+    int exitCode;
+    const char* lastErrorLine;
+  };
+  const Case cases[] = {
+      {"success, silent", "exit 0\n", kWindowHidden, 0, ""},
+      {"failure code and last line", "echo first >&2\necho 'zip error: disk full' >&2\nexit 3\n", kWindowHidden, 3,
+       "zip error: disk full"},
+      {"blank lines after the last words", "printf 'why\\n\\n  \\n\\r\\n' >&2\nexit 1\n", kWindowNormal, 1, "why"},
+      {"line without newline, CRLF before", "printf 'a\\r\\nlast' >&2\nexit 0\n", kWindowHidden, 0, "last"},
+      {"stdout is not stderr", "echo out\necho err >&2\necho more-out\n", kWindowHidden, 0, "err"},
+      {"much output before the end (no pipe to fill)",
+       "i=0\nwhile [ $i -lt 3000 ]; do echo \"line $i of a long log that fills any pipe\" >&2; i=$((i+1)); done\n"
+       "echo done >&2\n",
+       kWindowHidden, 0, "done"},
+      {"killed by a signal", "echo dying >&2\nkill -KILL $$\n", kWindowHidden, 128 + SIGKILL, "dying"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir tmp;
+    HostCommand command;
+    command.argv = {Script(tmp.path(), "probe", c.body)};
+    command.workDir = tmp.path();
+    HostProgramStarter starter;
+    std::optional<ProgramExit> exit;
+    bool exited = false;
+    starter.Start(command, c.windowStyle, [&](const ProgramExit& e) {
+      exit = e;
+      exited = true;
+    });
+    ReapUntil(starter, exited);
+    ASSERT_TRUE(exit);
+    EXPECT_EQ(exit->exitCode, c.exitCode);
+    EXPECT_EQ(exit->lastErrorLine, c.lastErrorLine);
+  }
 }
 
 TEST(HostProgramStarterTest, StandardHandlesSessionAndNoLeakedDescriptors) {
@@ -470,7 +516,7 @@ TEST(HostProgramStarterTest, StandardHandlesSessionAndNoLeakedDescriptors) {
     command.workDir = tmp.path();
     HostProgramStarter starter;
     bool exited = false;
-    starter.Start(command, c.windowStyle, [&] { exited = true; });
+    starter.Start(command, c.windowStyle, [&](const ProgramExit&) { exited = true; });
     close(leaked);
     ReapUntil(starter, exited);
     const std::string seen = ReadHostFile(out);
@@ -512,7 +558,7 @@ TEST(HostProgramStarterTest, ProgramThatCannotStartThrowsAndLeavesNoListBehind) 
     command.deleteAfterExit = {list};
     HostProgramStarter starter;
     bool exited = false;
-    EXPECT_THROW(starter.Start(command, kWindowHidden, [&] { exited = true; }), DosError);
+    EXPECT_THROW(starter.Start(command, kWindowHidden, [&](const ProgramExit&) { exited = true; }), DosError);
     EXPECT_FALSE(fs::exists(list));
     starter.Reap();
     EXPECT_FALSE(exited);
@@ -525,11 +571,18 @@ TEST(HostProgramStarterTest, InProcessCommandRunsAtStartAndItsOnExitAtReap) {
   bool exited = false;
   HostCommand command;
   command.inProcess = [&] { ++steps; };
-  starter.Start(command, kWindowHidden, [&] { exited = true; });
+  std::optional<ProgramExit> exit;
+  starter.Start(command, kWindowHidden, [&](const ProgramExit& e) {
+    exit = e;
+    exited = true;
+  });
   EXPECT_EQ(steps, 1);
   EXPECT_FALSE(exited);
   starter.Reap();
   EXPECT_TRUE(exited);
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->exitCode, 0);
+  EXPECT_EQ(exit->lastErrorLine, "");
   starter.Reap();
   EXPECT_EQ(steps, 1);
 }
@@ -543,7 +596,7 @@ TEST(HostProgramStarterTest, FailingInProcessCommandPassesItsErrorAndCleansUp) {
   command.inProcess = [] { ThrowDosError(kErrPermissionDenied, "A:\\"); };
   command.deleteAfterExit = {list};
   bool exited = false;
-  EXPECT_THROW(starter.Start(command, kWindowHidden, [&] { exited = true; }), DosError);
+  EXPECT_THROW(starter.Start(command, kWindowHidden, [&](const ProgramExit&) { exited = true; }), DosError);
   EXPECT_FALSE(fs::exists(list));
   starter.Reap();
   EXPECT_FALSE(exited);
@@ -557,9 +610,9 @@ TEST(HostProgramStarterTest, OnExitMayStartTheNextProgram) {
   HostCommand second;
   second.inProcess = [] {};
   bool done = false;
-  starter.Start(first, kWindowHidden, [&] {
+  starter.Start(first, kWindowHidden, [&](const ProgramExit&) {
     order.push_back(1);
-    starter.Start(second, kWindowHidden, [&] {
+    starter.Start(second, kWindowHidden, [&](const ProgramExit&) {
       order.push_back(2);
       done = true;
     });
@@ -597,7 +650,7 @@ class RealToolsTest : public ::testing::Test {
 
   void Run(const std::string& line, int windowStyle) {
     bool exited = false;
-    StartProgram(line, windowStyle, [&] { exited = true; });
+    StartProgram(line, windowStyle, [&](const ProgramExit&) { exited = true; });
     ReapUntil(starter, exited);
   }
 

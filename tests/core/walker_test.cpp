@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/platform/file_ops.h"
 #include "core/platform/platform.h"
 #include "core/platform/text_file.h"
 #include "tests/support/scratch_mounts.h"
@@ -285,7 +286,7 @@ TEST(WalkTreeTest, TotalsAbove2GiB) {
   EXPECT_EQ(Walk("C:\\A").total, (int64_t{3} << 30) + 1);
 }
 
-TEST(WalkTreeTest, DoesNotFollowSymbolicLinks) {
+TEST(WalkTreeTest, EntersNoLinkAndALinkToAFileCountsAtItsTargetsSize) {
   TestDrives t;
   t.file("C:\\A\\REAL\\DATA.TXT", std::string(100, 'd'));
   t.dir("C:\\A\\REAL\\SUB");
@@ -293,8 +294,23 @@ TEST(WalkTreeTest, DoesNotFollowSymbolicLinks) {
   fs::create_directory_symlink(t.host("C:\\A"), t.host("C:\\A\\REAL\\SUB") + "/LOOP");
   fs::create_symlink(t.host("C:\\A\\REAL\\DATA.TXT"), t.host("C:\\A") + "/FILELINK");
   const Walked w = Walk("C:\\A");
-  EXPECT_EQ(w.total, 100) << "the file counts once, a link adds nothing";
+  EXPECT_EQ(w.total, 200) << "the file, and the link to it as the file list counts it; folder links add nothing";
   EXPECT_EQ(AsSet(w.dirs), (std::set<std::string>{"C:\\A\\REAL", "C:\\A\\REAL\\SUB"}));
+}
+
+// The directory size and the status line's sum of the listed sizes agree on one folder.
+TEST(WalkTreeTest, AFolderTotalsWhatItsListShows) {
+  TestDrives t;
+  t.file("C:\\OUT\\BIG.BIN", std::string(1000, 'b'));
+  t.file("C:\\A\\PLAIN.TXT", std::string(100, 'p'));
+  const std::string a = t.host("C:\\A");
+  fs::create_symlink(t.host("C:\\OUT\\BIG.BIN"), a + "/TO-BIG");
+  fs::create_symlink(a + "/gone", a + "/DANGLING");
+  fs::create_directory_symlink(t.host("C:\\OUT"), a + "/TO-FOLDER");
+  uint64_t listed = 0;
+  for (const DirEntry& e : ListMatching("C:\\A\\*.*")) listed += e.size;
+  EXPECT_EQ(listed, 1100u);
+  EXPECT_EQ(Walk("C:\\A").total, static_cast<int64_t>(listed));
 }
 
 TEST(WalkTreeTest, SkipsNamesADosPathCannotCarry) {

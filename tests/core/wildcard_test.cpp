@@ -41,7 +41,32 @@ TEST(MatchesPattern, DosRules) {
       {"", "*", true},
       {"..", "..", true},
       {".", "..", false},
-      {"\xe4.TXT", "\xc4.TXT", false},  // only ASCII letters fold
+      {"\xe4.TXT", "\xc4.TXT", false},  // bytes of broken UTF-8 (Latin-1 here) never fold
+  };
+  for (const MatchCase& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " ~ " + c.pattern);
+    EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.matches);
+  }
+}
+
+// Names are UTF-8: every letter folds, and '?' stands for one character, not one byte.
+TEST(MatchesPattern, EveryLetterFoldsAndAQuestionMarkIsOneCharacter) {
+  const MatchCase cases[] = {
+      {"ärger.txt", "ÄRGER.TXT", true},
+      {"ÄRGER.TXT", "ärger.*", true},
+      {"C:MÜLL", "c:müll", true},
+      {"Ωμέγα.doc", "ΩΜΈΓΑ.DOC", true},
+      {"σοφός", "ΣΟΦΌΣ", true},  // final and inner sigma meet in one upper form
+      {"москва.txt", "МОСКВА.*", true},
+      {"ärger.txt", "?RGER.TXT", true},
+      {"ärger.txt", "??RGER.TXT", false},
+      {"€uro", "?URO", true},
+      {"😀.png", "?.PNG", true},
+      {"ärger.txt", "ARGER.TXT", false},  // folding is no stripping of accents
+      {"straße", "STRASSE", false},        // one character never becomes two
+      {"aé", "*É", true},
+      {"x\xff\xfe", "X??", true},  // broken UTF-8: each byte one character
+      {"x\xc3", "X?", true},        // a sequence cut short at the end
   };
   for (const MatchCase& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " ~ " + c.pattern);

@@ -115,11 +115,13 @@ std::optional<FontSpec> ScriptedUi::FontDialog(const FontSpec&) {
 }
 
 std::string ScriptedUi::SaveDialog(const FileDialogSpec& spec) {
+  fileDialogs_.push_back(spec);
   const Step* s = Next(Kind::SaveDialog, spec.title);
   return s ? s->textAnswer : std::string{};
 }
 
 std::string ScriptedUi::OpenDialog(const FileDialogSpec& spec) {
+  fileDialogs_.push_back(spec);
   const Step* s = Next(Kind::OpenDialog, spec.title);
   return s ? s->textAnswer : std::string{};
 }

@@ -36,6 +36,8 @@ class ScriptedUi : public Ui {
   void OnYield(std::function<void()> hook) { yieldHook_ = std::move(hook); }
 
   const std::vector<ShownBox>& boxes() const { return boxes_; }
+  // Every save and open dialog shown, with its title, filter, folder and proposed name.
+  const std::vector<FileDialogSpec>& fileDialogs() const { return fileDialogs_; }
   int yields() const { return yields_; }
   bool busy() const { return busy_; }
   // Fails the test unless every queued answer was used.
@@ -70,6 +72,7 @@ class ScriptedUi : public Ui {
   std::deque<Step> steps_;
   Step current_;
   std::vector<ShownBox> boxes_;
+  std::vector<FileDialogSpec> fileDialogs_;
   std::function<void()> yieldHook_;
   int yields_ = 0;
   bool busy_ = false;

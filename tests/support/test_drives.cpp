@@ -14,18 +14,18 @@ namespace fs = std::filesystem;
 
 namespace dovra::testing {
 
-void RecordingStarter::Start(const HostCommand& command, int windowStyle, std::function<void()> onExit) {
+void RecordingStarter::Start(const HostCommand& command, int windowStyle, ExitHandler onExit) {
   started.push_back({command, windowStyle});
   pending_.push_back(std::move(onExit));
 }
 
 void RecordingStarter::Reap() {}
 
-void RecordingStarter::FinishAll() {
+void RecordingStarter::FinishAll(const ProgramExit& exit) {
   auto pending = std::move(pending_);
   pending_.clear();
   for (auto& f : pending) {
-    if (f) f();
+    if (f) f(exit);
   }
 }
 

@@ -22,10 +22,10 @@ namespace dovra::testing {
 // Records the programs started instead of starting them.
 class RecordingStarter : public ProgramStarter {
  public:
-  void Start(const HostCommand& command, int windowStyle, std::function<void()> onExit) override;
+  void Start(const HostCommand& command, int windowStyle, ExitHandler onExit) override;
   void Reap() override;
-  // Runs the onExit of every program started so far, as if all had ended.
-  void FinishAll();
+  // Runs the onExit of every program started so far, as if all had ended with `exit`.
+  void FinishAll(const ProgramExit& exit = {});
   struct Started {
     HostCommand command;
     int windowStyle;
@@ -33,7 +33,7 @@ class RecordingStarter : public ProgramStarter {
   std::vector<Started> started;
 
  private:
-  std::vector<std::function<void()>> pending_;
+  std::vector<ExitHandler> pending_;
 };
 
 struct TestDriveSpec {

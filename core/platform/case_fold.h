@@ -1,0 +1,21 @@
+#pragma once
+// Case of UTF-8 names for every letter, not ASCII alone: to a DOS user ÄRGER.TXT and
+// ärger.txt are one name. Simple one-to-one folding (ß stays ß, ẞ folds to it); bytes that
+// are no valid UTF-8 stand for themselves and equal only themselves.
+
+#include <string>
+#include <string_view>
+
+namespace dovra {
+
+// The character at byte `pos` of `text`, and `pos` moved past it. A byte that starts no
+// valid UTF-8 sequence is one character of its own, which no valid character equals.
+char32_t NextCharacter(std::string_view text, size_t& pos);
+
+// The one form all cases of `c` share.
+char32_t FoldCase(char32_t c);
+
+// Whether two names differ in case alone (or not at all).
+bool SameNameIgnoringCase(std::string_view a, std::string_view b);
+
+}  // namespace dovra

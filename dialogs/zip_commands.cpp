@@ -1,0 +1,155 @@
+#include "dialogs/zip_commands.h"
+
+#include <QPointer>
+
+#include "core/platform/dos_error.h"
+#include "core/platform/file_ops.h"
+#include "core/platform/platform.h"
+#include "core/platform/text_file.h"
+#include "core/text_helpers.h"
+#include "dialogs/frm_select_fd.h"
+#include "dialogs/zip_names.h"
+#include "mainwin/command_dispatch.h"
+#include "mainwin/frm_dovra.h"
+#include "toolkit/dir_list_box.h"
+
+namespace dovra {
+
+namespace {
+
+constexpr const char* kReminder = "Please do not forget to close the DOS-BOX on your taskbar !";
+
+std::string CountText(int count) { return (count < 0 ? "" : " ") + std::to_string(count); }
+
+// The folder an archive lies in, as the tree writes it.
+std::string FolderOf(const std::string& path) {
+  const std::string dir = SplitPath(path).dir;
+  return dir.size() == 2 ? dir + "\\" : dir;
+}
+
+// The tree on `dir` again, re-read, and its change handling run: the file list is read anew.
+void ShowDirectoryAgain(frmDovra& form, const std::string& dir) {
+  form.Dir1->setPathSilently(dir);
+  form.Dir1->refresh();
+  form.Dir1_Change();
+}
+
+// Once the program has ended: a failure shown with its last error line; when the folder
+// it wrote to is still on view, the list read again so what it wrote shows as it ended.
+ExitHandler ReportEnd(frmDovra& form, const std::string& archive, const std::string& folder,
+                      const std::string& title) {
+  return [window = QPointer<frmDovra>(&form), archive, folder, title](const ProgramExit& exit) {
+    Ui& ui = platform().ui();
+    if (exit.exitCode != 0) ui.MsgBox(ArchiveFailedText(archive, exit), mb::kOkOnly | mb::kExclamation, title);
+    if (window && NormalizedDirPath(folder) == window->Dir1->path()) RunCommand(ui, [&window] { window->Dir1_Change(); });
+  };
+}
+
+// Writes the list file in the current directory; its full path, or empty after telling the
+// user why it could not be written.
+std::string WriteListFile(const std::vector<std::string>& lines) {
+  const std::string path = WithBackslash(platform().CurDir()) + kZipListFile;
+  try {
+    WriteTextLines(path, lines);
+  } catch (const DosError& e) {
+    platform().ui().MsgBox(std::string("The list file ") + kZipListFile + " cannot be written in " +
+                               platform().CurDir() + ", so nothing is packed:\r" + e.what(),
+                           mb::kOkOnly | mb::kExclamation, {});
+    return {};
+  }
+  return path;
+}
+
+void DeleteListFile(const std::string& path) {
+  try {
+    DeleteFile(path);
+  } catch (const DosError&) {
+    // Gone already, or its medium with it: nothing is left to clean.
+  }
+}
+
+}  // namespace
+
+std::string ProposedZipName(const std::string& firstName) { return SplitExt(firstName).base + ".zip"; }
+
+std::string WithBackslash(const std::string& dir) { return dir.size() > 3 ? dir + "\\" : dir; }
+
+std::vector<std::string> ZipListLines(const std::string& dir, const std::vector<std::string>& names, int count) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= count; ++i) lines.push_back(WithBackslash(dir) + names[static_cast<size_t>(i)]);
+  return lines;
+}
+
+std::string UnzipQuestion(const std::string& firstName, const std::vector<std::string>& names, int count) {
+  std::string question = firstName + " contains " + CountText(count) + " files : \r";
+  for (int i = 1; i <= count; ++i) question += "\r      " + names[static_cast<size_t>(i)];
+  return question + "\r\rDo you want to extract them ?";
+}
+
+std::string ArchiveFailedText(const std::string& archive, const ProgramExit& exit) {
+  return archive + ":\r" +
+         (exit.lastErrorLine.empty() ? "the program ended with code " + std::to_string(exit.exitCode)
+                                     : exit.lastErrorLine);
+}
+
+void mnuZip_Click(frmDovra& form) {
+  std::vector<std::string> names;
+  std::vector<int64_t> sizes;
+  int count = 0;
+  int64_t bytes = 0;
+  if (!form.CollectSelectedOrTell(names, count, bytes, sizes)) return;
+  const std::string shown = form.Dir1->path();
+  FileDialogSpec spec;
+  spec.title = "Enter ZIP file name !";
+  spec.filter = "ZIP archives (*.zip)|*.zip|All files (*.*)|*.*";
+  spec.initialDir = shown;
+  spec.fileName = ProposedZipName(names[1]);
+  const std::string archive = platform().ui().SaveDialog(spec);
+  if (archive.empty()) return;
+
+  const std::string listFile = WriteListFile(ZipListLines(shown, names, count));
+  if (listFile.empty()) return;
+  const ExitHandler reportEnd = ReportEnd(form, archive, FolderOf(archive), "Zip");
+  try {
+    StartProgram("PKZIP " + archive + " @" + kZipListFile + " >nul", kWindowNormal,
+                 [listFile, reportEnd](const ProgramExit& exit) {
+                   DeleteListFile(listFile);
+                   reportEnd(exit);
+                 });
+  } catch (...) {
+    DeleteListFile(listFile);
+    throw;
+  }
+  ShowDirectoryAgain(form, shown);
+  platform().ui().MsgBox(kReminder, mb::kOkOnly, {});
+  form.MarkDriveButton();
+}
+
+void mnuUnzip_Click(frmDovra& form) {
+  Ui& ui = platform().ui();
+  std::vector<std::string> names;
+  std::vector<int64_t> sizes;
+  int count = 0;
+  int64_t bytes = 0;
+  if (!form.CollectSelectedOrTell(names, count, bytes, sizes)) return;
+  const std::string shown = form.Dir1->path();
+  const std::string archive = WithBackslash(shown) + names[1];
+  std::vector<std::string> stored;
+  int storedCount = 0;
+  ListZipNames(archive, stored, storedCount);
+  if (ui.MsgBox(UnzipQuestion(names[1], stored, storedCount), mb::kYesNo | mb::kInformation, "Unzipping") == mb::kNo) {
+    return;
+  }
+  frmSelectFD& selector = frmSelectFD::Load(form);
+  selector.setCaption("UNZIP " + archive);
+  ui.ShowModal(selector);
+  if (selector.Tag == "OK") {
+    const std::string target = selector.Dir1->path();
+    StartProgram("PKUNZIP " + archive + " " + target, kWindowNormal, ReportEnd(form, archive, target, "Unzipping"));
+    ShowDirectoryAgain(form, shown);
+    ui.MsgBox(kReminder, mb::kOkOnly, {});
+  }
+  form.MarkDriveButton();
+}
+
+}  // namespace dovra

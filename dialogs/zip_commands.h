@@ -1,0 +1,41 @@
+#pragma once
+// The ZIP commands of the File menu: Zip packs the selected files with PKZIP into an
+// archive the user names; Unzip lists the first selected archive's names, asks, and has
+// PKUNZIP unpack it into a directory the user picks. Both start the program and go on.
+
+#include <string>
+#include <vector>
+
+#include "core/platform/programs.h"
+
+namespace dovra {
+
+class frmDovra;
+
+// The list file PKZIP reads its names from, in the current directory.
+inline constexpr const char* kZipListFile = "$temp.tmp";
+
+// The archive proposed for the first selected file: its name up to the first dot, ".zip"
+// (README.TXT gives README.zip, NOTES gives NOTES.zip).
+std::string ProposedZipName(const std::string& firstName);
+
+// The directory a name is appended to: `dir` with a backslash, a root (C:\) as it is.
+std::string WithBackslash(const std::string& dir);
+
+// The lines of the list file: `dir` (with a backslash, a root as it is) and each name of
+// names[1..count], first to last.
+std::vector<std::string> ZipListLines(const std::string& dir, const std::vector<std::string>& names, int count);
+
+// "<name> contains  N files : ", a carriage return, then for each of names[1..count] a
+// carriage return, six blanks and the name, then two carriage returns and "Do you want to
+// extract them ?".
+std::string UnzipQuestion(const std::string& firstName, const std::vector<std::string>& names, int count);
+
+// The message after zip or unzip ended in failure: the archive and the program's last error
+// line (its exit code when it wrote none).
+std::string ArchiveFailedText(const std::string& archive, const ProgramExit& exit);
+
+void mnuZip_Click(frmDovra& form);
+void mnuUnzip_Click(frmDovra& form);
+
+}  // namespace dovra

@@ -1,0 +1,261 @@
+#include "fileops/directory_commands.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "core/platform/dos_error.h"
+#include "core/platform/drive_table.h"
+#include "core/platform/file_ops.h"
+#include "core/platform/platform.h"
+#include "core/text_helpers.h"
+#include "mainwin/frm_dovra.h"
+#include "toolkit/dir_list_box.h"
+#include "toolkit/panel3d.h"
+
+namespace dovra {
+
+namespace {
+
+constexpr int kEveryFile = kAttrHidden | kAttrSystem;
+constexpr int kEveryEntry = kAttrHidden | kAttrSystem | kAttrDirectory;
+
+std::string Collapsed(std::string path) {
+  CollapseDouble(path, "\\");
+  return path;
+}
+
+std::string FilesPattern(const std::string& dir) { return Collapsed(dir + "\\*.*"); }
+
+bool IsRealEntry(const DirEntry& e) { return e.name != "." && e.name != ".."; }
+bool IsFileOrLink(const DirEntry& e) { return e.isLink || !(e.attributes & kAttrDirectory); }
+
+// The entries of `dir` that the listing gives (no "." and ".."); none when it cannot be read.
+std::vector<DirEntry> EntriesOf(const std::string& dir, int mask) {
+  try {
+    std::vector<DirEntry> entries = ListMatching(FilesPattern(dir), mask);
+    std::erase_if(entries, [](const DirEntry& e) { return !IsRealEntry(e); });
+    return entries;
+  } catch (const DosError&) {
+    return {};
+  }
+}
+
+bool DirectoryExists(const std::string& dir) {
+  try {
+    const std::optional<DirEntry> e = FindFile(dir, kEveryEntry);
+    return e && !e->isLink && (e->attributes & kAttrDirectory);
+  } catch (const DosError&) {
+    return false;
+  }
+}
+
+// The path of what keeps `dir` from going: its first read-only file when `number` says a
+// read-only file refused, else its first entry; `dir` itself when it holds nothing listed.
+std::string FirstStayingIn(const std::string& dir, int number) {
+  const std::vector<DirEntry> entries = EntriesOf(dir, kEveryEntry);
+  if (number == kErrPathFileAccess) {
+    for (const DirEntry& e : entries) {
+      if (IsFileOrLink(e) && !e.isLink && (e.attributes & kAttrReadOnly)) return JoinPath(dir, e.name);
+    }
+  }
+  return entries.empty() ? dir : JoinPath(dir, entries.front().name);
+}
+
+// Whether a directory's files are to go: a normal file matches, or a link (a link to a
+// directory lists as a directory, but is removed as a file is).
+bool HasFilesToDelete(const std::string& pattern) {
+  if (!FirstMatching(pattern, kAttrNormal).empty()) return true;
+  const std::vector<DirEntry> entries = ListMatching(pattern, kAttrDirectory);
+  return std::any_of(entries.begin(), entries.end(), [](const DirEntry& e) { return e.isLink; });
+}
+
+void NoteStaying(TreeLeft& left, const std::string& dir, const DosError& e) {
+  if (left.any()) return;
+  left.firstPath = FirstStayingIn(dir, e.number());
+  left.reason = e.what();
+}
+
+// Files and directories still below and in `start`.
+void CountLeft(const std::string& start, TreeLeft& left) {
+  if (!DirectoryExists(start)) return;
+  std::string dir = start;
+  std::vector<std::string> list(1);
+  int count = 0;
+  WalkTreeList(dir, list, count);
+  left.directories = count + 1;
+  for (int i = 0; i <= count; ++i) {
+    for (const DirEntry& e : EntriesOf(list[static_cast<size_t>(i)], kEveryEntry)) {
+      if (IsFileOrLink(e)) ++left.files;
+    }
+  }
+}
+
+WalkProgress ShowOnStatusLine(frmDovra& form) {
+  return [&form](const std::string& dir) { form.lblStatus->setCaption(dir); };
+}
+
+Ui& ui() { return platform().ui(); }
+
+}  // namespace
+
+bool RefusedAsDriveRoot(const std::string& dir, const std::string& what) {
+  if (dir.size() > 3) return false;
+  ui().MsgBox(dir + " is the root of drive " + dir.substr(0, 2) + " Dovra does not " + what + " a whole drive.",
+              mb::kOkOnly | mb::kExclamation, {});
+  return true;
+}
+
+namespace {
+
+// A drive root or a mount point holds a whole file system: refused with a message.
+bool RefusedAsFileSystem(const std::string& dir, const std::string& what) {
+  if (RefusedAsDriveRoot(dir, what)) return true;
+  if (!IsMountPoint(platform().ToHost(dir))) return false;
+  ui().MsgBox(dir + " is where another file system is mounted: Dovra does not " + what + " it.",
+              mb::kOkOnly | mb::kExclamation, {});
+  return true;
+}
+
+void MakeCurrent(const std::string& dir) {
+  platform().ChDrive(dir[0]);
+  platform().ChDir(dir);
+}
+
+void ShowWhatStayed(const std::string& dir, const TreeLeft& left) {
+  ui().MsgBox(TreeLeftText(dir, left), mb::kOkOnly | mb::kExclamation, "Delete directory");
+}
+
+// The shown directory without subdirectories or listed files: the tree moves to the parent
+// first, then the directory goes (a link to a directory goes as a link).
+void DeleteSingleDirectory(frmDovra& form, const std::string& shown, bool isLink) {
+  if (ui().MsgBox("Current directory \r" + shown + "\rwill be deleted!", mb::kOkCancel | mb::kExclamation, {}) !=
+      mb::kOk) {
+    return;
+  }
+  form.Dir1->setPath(ParentDirectory(shown));
+  try {
+    if (isLink) {
+      DeleteFile(shown);
+    } else {
+      RmDir(shown);
+    }
+  } catch (const DosError& e) {
+    TreeLeft left;
+    NoteStaying(left, shown, e);
+    CountLeft(shown, left);
+    form.Dir1->refresh();
+    ShowWhatStayed(shown, left);
+    return;
+  }
+  form.Dir1->refresh();
+}
+
+}  // namespace
+
+std::string ParentDirectory(const std::string& dir) {
+  const int k = FieldCount(dir, "\\");
+  std::string parent = GetField(dir, 1, k - 1, "\\");
+  if (parent.size() == 2) parent += "\\";
+  return parent;
+}
+
+std::string CountText(int64_t count) { return (count < 0 ? "" : " ") + std::to_string(count); }
+
+TreeLeft DeleteTree(const std::vector<std::string>& list, int count, const WalkProgress& progress) {
+  TreeLeft left;
+  const std::string parent = ParentDirectory(list[0]);
+  for (int i = count; i >= 0; --i) {
+    const std::string& dir = list[static_cast<size_t>(i)];
+    if (progress) progress(dir);
+    ui().Yield();
+    const std::string pattern = FilesPattern(dir);
+    try {
+      if (HasFilesToDelete(pattern)) KillMatching(pattern);
+    } catch (const DosError& e) {
+      NoteStaying(left, dir, e);
+    }
+  }
+  for (int i = count; i >= 0; --i) {
+    const std::string& dir = list[static_cast<size_t>(i)];
+    try {
+      if (platform().CurDir() == dir) platform().ChDir(parent);
+      RmDir(dir);
+    } catch (const DosError& e) {
+      NoteStaying(left, dir, e);
+    }
+  }
+  if (left.any()) CountLeft(list[0], left);
+  return left;
+}
+
+std::string TreeLeftText(const std::string& dir, const TreeLeft& left) {
+  return dir + " could not be deleted completely.\rThe first that stayed: " + left.firstPath + "\r(" + left.reason +
+         ")\rStill there:" + CountText(left.files) + " file(s) and" + CountText(left.directories) + " directories.";
+}
+
+void popAddDir_Click(frmDovra& form) {
+  const std::string shown = form.Dir1->path();
+  const std::string answer = ui().InputBox("Please enter new sub directory name for " + shown, "", "");
+  if (answer.empty()) return;
+  MkDir(Collapsed(shown + "\\" + answer));
+  form.Dir1->refresh();
+}
+
+void popKillDir_Click(frmDovra& form) {
+  const std::string shown = form.Dir1->path();
+  if (RefusedAsFileSystem(shown, "delete")) return;
+  MakeCurrent(shown);
+  const std::optional<DirEntry> self = FindFile(shown, kEveryEntry);
+  if (self && self->isLink) {
+    DeleteSingleDirectory(form, shown, true);
+    return;
+  }
+  std::string dir;
+  std::vector<std::string> list(1);
+  int count = 0;
+  WalkTreeList(dir, list, count, ShowOnStatusLine(form));
+  if (count == 0 && form.File1.listCount() == 0) {
+    DeleteSingleDirectory(form, shown, false);
+    return;
+  }
+  const std::string question = shown + "\rand " + CountText(count) + " sub directories will be deleted!\rProceed ?";
+  if (ui().MsgBox(question, mb::kOkCancel | mb::kExclamation, {}) != mb::kOk) return;
+  const TreeLeft left = DeleteTree(list, count, ShowOnStatusLine(form));
+  form.Dir1->setPath(platform().CurDir());
+  form.Dir1->refresh();
+  if (left.any()) ShowWhatStayed(shown, left);
+}
+
+void popRENDir_Click(frmDovra& form) {
+  const std::string old = form.Dir1->path();
+  if (RefusedAsFileSystem(old, "rename")) return;
+  const std::string parent = ParentDirectory(old);
+  std::string prompt = "Please enter new directory name for\r" + old;
+  std::string answer;
+  for (;;) {
+    answer = ui().InputBox(prompt, "RENAME directory", LastField(old, "\\"));
+    if (FieldCount(answer, "\\") < 2) break;
+    prompt = "Please only last directory name!\r\r" + prompt;
+  }
+  if (answer.empty()) return;
+  MakeCurrent(parent);
+  const std::string renamed = Collapsed(parent + "\\" + answer);
+  Name(old, renamed);
+  platform().ChDir(renamed);
+  form.Dir1->setPath(renamed);
+  form.Dir1->refresh();
+}
+
+void mnuReadDirSize_Click(frmDovra& form) {
+  const std::string saved = form.lblStatus->caption();
+  std::string dir = form.Dir1->path();
+  std::vector<std::string> list(1);
+  int count = 0;
+  const int64_t total = WalkTree(dir, list, count, ShowOnStatusLine(form));
+  form.lblStatus->setCaption(saved);
+  ui().MsgBox(form.Dir1->path() + "\rand 'his' " + CountText(count) + " directories have a total size of " +
+                  GroupDigits(total) + " bytes !",
+              mb::kOkOnly | mb::kInformation, "Dovra - Directory information");
+}
+
+}  // namespace dovra

@@ -1,0 +1,62 @@
+#pragma once
+// The Directory menu and the tree's pop-up menu: add, delete, rename, copy and measure the
+// directory the tree shows. Each handler acts on the main window it is given.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/platform/programs.h"
+#include "core/walker.h"
+
+namespace dovra {
+
+class frmDovra;
+
+// The directory without its last name: the first k - 1 backslash-separated fields of the
+// k it has; a drive ("C:") gets its backslash. C:\WORK\OLD gives C:\WORK, C:\OLD gives C:\.
+std::string ParentDirectory(const std::string& dir);
+
+// A count as the platform's number-to-text writes it: one blank (the sign's place) in front
+// of a number that is not negative.
+std::string CountText(int64_t count);
+
+// What DeleteTree could not delete.
+struct TreeLeft {
+  std::string firstPath;  // the first file or directory that stayed, in the order of deletion
+  std::string reason;     // the platform's message about it
+  int64_t files = 0;      // files still in the tree (also hidden and system ones)
+  int directories = 0;    // directories still there, the start directory included
+  bool any() const { return !firstPath.empty(); }
+};
+
+// Deletes the files and then the directories of a walked tree (list[0] the start, 1..count
+// below it, each after the directories above it, as WalkTreeList gives them), from the last
+// index to the first, so each directory goes after all below it and the start directory
+// last. A directory's files go by the pattern "<dir>\*.*" when a normal file matches it
+// (then hidden and system files with them); a link is removed as a link. Before a directory
+// is removed the parent of list[0] is made current, if the current directory is that one.
+// `progress` is told each directory before its files go; it yields once per directory.
+// Throws nothing of the platform's: what stayed is handed back, counted afresh.
+TreeLeft DeleteTree(const std::vector<std::string>& list, int count, const WalkProgress& progress = {});
+
+// The message naming what stayed of `dir`.
+std::string TreeLeftText(const std::string& dir, const TreeLeft& left);
+
+// A drive root (C:\) is refused with a message saying Dovra does not `what` ("delete") a
+// whole drive; true when it was.
+bool RefusedAsDriveRoot(const std::string& dir, const std::string& what);
+
+// The message after xcopy32 ended in failure: the directory, where it went, and the
+// program's last error line (or its exit code when it wrote none).
+std::string CopyFailedText(const std::string& dir, const std::string& newDir, const ProgramExit& exit);
+
+// The handlers; the menu items call the pop-up items' ones.
+void popAddDir_Click(frmDovra& form);
+void popKillDir_Click(frmDovra& form);
+void popRENDir_Click(frmDovra& form);
+void popCopyDir_Click(frmDovra& form);
+void mnuCopyDir_Click(frmDovra& form);
+void mnuReadDirSize_Click(frmDovra& form);
+
+}  // namespace dovra

@@ -1,0 +1,472 @@
+// The directory commands on a drive table of temporary folders: add, delete, rename, copy
+// and measure the directory the tree shows, through the main window's menu items.
+
+#include "fileops/directory_commands.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "core/platform/dos_error.h"
+#include "core/platform/file_ops.h"
+#include "core/platform/programs.h"
+#include "dialogs/frm_select_fd.h"
+#include "fileops/fileops_commands.h"
+#include "mainwin/frm_dovra.h"
+#include "tests/support/dos_error_of.h"
+#include "tests/support/scratch_mounts.h"
+#include "tests/support/test_drives.h"
+#include "toolkit/dir_list_box.h"
+#include "toolkit/panel3d.h"
+#include "toolkit/picture_toolbar.h"
+
+namespace dovra {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TestDrives;
+
+constexpr int kOkCancelExclamation = mb::kOkCancel | mb::kExclamation;  // 49
+
+class DirectoryCommandsTest : public ::testing::Test {
+ protected:
+  void Open(const std::string& dir) {
+    t.dir(dir);
+    t.platform().ChDrive(dir[0]);
+    t.platform().ChDir(dir);
+    form = std::make_unique<frmDovra>();
+    InstallFileopsCommands(*form);
+    form->Form_Load();
+  }
+
+  std::vector<std::string> Subfolders() const { return VisibleSubfolders(form->Dir1->path()); }
+
+  TestDrives t;
+  std::unique_ptr<frmDovra> form;
+};
+
+TEST_F(DirectoryCommandsTest, MenuAndPopUpItemsAreEnabled) {
+  Open("C:\\WORK");
+  for (const char* item : {"mnuAddDir", "mnuKillDir", "mnuRenameDir", "mnuCopyDir", "mnuReadDirSize", "popAddDir",
+                           "popKillDir", "popRENDir", "popCopyDir"}) {
+    SCOPED_TRACE(item);
+    ASSERT_NE(form->menuItem(item), nullptr);
+    EXPECT_TRUE(form->menuItem(item)->isEnabled());
+  }
+}
+
+TEST_F(DirectoryCommandsTest, ParentDirectory) {
+  const struct {
+    const char* dir;
+    const char* parent;
+  } cases[] = {{"C:\\WORK\\OLD", "C:\\WORK"}, {"C:\\OLD", "C:\\"}, {"D:\\A\\B\\C", "D:\\A\\B"}};
+  for (const auto& c : cases) EXPECT_EQ(ParentDirectory(c.dir), c.parent) << c.dir;
+}
+
+// --- Add directory ---
+
+TEST_F(DirectoryCommandsTest, AddDirectoryMakesTheSubdirectoryAndKeepsTheShownOne) {
+  const struct {
+    const char* shown;
+    const char* answer;
+    const char* made;  // nullptr: nothing
+  } cases[] = {{"C:\\", "NEW", "C:\\NEW"}, {"C:\\WORK", "NEW", "C:\\WORK\\NEW"}, {"C:\\EMPTY", "", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    Open(c.shown);
+    t.ui().ExpectInputBox(std::string("Please enter new sub directory name for ") + c.shown, "", "", c.answer);
+    form->RunMenuItem("popAddDir");
+    t.ui().VerifyDone();
+    EXPECT_EQ(form->Dir1->path(), c.shown);
+    if (c.made) {
+      EXPECT_TRUE(fs::is_directory(t.host(c.made)));
+      EXPECT_EQ(form->Dir1->entryPath(form->Dir1->listCount() - 1), c.made) << "the tree shows it";
+    } else {
+      EXPECT_TRUE(Subfolders().empty());
+    }
+  }
+}
+
+// --- Delete directory ---
+
+TEST_F(DirectoryCommandsTest, DeleteDirectoryWithFilesAsksWithTheCountAndShowsTheParent) {
+  t.file("C:\\WORK\\OLD\\A.TXT");
+  t.file("C:\\WORK\\OLD\\.hidden");
+  Open("C:\\WORK\\OLD");
+  t.ui().ExpectMsgBox("C:\\WORK\\OLD\rand  0 sub directories will be deleted!\rProceed ?", kOkCancelExclamation, "",
+                      mb::kOk);
+  form->RunMenuItem("mnuKillDir");
+  t.ui().VerifyDone();
+  EXPECT_FALSE(t.exists("C:\\WORK\\OLD"));
+  EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+  EXPECT_EQ(t.platform().CurDir(), "C:\\WORK");
+  EXPECT_TRUE(Subfolders().empty());
+}
+
+TEST_F(DirectoryCommandsTest, DeleteEmptyDirectoryAsksCurrentDirectoryAndShowsTheParent) {
+  const struct {
+    const char* dir;
+    const char* parent;
+  } cases[] = {{"C:\\WORK\\OLD", "C:\\WORK"}, {"C:\\OLD", "C:\\"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dir);
+    Open(c.dir);
+    t.ui().ExpectMsgBox(std::string("Current directory \r") + c.dir + "\rwill be deleted!", kOkCancelExclamation, "",
+                        mb::kOk);
+    form->RunMenuItem("popKillDir");
+    t.ui().VerifyDone();
+    EXPECT_FALSE(t.exists(c.dir));
+    EXPECT_EQ(form->Dir1->path(), c.parent);
+  }
+}
+
+TEST_F(DirectoryCommandsTest, DeleteDirectoryCancelledLeavesEverything) {
+  t.file("C:\\WORK\\OLD\\SUB\\A.TXT");
+  Open("C:\\WORK\\OLD");
+  t.ui().ExpectMsgBox("C:\\WORK\\OLD\rand  1 sub directories will be deleted!\rProceed ?", kOkCancelExclamation, "",
+                      mb::kCancel);
+  form->RunMenuItem("mnuKillDir");
+  EXPECT_TRUE(t.exists("C:\\WORK\\OLD\\SUB\\A.TXT"));
+  EXPECT_EQ(form->Dir1->path(), "C:\\WORK\\OLD");
+}
+
+TEST_F(DirectoryCommandsTest, DeleteTreeGoesFromTheLastDirectoryToTheFirst) {
+  for (const char* f : {"C:\\A\\A.TXT", "C:\\A\\B\\B.TXT", "C:\\A\\B\\D\\D.TXT", "C:\\A\\C\\C.TXT"}) t.file(f);
+  t.platform().ChDir("C:\\A\\B\\D");
+  const std::vector<std::string> list{"C:\\A", "C:\\A\\B", "C:\\A\\B\\D", "C:\\A\\C"};
+  std::vector<std::string> order;
+  const TreeLeft left = DeleteTree(list, 3, [&](const std::string& dir) { order.push_back(dir); });
+  EXPECT_FALSE(left.any()) << left.firstPath << ": " << left.reason;
+  EXPECT_EQ(order, (std::vector<std::string>{"C:\\A\\C", "C:\\A\\B\\D", "C:\\A\\B", "C:\\A"}));
+  EXPECT_FALSE(t.exists("C:\\A"));
+  EXPECT_EQ(t.platform().CurDir(), "C:\\") << "the current directory was inside: the parent became current";
+  EXPECT_GE(t.ui().yields(), 4);
+}
+
+TEST_F(DirectoryCommandsTest, DeleteDirectoryOfADriveRootIsRefusedBeforeAnyWalk) {
+  t.file("C:\\KEEP.TXT");
+  t.file("C:\\WORK\\KEEP.TXT");
+  Open("C:\\");
+  const int yieldsBefore = t.ui().yields();
+  t.ui().ExpectMsgBox("C:\\ is the root of drive C: Dovra does not delete a whole drive.",
+                      mb::kOkOnly | mb::kExclamation, "", mb::kOk);
+  form->RunMenuItem("mnuKillDir");
+  t.ui().VerifyDone();
+  EXPECT_EQ(t.ui().yields(), yieldsBefore) << "nothing was walked";
+  EXPECT_TRUE(t.exists("C:\\KEEP.TXT"));
+  EXPECT_TRUE(t.exists("C:\\WORK\\KEEP.TXT"));
+}
+
+TEST_F(DirectoryCommandsTest, DeleteDirectoryRemovesLinksAsLinksAndNothingTheyPointTo) {
+  testing::TempDir outside;
+  testing::WriteHostFile(outside.path() + "/folder/PRECIOUS.TXT", "keep");
+  testing::WriteHostFile(outside.path() + "/FILE.TXT", "keep");
+  t.file("C:\\WORK\\OLD\\A.TXT");
+  t.dir("C:\\WORK\\OLD\\SUB");
+  ASSERT_EQ(symlink((outside.path() + "/folder").c_str(), t.host("C:\\WORK\\OLD\\SUB\\TOFOLDER").c_str()), 0);
+  ASSERT_EQ(symlink((outside.path() + "/FILE.TXT").c_str(), t.host("C:\\WORK\\OLD\\TOFILE").c_str()), 0);
+  ASSERT_EQ(symlink((outside.path() + "/folder").c_str(), t.host("C:\\WORK\\LINKED").c_str()), 0);
+
+  Open("C:\\WORK\\OLD");
+  t.ui().ExpectMsgBox("C:\\WORK\\OLD\rand  1 sub directories will be deleted!\rProceed ?", kOkCancelExclamation, "",
+                      mb::kOk);
+  form->RunMenuItem("mnuKillDir");
+  t.ui().VerifyDone();
+  EXPECT_FALSE(t.exists("C:\\WORK\\OLD"));
+
+  // The shown directory itself a link: the link goes, not what it points to.
+  form->Dir1->setPath("C:\\WORK\\LINKED");
+  ASSERT_EQ(form->Dir1->path(), "C:\\WORK\\LINKED");
+  t.ui().ExpectMsgBox("Current directory \rC:\\WORK\\LINKED\rwill be deleted!", kOkCancelExclamation, "", mb::kOk);
+  form->RunMenuItem("mnuKillDir");
+  t.ui().VerifyDone();
+  EXPECT_FALSE(fs::is_symlink(t.host("C:\\WORK\\LINKED")));
+  EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+
+  EXPECT_EQ(testing::ReadHostFile(outside.path() + "/folder/PRECIOUS.TXT"), "keep");
+  EXPECT_EQ(testing::ReadHostFile(outside.path() + "/FILE.TXT"), "keep");
+}
+
+TEST_F(DirectoryCommandsTest, APartlyDeletedTreeNamesTheFirstPathThatStayedAndWhatIsLeft) {
+  t.file("C:\\WORK\\OLD\\A.TXT");
+  t.file("C:\\WORK\\OLD\\GONE\\B.TXT");
+  t.file("C:\\WORK\\OLD\\SUB\\RO.TXT");
+  t.file("C:\\WORK\\OLD\\SUB\\OTHER.TXT");
+  ASSERT_EQ(chmod(t.host("C:\\WORK\\OLD\\SUB\\RO.TXT").c_str(), 0444), 0);
+  const std::string reason = testing::DosErrorOf([] { KillMatching("C:\\WORK\\OLD\\SUB\\*.*"); }).message;
+  ASSERT_FALSE(reason.empty());
+
+  Open("C:\\WORK\\OLD");
+  t.ui().ExpectMsgBox("C:\\WORK\\OLD\rand  2 sub directories will be deleted!\rProceed ?", kOkCancelExclamation, "",
+                      mb::kOk);
+  t.ui().ExpectMsgBox("C:\\WORK\\OLD could not be deleted completely.\rThe first that stayed: "
+                      "C:\\WORK\\OLD\\SUB\\RO.TXT\r(" + reason + ")\rStill there: 2 file(s) and 2 directories.",
+                      mb::kOkOnly | mb::kExclamation, "Delete directory", mb::kOk);
+  form->RunMenuItem("mnuKillDir");
+  t.ui().VerifyDone();
+  EXPECT_FALSE(t.exists("C:\\WORK\\OLD\\A.TXT"));
+  EXPECT_FALSE(t.exists("C:\\WORK\\OLD\\GONE"));
+  EXPECT_TRUE(t.exists("C:\\WORK\\OLD\\SUB\\RO.TXT"));
+  EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+  EXPECT_EQ(Subfolders(), std::vector<std::string>{"OLD"}) << "the tree shows what is left";
+}
+
+TEST_F(DirectoryCommandsTest, ADirectoryHoldingOnlyHiddenFilesStaysWithAMessage) {
+  t.file("C:\\WORK\\OLD\\.secret");
+  Open("C:\\WORK\\OLD");
+  t.ui().ExpectMsgBox("Current directory \rC:\\WORK\\OLD\rwill be deleted!", kOkCancelExclamation, "", mb::kOk);
+  const std::string reason = testing::DosErrorOf([] { RmDir("C:\\WORK\\OLD"); }).message;
+  t.ui().ExpectMsgBox("C:\\WORK\\OLD could not be deleted completely.\rThe first that stayed: C:\\WORK\\OLD\\.secret\r(" +
+                          reason + ")\rStill there: 1 file(s) and 1 directories.",
+                      mb::kOkOnly | mb::kExclamation, "Delete directory", mb::kOk);
+  form->RunMenuItem("mnuKillDir");
+  t.ui().VerifyDone();
+  EXPECT_TRUE(t.exists("C:\\WORK\\OLD\\.secret"));
+  EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+}
+
+TEST_F(DirectoryCommandsTest, DeleteDirectoryNeverEntersAMountInside) {
+  t.file("C:\\WORK\\OLD\\A.TXT");
+  testing::ScratchMount mounted;
+  if (!mounted.MountTmpfs(t.host("C:\\WORK\\OLD\\MNT"), "size=1m")) GTEST_SKIP() << mounted.reason();
+  testing::WriteHostFile(t.host("C:\\WORK\\OLD\\MNT") + "/OTHER.TXT", "another file system");
+  Open("C:\\WORK\\OLD");
+  t.ui().ExpectMsgBox("C:\\WORK\\OLD\rand  0 sub directories will be deleted!\rProceed ?", kOkCancelExclamation, "",
+                      mb::kOk);
+  const std::string reason = testing::DosErrorOf([] { RmDir("C:\\WORK\\OLD"); }).message;
+  t.ui().ExpectMsgBox("C:\\WORK\\OLD could not be deleted completely.\rThe first that stayed: C:\\WORK\\OLD\\MNT\r(" +
+                          reason + ")\rStill there: 0 file(s) and 1 directories.",
+                      mb::kOkOnly | mb::kExclamation, "Delete directory", mb::kOk);
+  form->RunMenuItem("mnuKillDir");
+  t.ui().VerifyDone();
+  EXPECT_EQ(testing::ReadHostFile(t.host("C:\\WORK\\OLD\\MNT") + "/OTHER.TXT"), "another file system");
+
+  // The mount point itself shown: refused, as a drive root is.
+  form->Dir1->setPath("C:\\WORK\\OLD\\MNT");
+  t.ui().ExpectMsgBox("C:\\WORK\\OLD\\MNT is where another file system is mounted: Dovra does not delete it.",
+                      mb::kOkOnly | mb::kExclamation, "", mb::kOk);
+  form->RunMenuItem("mnuKillDir");
+  t.ui().VerifyDone();
+  EXPECT_TRUE(t.exists("C:\\WORK\\OLD\\MNT\\OTHER.TXT"));
+}
+
+// --- Rename directory ---
+
+TEST_F(DirectoryCommandsTest, RenameDirectoryTakesOnlyALastName) {
+  const std::string prompt = "Please enter new directory name for\rC:\\WORK\\OLD";
+  const std::string warning = "Please only last directory name!\r\r";
+  struct Case {
+    const char* name;
+    std::vector<std::string> answers;
+  };
+  const Case cases[] = {
+      {"NEW", {"NEW"}},
+      {"SUB\\NEW refused, \\NEW accepted", {"SUB\\NEW", "\\NEW"}},
+      {"two refusals grow the warning twice", {"A\\B", "C\\D\\E", "NEW"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    t.file("C:\\WORK\\OLD\\A.TXT");
+    Open("C:\\WORK\\OLD");
+    std::string shown = prompt;
+    for (const std::string& answer : c.answers) {
+      t.ui().ExpectInputBox(shown, "RENAME directory", "OLD", answer);
+      shown = warning + shown;
+    }
+    form->RunMenuItem("mnuRenameDir");
+    t.ui().VerifyDone();
+    EXPECT_TRUE(t.exists("C:\\WORK\\NEW\\A.TXT"));
+    EXPECT_FALSE(t.exists("C:\\WORK\\OLD"));
+    EXPECT_EQ(form->Dir1->path(), "C:\\WORK\\NEW");
+    EXPECT_EQ(t.platform().CurDir(), "C:\\WORK\\NEW");
+    fs::rename(t.host("C:\\WORK\\NEW"), t.host("C:\\WORK\\OLD"));
+  }
+}
+
+TEST_F(DirectoryCommandsTest, RenameDirectoryCancelledChangesNothing) {
+  Open("C:\\WORK\\OLD");
+  t.ui().ExpectInputBox("Please enter new directory name for\rC:\\WORK\\OLD", "RENAME directory", "OLD", "");
+  form->RunMenuItem("popRENDir");
+  t.ui().VerifyDone();
+  EXPECT_TRUE(t.exists("C:\\WORK\\OLD"));
+  EXPECT_EQ(form->Dir1->path(), "C:\\WORK\\OLD");
+  EXPECT_EQ(t.platform().CurDir(), "C:\\WORK\\OLD");
+}
+
+TEST_F(DirectoryCommandsTest, RenameOntoAnExistingDirectoryShowsThePlatformsMessage) {
+  t.file("C:\\WORK\\OLD\\A.TXT");
+  t.file("C:\\WORK\\NEW\\B.TXT");
+  Open("C:\\WORK\\OLD");
+  t.ui().ExpectInputBox("Please enter new directory name for\rC:\\WORK\\OLD", "RENAME directory", "OLD", "NEW");
+  const std::string refusal = testing::DosErrorOf([] { Name("C:\\WORK\\OLD", "C:\\WORK\\NEW"); }).message;
+  ASSERT_FALSE(refusal.empty());
+  t.ui().ExpectMsgBox(refusal, mb::kCritical, "", mb::kOk);
+  form->RunMenuItem("popRENDir");
+  t.ui().VerifyDone();
+  EXPECT_TRUE(t.exists("C:\\WORK\\OLD\\A.TXT"));
+  EXPECT_TRUE(t.exists("C:\\WORK\\NEW\\B.TXT"));
+}
+
+// --- Copy directory ---
+
+class CopyDirectoryTest : public DirectoryCommandsTest {
+ protected:
+  // The selector answers with `target`, or Cancel when it is empty.
+  void Choose(const std::string& target) {
+    t.ui().ExpectModal("frmSelectFD", [this, target](ModalForm& f) {
+      auto& s = dynamic_cast<frmSelectFD&>(f);
+      EXPECT_EQ(s.windowTitle().toStdString(), "COPY Directory ");
+      if (target.empty()) {
+        s.cmdCancel_Click();
+        return;
+      }
+      t.dir(target);
+      s.Dir1->setPath(target);
+      s.cmdOk_Click();
+    });
+  }
+  QColor StatusColour() const { return form->lblStatus->palette().color(QPalette::WindowText); }
+};
+
+TEST_F(CopyDirectoryTest, StartsXcopy32HiddenWithTheRedStatusText) {
+  t.file("C:\\DATA\\A.TXT");
+  t.file("C:\\DATA\\SUB\\B.TXT");
+  Open("C:\\DATA");
+  const QColor normal = StatusColour();
+  Choose("E:\\SAVE");
+  form->RunMenuItem("mnuCopyDir");
+  t.ui().VerifyDone();
+  EXPECT_TRUE(fs::is_directory(t.host("E:\\SAVE\\DATA")));
+  ASSERT_EQ(t.starter().started.size(), 1u);
+  const auto& started = t.starter().started.front();
+  EXPECT_EQ(started.windowStyle, kWindowHidden);
+  EXPECT_EQ(started.command.argv,
+            TranslateCommandLine(t.platform(), "xcopy32 C:\\DATA\\*.*  E:\\SAVE\\DATA /s/e  ").argv);
+  EXPECT_EQ(started.command.argv, (std::vector<std::string>{"rsync", "-rt", "--", t.host("C:\\DATA") + "/",
+                                                            t.host("E:\\SAVE\\DATA")}));
+  EXPECT_EQ(form->lblStatus->caption(),
+            "Copying C:\\DATA\\*.*   to E:\\SAVE\\DATA       (including subdirectories)");
+  EXPECT_EQ(StatusColour(), QColor(128, 0, 0));
+  EXPECT_FALSE(t.ui().busy());
+  EXPECT_EQ(form->Dir1->path(), "C:\\DATA");
+  EXPECT_TRUE(form->Toolbar1->pressed(2)) << "the button of drive C";
+
+  t.starter().FinishAll(ProgramExit{0, ""});
+  EXPECT_EQ(StatusColour(), QColor(128, 0, 0)) << "a copy that succeeds changes nothing shown";
+  EXPECT_NE(StatusColour(), normal);
+}
+
+TEST_F(CopyDirectoryTest, ACopyEndingInFailureNamesTheDirectoryAndTheLastErrorLine) {
+  t.file("C:\\DATA\\A.TXT");
+  Open("C:\\DATA");
+  const std::string status = form->lblStatus->caption();
+  const QColor normal = StatusColour();
+  Choose("E:\\SAVE");
+  form->RunMenuItem("popCopyDir");
+  const struct {
+    ProgramExit exit;
+    const char* text;
+  } cases[] = {
+      {{23, "rsync: write failed on \"x\": No space left on device (28)"},
+       "Copying C:\\DATA to E:\\SAVE\\DATA failed:\rrsync: write failed on \"x\": No space left on device (28)"},
+      {{11, ""}, "Copying C:\\DATA to E:\\SAVE\\DATA failed:\rthe copy program ended with code 11"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CopyFailedText("C:\\DATA", "E:\\SAVE\\DATA", c.exit), c.text);
+  t.ui().ExpectMsgBox(cases[0].text, mb::kOkOnly | mb::kCritical, "Copy directory", mb::kOk);
+  t.starter().FinishAll(cases[0].exit);
+  t.ui().VerifyDone();
+  EXPECT_EQ(form->lblStatus->caption(), status) << "the copying text does not stay after a failure";
+  EXPECT_EQ(StatusColour(), normal);
+}
+
+TEST_F(CopyDirectoryTest, AnExistingTargetIsCopiedOntoOnlyAfterYes) {
+  t.file("C:\\DATA\\A.TXT");
+  t.file("E:\\SAVE\\DATA\\OLD.TXT");
+  const std::string question =
+      "E:\\SAVE\\DATA already exists ! Existing files will be overwritten without warning!\rDo you want to proceed ?";
+  Open("C:\\DATA");
+  Choose("E:\\SAVE");
+  t.ui().ExpectMsgBox(question, 20, "Copy directory", mb::kNo);
+  t.ui().ExpectMsgBox("Dovra recommands to use BACK UP command !", 64, "Copy directory", mb::kOk);
+  form->RunMenuItem("mnuCopyDir");
+  t.ui().VerifyDone();
+  EXPECT_TRUE(t.starter().started.empty());
+  EXPECT_NE(form->lblStatus->caption().find("file(s)"), std::string::npos) << "the status line untouched";
+
+  Choose("E:\\SAVE");
+  t.ui().ExpectMsgBox(question, 20, "Copy directory", mb::kYes);
+  form->RunMenuItem("mnuCopyDir");
+  t.ui().VerifyDone();
+  EXPECT_EQ(t.starter().started.size(), 1u);
+  EXPECT_TRUE(t.exists("E:\\SAVE\\DATA\\OLD.TXT"));
+}
+
+TEST_F(CopyDirectoryTest, IntoItselfOrBelowItselfIsRefusedBeforeAnythingStarts) {
+  t.file("C:\\DATA\\A.TXT");
+  t.dir("C:\\DATA\\SUB");
+  t.dir("C:\\DATA2");
+  const struct {
+    const char* target;
+    bool refused;
+  } cases[] = {{"C:\\DATA\\SUB", true}, {"C:\\DATA", true}, {"C:\\DATA\\SUB\\DEEP", true}, {"C:\\DATA2", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    Open("C:\\DATA");
+    t.starter().started.clear();
+    Choose(c.target);
+    if (c.refused) {
+      t.ui().ExpectMsgBox(std::string("C:\\DATA cannot be copied into itself: ") + c.target + " lies in C:\\DATA.",
+                          mb::kOkOnly | mb::kExclamation, "Copy directory", mb::kOk);
+    }
+    form->RunMenuItem("mnuCopyDir");
+    t.ui().VerifyDone();
+    EXPECT_EQ(t.starter().started.empty(), c.refused);
+    EXPECT_EQ(t.exists(std::string(c.target) + "\\DATA"), !c.refused);
+  }
+}
+
+TEST_F(CopyDirectoryTest, CancelInTheSelectorOrADriveRootStartsNothing) {
+  t.file("C:\\DATA\\A.TXT");
+  Open("C:\\DATA");
+  Choose("");
+  form->RunMenuItem("mnuCopyDir");
+  t.ui().VerifyDone();
+  Open("C:\\");
+  t.ui().ExpectMsgBox("C:\\ is the root of drive C: Dovra does not copy a whole drive.", mb::kOkOnly | mb::kExclamation,
+                      "", mb::kOk);
+  form->RunMenuItem("popCopyDir");
+  t.ui().VerifyDone();
+  EXPECT_TRUE(t.starter().started.empty());
+}
+
+// --- Read directory size ---
+
+TEST_F(DirectoryCommandsTest, ReadDirectorySizeCountsDirectoriesBelowAndAllBytes) {
+  struct Case {
+    const char* dir;
+    std::vector<std::pair<std::string, size_t>> files;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"C:\\FLAT", {{"A.TXT", 1000}, {"B.TXT", 234}}, "C:\\FLAT\rand 'his'  0 directories have a total size of 1 234 bytes !"},
+      {"C:\\DEEP",
+       {{"A.TXT", 1}, {"X\\B.TXT", 10}, {"X\\Y\\C.TXT", 100}, {"Z\\.hidden", 1000000}},
+       "C:\\DEEP\rand 'his'  3 directories have a total size of 1 000 111 bytes !"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dir);
+    for (const auto& [name, size] : c.files) t.file(std::string(c.dir) + "\\" + name, std::string(size, 'x'));
+    Open(c.dir);
+    const std::string status = form->lblStatus->caption();
+    t.ui().ExpectMsgBox(c.text, mb::kOkOnly | mb::kInformation, "Dovra - Directory information", mb::kOk);
+    form->RunMenuItem("mnuReadDirSize");
+    t.ui().VerifyDone();
+    EXPECT_EQ(form->lblStatus->caption(), status);
+  }
+}
+
+}  // namespace
+}  // namespace dovra

@@ -1,0 +1,388 @@
+// The file viewer and the editor command: the text of a file as the panes show it, the
+// pane sums, and the viewer window and Edit driven through the main window's menu items.
+
+#include "fileops/frm_view_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "core/platform/file_ops.h"
+#include "fileops/fileops_commands.h"
+#include "fileops/view_file_logic.h"
+#include "mainwin/frm_dovra.h"
+#include "tests/support/dos_error_of.h"
+#include "tests/support/test_drives.h"
+#include "toolkit/dir_list_box.h"
+#include "toolkit/list_box.h"
+
+namespace dovra {
+namespace {
+
+using testing::TestDrives;
+
+// --- The text of a file ---
+
+TEST(DecodeText, Utf8StaysAndAnythingElseIsTheWesternCodePage) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string shown;
+  } cases[] = {
+      {"plain ASCII", "Letter 1\tok", "Letter 1\tok"},
+      {"UTF-8", "Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC", "Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC"},
+      {"code page 1252", "Gr\xF6\xDF" "e \x80 \x93quoted\x94", "Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC \xE2\x80\x9Cquoted\xE2\x80\x9D"},
+      {"one bad byte among UTF-8 makes it all 1252", "\xC3\xA9 \xE9 x", "\xC3\x83\xC2\xA9 \xC3\xA9 x"},
+      {"byte-order mark dropped", "\xEF\xBB\xBFtext", "text"},
+      {"a sequence cut at the end is UTF-8 cut short", "ab\xE2\x82", "ab"},
+      {"an overlong form is no UTF-8", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
+      {"a surrogate is no UTF-8", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(DecodeText(c.bytes), c.shown);
+  }
+}
+
+class ReadTextFileTest : public ::testing::Test {
+ protected:
+  TestDrives t;
+};
+
+TEST_F(ReadTextFileTest, LinesEachAfterALineBreakAndNoneAfterTheLast) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      {"three lines A, B, C", "A\r\nB\r\nC\r\n", "\r\nA\r\nB\r\nC"},
+      {"no line break at the end", "A\r\nB", "\r\nA\r\nB"},
+      {"LF and lone CR", "A\nB\rC", "\r\nA\r\nB\r\nC"},
+      {"empty lines kept", "A\n\n\r\n\rB", "\r\nA\r\n\r\n\r\n\r\nB"},
+      {"one empty line", "\r\n", "\r\n"},
+      {"empty file", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    t.file("C:\\T.TXT", c.bytes);
+    std::string text;
+    ReadTextFile("C:\\T.TXT", text);
+    EXPECT_EQ(text, c.text);
+  }
+  std::string text = "kept";
+  ReadTextFile("C:\\T.TXT", text);
+  EXPECT_EQ(text, "kept") << "the lines are appended";
+}
+
+TEST_F(ReadTextFileTest, ALongFileShowsItsBeginningAndSaysItWasCut) {
+  t.file("C:\\LONG.TXT", "line 1\r\nline 2\r\nline 3\r\n");
+  std::string text;
+  ReadTextFile("C:\\LONG.TXT", text, 10);
+  EXPECT_EQ(text, "\r\nline 1\r\nli\r\n" + CutNotice(24, 10));
+  EXPECT_EQ(CutNotice(20000000, kViewCapBytes), "[... cut here: the file holds 20 000 000 bytes, the first 16 777 216 are shown]");
+}
+
+TEST_F(ReadTextFileTest, FilesThatAreNoTextNeverHang) {
+  std::string binary;
+  for (int i = 0; i < 256; ++i) binary += static_cast<char>(i);
+  t.file("C:\\BIN.DAT", binary + binary);
+  std::string text;
+  ReadTextFile("C:\\BIN.DAT", text);
+  EXPECT_FALSE(text.empty());
+
+  ASSERT_EQ(mkfifo(t.host("C:\\PIPE").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", t.host("C:\\ZERO").c_str()), 0);
+  t.dir("C:\\FOLDER");
+  const struct {
+    const char* path;
+    int number;
+  } cases[] = {{"C:\\GONE.TXT", 53}, {"C:\\PIPE", 75}, {"C:\\ZERO", 75}, {"C:\\FOLDER", 75}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string none;
+    EXPECT_EQ(testing::DosErrorNumberOf([&] { ReadTextFile(c.path, none); }), c.number);
+    EXPECT_EQ(none, "");
+  }
+}
+
+// --- Pane sums ---
+
+TEST(LayoutPanes, OneAndTwoPanes) {
+  const PaneLayout design = DesignPanes();
+  struct Case {
+    const char* name;
+    int width, height;
+    bool two;
+    TwipRect text1, text2;
+    int button3Left, button1Left;
+  };
+  const Case cases[] = {
+      {"one pane at the design size", 8244, 5688, false, {24, 444, 8144, 4916}, design.Text2, 7772, 5520},
+      {"two panes, odd width", 8245, 5688, true, {24, 444, 4022, 4916}, {4042, 432, 3992, 4916}, 3650, 4394},
+      {"a tiny window", 50, 300, true, {24, 444, 0, 0}, {20, 432, 0, 0}, -372, 372},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PaneLayout l = LayoutPanes(design, c.width, c.height, c.two);
+    EXPECT_EQ(l.Text1, c.text1);
+    EXPECT_EQ(l.Text2, c.text2);
+    EXPECT_EQ(l.button3Left, c.button3Left);
+    EXPECT_EQ(l.button1Left, c.button1Left);
+  }
+}
+
+// --- The viewer and Edit through the main window ---
+
+class ViewerTest : public ::testing::Test {
+ protected:
+  void Open(const std::string& dir) {
+    t.dir(dir);
+    t.platform().ChDrive(dir[0]);
+    t.platform().ChDir(dir);
+    form = std::make_unique<frmDovra>();
+    InstallFileopsCommands(*form);
+    form->Form_Load();
+    form->cmdSort->click();  // by name: the first selected is the first by name
+  }
+  void TearDown() override {
+    if (frmViewFile* v = frmViewFile::Loaded()) delete v;
+  }
+
+  void Select(const std::string& name) {
+    for (size_t i = 0; i < form->FileNames.size(); ++i) {
+      if (form->FileNames[i] == name) form->List1->setSelected(static_cast<int>(i), true);
+    }
+  }
+
+  // Lets the viewer's settled reading happen; false when `done` did not come true in time.
+  static bool Settle(const std::function<bool()>& done) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+      if (waited.elapsed() > 5000) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+  }
+
+  static void Idle(int milliseconds) {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+
+  static std::string Shown(const QPlainTextEdit* pane) { return pane->toPlainText().toStdString(); }
+
+  TestDrives t;
+  std::unique_ptr<frmDovra> form;
+};
+
+TEST_F(ViewerTest, ViewAndEditWithoutSelectionSayNoFileSelected) {
+  t.file("C:\\WORK\\A.TXT");
+  Open("C:\\WORK");
+  for (const char* item : {"mnuView", "mnuEdit"}) {
+    SCOPED_TRACE(item);
+    EXPECT_TRUE(form->menuItem(item)->isEnabled());
+    t.ui().ExpectMsgBox("No file selected!", mb::kOkOnly, "", mb::kOk);
+    form->RunMenuItem(item);
+    t.ui().VerifyDone();
+  }
+  EXPECT_EQ(frmViewFile::Loaded(), nullptr);
+  EXPECT_TRUE(t.starter().started.empty());
+}
+
+TEST_F(ViewerTest, ViewShowsTheFirstSelectedFileWithTheLeadingEmptyLine) {
+  const struct {
+    const char* dir;
+    const char* tag;
+  } cases[] = {{"C:\\WORK", "C:\\WORK\\ABC.TXT"}, {"C:\\", "C:\\\\ABC.TXT"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dir);
+    t.file(std::string(c.dir) + "\\ABC.TXT", "A\r\nB\r\nC\r\n");
+    t.file(std::string(c.dir) + "\\ZZZ.TXT", "other");
+    Open(c.dir);
+    Select("ABC.TXT");
+    Select("ZZZ.TXT");
+    form->RunMenuItem("mnuView");
+    frmViewFile* viewer = frmViewFile::Loaded();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->Tag, c.tag);
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_FALSE(viewer->isModal());
+    EXPECT_EQ(viewer->windowTitle(), "View file(s)");
+    ASSERT_TRUE(Settle([&] { return viewer->readings() > 0; }));
+    EXPECT_EQ(Shown(viewer->Text1), "\nA\nB\nC");
+    EXPECT_TRUE(viewer->Text2->isHidden());
+    EXPECT_TRUE(viewer->SSCommand1[1]->isHidden());
+    delete viewer;
+  }
+}
+
+TEST_F(ViewerTest, OneViewerAtATimeAndAFurtherViewShowsTheNewFileAtOnce) {
+  t.file("C:\\WORK\\ONE.TXT", "one");
+  t.file("C:\\WORK\\TWO.TXT", "two");
+  Open("C:\\WORK");
+  Select("ONE.TXT");
+  form->RunMenuItem("mnuView");
+  frmViewFile* viewer = frmViewFile::Loaded();
+  ASSERT_TRUE(Settle([&] { return Shown(viewer->Text1) == "\none"; }));
+  form->List1->setSelected(0, false);
+  form->List1->setSelected(1, false);
+  Select("TWO.TXT");
+  form->RunMenuItem("mnuView");
+  EXPECT_EQ(frmViewFile::Loaded(), viewer);
+  EXPECT_EQ(Shown(viewer->Text1), "\ntwo");
+}
+
+TEST_F(ViewerTest, TheFileIsReadAgainOnResizeAndRestoreButNeverPerPaint) {
+  t.file("C:\\WORK\\LOG.TXT", "first");
+  Open("C:\\WORK");
+  Select("LOG.TXT");
+  form->RunMenuItem("mnuView");
+  frmViewFile* viewer = frmViewFile::Loaded();
+  ASSERT_TRUE(Settle([&] { return viewer->readings() > 0; }));
+  Idle(400);  // past any reading the showing has scheduled
+  const int readings = viewer->readings();
+
+  t.file("C:\\WORK\\LOG.TXT", "second");
+  viewer->Text1->setPlainText("typed by the user");
+  for (int i = 0; i < 50; ++i) {
+    viewer->repaint();
+    viewer->update();
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(viewer->readings(), readings) << "painting reads nothing";
+  EXPECT_EQ(Shown(viewer->Text1), "typed by the user");
+
+  viewer->resize(viewer->width() + 40, viewer->height() + 30);
+  ASSERT_TRUE(Settle([&] { return Shown(viewer->Text1) == "\nsecond"; }));
+  EXPECT_EQ(viewer->readings(), readings + 1) << "a resize reads once";
+
+  t.file("C:\\WORK\\LOG.TXT", "third");
+  viewer->setWindowState(Qt::WindowMinimized);
+  viewer->setWindowState(Qt::WindowNoState);
+  EXPECT_TRUE(Settle([&] { return Shown(viewer->Text1) == "\nthird"; })) << "restored";
+}
+
+TEST_F(ViewerTest, AFileThatVanishedOrIsAPipeShowsWhyInThePane) {
+  t.file("C:\\WORK\\GONE.TXT", "soon gone");
+  t.file("C:\\WORK\\PIPE", "a file for now");
+  Open("C:\\WORK");
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } cases[] = {
+      {"GONE.TXT", [&] { std::filesystem::remove(t.host("C:\\WORK\\GONE.TXT")); }},
+      {"PIPE", [&] {
+         std::filesystem::remove(t.host("C:\\WORK\\PIPE"));
+         ASSERT_EQ(mkfifo(t.host("C:\\WORK\\PIPE").c_str(), 0600), 0);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    form->Dir1_Change();
+    Select(c.name);
+    c.change();
+    const std::string path = std::string("C:\\WORK\\") + c.name;
+    std::string reason = testing::DosErrorOf([&] {
+                           std::string text;
+                           ReadTextFile(path, text);
+                         }).message;
+    ASSERT_FALSE(reason.empty());
+    std::replace(reason.begin(), reason.end(), '\r', '\n');
+    form->RunMenuItem("mnuView");
+    frmViewFile* viewer = frmViewFile::Loaded();
+    ASSERT_TRUE(Settle([&] { return Shown(viewer->Text1) == reason; })) << Shown(viewer->Text1) << " / " << reason;
+    delete viewer;
+  }
+}
+
+TEST_F(ViewerTest, TwoPanesWithTheRightOpenDialogFollowingAtOnce) {
+  t.file("C:\\WORK\\LEFT.TXT", "left");
+  t.file("C:\\WORK\\RIGHT.TXT", "right 1\nright 2");
+  Open("C:\\WORK");
+  Select("LEFT.TXT");
+  form->RunMenuItem("mnuView");
+  frmViewFile* viewer = frmViewFile::Loaded();
+
+  t.ui().ExpectOpenDialog("");
+  viewer->SSCommand1[3]->click();
+  t.ui().VerifyDone();
+  EXPECT_FALSE(viewer->Text2->isHidden());
+  EXPECT_FALSE(viewer->SSCommand1[1]->isHidden());
+  EXPECT_EQ(Shown(viewer->Text2), "") << "the dialog was cancelled";
+  EXPECT_GT(viewer->Text2->x(), viewer->Text1->x() + viewer->Text1->width() - 2) << "side by side";
+  EXPECT_TRUE(viewer->Text2->isReadOnly());
+  EXPECT_FALSE(viewer->Text1->isReadOnly());
+
+  t.ui().ExpectOpenDialog("C:\\WORK\\RIGHT.TXT");
+  viewer->SSCommand1[1]->click();
+  t.ui().VerifyDone();
+  EXPECT_EQ(Shown(viewer->Text2), "\nright 1\nright 2");
+
+  viewer->SSCommand1[3]->click();
+  EXPECT_TRUE(viewer->Text2->isHidden());
+  EXPECT_TRUE(viewer->SSCommand1[1]->isHidden());
+
+  t.ui().ExpectOpenDialog("C:\\WORK\\RIGHT.TXT");
+  viewer->SSCommand1[0]->click();
+  t.ui().VerifyDone();
+  EXPECT_EQ(Shown(viewer->Text1), "\nright 1\nright 2");
+
+  t.ui().ExpectOpenDialog("C:\\WORK\\MISSING.TXT");
+  const std::string missing = testing::DosErrorOf([] {
+                                std::string text;
+                                ReadTextFile("C:\\WORK\\MISSING.TXT", text);
+                              }).message;
+  t.ui().ExpectMsgBox(missing, mb::kCritical, "", mb::kOk);
+  viewer->SSCommand1[0]->click();
+  t.ui().VerifyDone();
+
+  viewer->SSCommand1[2]->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(frmViewFile::Loaded(), nullptr);
+}
+
+// A stand-in for the desktop's text editor, found on PATH.
+class FakeEditor {
+ public:
+  FakeEditor() : oldPath_(std::getenv("PATH") ? std::getenv("PATH") : "") {
+    testing::WriteHostFile(dir_.path() + "/mousepad", "#!/bin/sh\n");
+    chmod((dir_.path() + "/mousepad").c_str(), 0755);
+    setenv("PATH", (dir_.path() + ":" + oldPath_).c_str(), 1);
+  }
+  ~FakeEditor() { setenv("PATH", oldPath_.c_str(), 1); }
+
+ private:
+  testing::TempDir dir_;
+  std::string oldPath_;
+};
+
+TEST_F(ViewerTest, EditOpensTheFirstOfThreeFilesAndAPathWithBlanksStaysOneArgument) {
+  FakeEditor editor;
+  t.file("C:\\MY LETTERS\\A letter to Ann.txt");
+  t.file("C:\\MY LETTERS\\B.TXT");
+  t.file("C:\\MY LETTERS\\C.TXT");
+  Open("C:\\MY LETTERS");
+  for (const char* name : {"A letter to Ann.txt", "B.TXT", "C.TXT"}) Select(name);
+  form->RunMenuItem("mnuEdit");
+  ASSERT_EQ(t.starter().started.size(), 1u);
+  const auto& started = t.starter().started.front();
+  EXPECT_EQ(started.windowStyle, kWindowNormal);
+  ASSERT_EQ(started.command.argv.size(), 2u);
+  EXPECT_EQ(started.command.argv[1], t.host("C:\\MY LETTERS\\A letter to Ann.txt"));
+}
+
+}  // namespace
+}  // namespace dovra
