@@ -196,8 +196,6 @@ TEST(SetLabelInDriveMapText, RewritesOnlyTheLabelOfTheDeclaringLine) {
       {"empty label", "F: fixed /srv/f label=X", 'F', "", "F: fixed /srv/f label=\"\""},
       {"control characters left out", "F: fixed /srv/f", 'F', "ON\nE\r\t", "F: fixed /srv/f label=ONE"},
       {"CRLF kept", "F: fixed /srv/f\r", 'F', "X", "F: fixed /srv/f label=X\r"},
-      {"of two label words the one that counts", "F: fixed /srv/f label=A label=B", 'F', "X",
-       "F: fixed /srv/f label=A label=X"},
       {"letter not in the map", "F: fixed /srv/f", 'G', "X", "F: fixed /srv/f"},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,141 @@
+#include "backup/backup_engine.h"
+
+#include <QLabel>
+#include <cctype>
+
+#include "backup/backup_activity.h"
+#include "backup/backup_copy.h"
+#include "backup/backup_set.h"
+#include "backup/backup_target.h"
+#include "backup/frm_bac.h"
+#include "core/drive_services.h"
+#include "core/platform/platform.h"
+#include "core/text_helpers.h"
+#include "core/tree_cache.h"
+#include "mainwin/frm_dovra.h"
+#include "mainwin/globals.h"
+#include "toolkit/panel3d.h"
+
+namespace dovra {
+
+std::string gBacStartDir;
+
+namespace {
+
+char DriveLetterOf(const std::string& dir) {
+  return dir.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(dir[0])));
+}
+
+std::string RootOf(char drive) { return std::string(1, drive) + ":\\"; }
+
+// Step 2 of BackupFiles: the directory the selector opens on.
+void ProposeStartDir(const std::string& sourceDir) {
+  const char drive = DriveLetterOf(sourceDir);
+  if (!IsFloppyDrive(drive)) {
+    gBacStartDir = "A:\\";
+    if (!DriveReady(gBacStartDir, true)) gBacStartDir = sourceDir;
+    return;
+  }
+  if (!DriveReady(RootOf(drive), false)) return;
+  const std::string label = GetVolumeLabel(RootOf(drive));
+  if (!label.empty()) FindInTreeCache(label, gBacStartDir);
+}
+
+// Whether the backup may go on: a floppy for a hard-disk directory must carry the
+// directory's last name as its label, or the user says to go on anyway.
+bool LabelAccepted(const std::string& sourceDir, const std::string& targetDir) {
+  if (!NeedsLabelCheck(sourceDir, targetDir)) return true;
+  if (LabelFitsSource(GetVolumeLabel(targetDir), sourceDir)) return true;
+  return platform().ui().MsgBox("DiskLabel not correct!\rContinue ?", mb::kYesNo | mb::kQuestion, {}) != mb::kNo;
+}
+
+// The main window's progress panel in front of the file list for its scope.
+class ProgressPanel {
+ public:
+  ProgressPanel(frmDovra& form, const std::string& sourceDir, const std::string& targetDir) : form_(form) {
+    form_.lblSourcePath->setText(QString::fromStdString(CutRight(sourceDir, 1)));
+    form_.lblTargetPath->setText(QString::fromStdString(CutRight(targetDir, 1)));
+    form_.frameProCent->show();
+    form_.frameProCent->raise();
+  }
+  ~ProgressPanel() {
+    form_.lblProCent->setFloodPercent(0);
+    form_.frameProCent->hide();
+  }
+  ProgressPanel(const ProgressPanel&) = delete;
+  ProgressPanel& operator=(const ProgressPanel&) = delete;
+
+  void ShowFile(const std::string& name) { form_.frameProCent->setCaption("Backing\r" + name); }
+  void ShowPercent(int percent) { form_.lblProCent->setFloodPercent(percent); }
+
+ private:
+  frmDovra& form_;
+};
+
+}  // namespace
+
+void BackupFiles(frmDovra& form, std::vector<std::string>& files, int count, const std::string& sourceDir,
+                 const std::string& targetDir) {
+  std::string target = targetDir;
+  if (target.empty()) {
+    ProposeStartDir(sourceDir);
+    target = SelectBackupTarget(form, "Directory Selecter  for   BACK UP", gBacStartDir);
+  }
+  if (target.empty()) {
+    ChangeToDir(sourceDir);
+    return;
+  }
+  if (!LabelAccepted(sourceDir, target)) return;
+  const std::string source = WithBackslash(sourceDir);
+  target = WithBackslash(target);
+
+  frmBac& bac = frmBac::Load(form);
+  bac.ClearSet();
+  const std::optional<BackupSet> set = BuildBackupSet(files, count, source, target);
+  if (!set) return;
+  if (!set->entries.empty()) {
+    bac.ShowSet(source, target, *set);
+    platform().ui().ShowModal(bac);
+  } else {
+    TellNoFiles(source, target);
+  }
+  ChangeToDir(sourceDir);
+}
+
+void BackupFilesDirect(frmDovra& form, std::vector<std::string>& files, int count, const std::string& sourceDir,
+                       const std::string& targetDir) {
+  const std::string source = WithBackslash(sourceDir);
+  const std::string target = WithBackslash(targetDir);
+  const std::optional<BackupSet> set = BuildBackupSet(files, count, source, target);
+  if (!set) return;
+  if (set->entries.empty()) {
+    TellNoFiles(source, target);
+    ChangeToDir(sourceDir);
+    return;
+  }
+  int64_t totalBytes = 0;
+  int64_t freeBytes = 0;
+  GetFreeSpace(target, totalBytes, freeBytes);
+  if (!SetFits(totalBytes, freeBytes, set->netTotal)) {
+    AskNotEnoughSpace(freeBytes, set->netTotal);
+    return;
+  }
+  const int k = static_cast<int>(set->entries.size());
+  BackupCopyRun run(k);
+  {
+    const BackupActivity::Scope activity;
+    ProgressPanel panel(form, source, target);
+    for (int i = 1; i <= k; ++i) {
+      const std::string& name = set->entries[static_cast<size_t>(i - 1)].name;
+      panel.ShowFile(name);
+      const bool goOn = run.Copy(source + name, target + name);
+      panel.ShowPercent(i * 100 / k);
+      platform().ui().Yield();
+      if (!goOn || gStopFlag == -1) break;
+    }
+  }
+  run.Finish();
+  ChangeToDir(sourceDir);
+}
+
+}  // namespace dovra

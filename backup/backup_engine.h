@@ -1,0 +1,29 @@
+#pragma once
+// The backup engine: copies the files of one source directory that the target directory
+// lacks or holds in an older copy, after weighing each against its target copy, counting
+// the net bytes and checking a floppy's label. Every backup command ends here.
+
+#include <string>
+#include <vector>
+
+namespace dovra {
+
+class frmDovra;
+
+// The directory the Back up command offers first in the selector; kept between backups.
+extern std::string gBacStartDir;
+
+// files[1..count] (index 0 unused); compacted in place as the kept names move to the front.
+// With an empty target the user chooses one in the directory selector (Cancel: nothing
+// happens). The kept files go to frmBac, which copies them. Ends with the source as the
+// current directory, except where a label question's No or a dropped set end it early.
+// Throws DosError when a drive, a date or a length cannot be read.
+void BackupFiles(frmDovra& form, std::vector<std::string>& files, int count, const std::string& sourceDir,
+                 const std::string& targetDir);
+// As BackupFiles to a given target, without the dialog: copies the kept files at once with
+// the main window's progress panel, until gStopFlag is set (read, not cleared). Not enough
+// room: the message, and nothing is copied.
+void BackupFilesDirect(frmDovra& form, std::vector<std::string>& files, int count, const std::string& sourceDir,
+                       const std::string& targetDir);
+
+}  // namespace dovra

@@ -1,0 +1,77 @@
+#pragma once
+// What a backup copies, decided without a window: the candidates of one source directory,
+// the per-file check against the existing target copy, the net bytes of the set, the label
+// check of a floppy, the texts of the engine's messages and the targets of a mirrored tree.
+// Questions go through the platform's Ui.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dovra {
+
+// Decisions of CheckBackupFile.
+inline constexpr int16_t kBackUpFile = 0;
+inline constexpr int16_t kSkipFile = 1;
+inline constexpr int16_t kDropSet = 2;
+
+// One file kept for backing up, and the bytes it adds to the target disk (negative when
+// it shrinks).
+struct BackupEntry {
+  std::string name;
+  int64_t netBytes = 0;
+  bool operator==(const BackupEntry&) const = default;
+};
+
+struct BackupSet {
+  std::vector<BackupEntry> entries;
+  int64_t netTotal = 0;  // the sum of the entries' net bytes
+};
+
+// `dir` with a final backslash.
+std::string WithBackslash(const std::string& dir);
+// Drives A and B are floppy drives; every later letter is a hard disk (the ZIP drive too).
+bool IsFloppyDrive(char letter);
+// Whether a backup from `sourceDir` to `targetDir` checks the floppy's label: a hard disk
+// to a floppy.
+bool NeedsLabelCheck(const std::string& sourceDir, const std::string& targetDir);
+// Whether `label` names the disk of `sourceDir`: its last name, case ignored.
+bool LabelFitsSource(const std::string& label, const std::string& sourceDir);
+
+// The per-file check, for a file NeedsCopy gave 1 with `decision` 0 on entry. Returns the
+// file's net bytes and adds them to `netTotal` when the file is kept. An empty source over
+// an existing target is refused with a box (decision 1); a smaller source over a bigger
+// target asks unless gNoSmallerMsg is set (Yes 0, No 1, Cancel 2); a refused or declined
+// file adds nothing. Throws DosError when a length cannot be read.
+int64_t CheckBackupFile(const std::string& srcPath, const std::string& dstPath, int16_t& decision,
+                        int64_t& netTotal, int16_t targetExists);
+
+// The files of files[1..count] (index 0 unused) that need backing up from `sourceDir` to
+// `targetDir` (both ending in a backslash), each weighed by CheckBackupFile. The kept
+// names move to the front of `files` in their order. nullopt when the user dropped the
+// whole set. Throws DosError when a drive, a date or a length cannot be read.
+std::optional<BackupSet> BuildBackupSet(std::vector<std::string>& files, int count, const std::string& sourceDir,
+                                        const std::string& targetDir);
+
+// Whether a set of `neededBytes` net bytes fits a drive of `totalBytes` with `freeBytes`
+// free. A drive that tells no size at all (total 0: a FUSE FAT driver such as fusefat, or a
+// drive that cannot be asked) is not refused here: its copies then fail one by one.
+bool SetFits(int64_t totalBytes, int64_t freeBytes, int64_t neededBytes);
+
+// The not-enough-space message (Retry and Cancel): five lines.
+std::string NotEnoughSpaceText(int64_t freeBytes, int64_t neededBytes);
+// Shows the not-enough-space message and returns the button pressed.
+int AskNotEnoughSpace(int64_t freeBytes, int64_t neededBytes);
+// The no-files message for two directories ending in a backslash.
+std::string NoFilesText(const std::string& sourceDir, const std::string& targetDir);
+// Shows the no-files message when gMsgNoFiles is set.
+void TellNoFiles(const std::string& sourceDir, const std::string& targetDir);
+
+// The directory of a mirrored tree: `sourceDir` on drive `targetDrive`.
+std::string MirrorTarget(char targetDrive, const std::string& sourceDir);
+// The ancestors of `targetDir` below its root, outermost first: D:\A\B\C gives D:\A and
+// D:\A\B.
+std::vector<std::string> AncestorsBelowRoot(const std::string& targetDir);
+
+}  // namespace dovra

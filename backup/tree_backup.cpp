@@ -1,0 +1,136 @@
+#include "backup/tree_backup.h"
+
+#include <cctype>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backup/backup_activity.h"
+#include "backup/backup_engine.h"
+#include "backup/backup_set.h"
+#include "backup/backup_target.h"
+#include "core/drive_services.h"
+#include "core/platform/dos_error.h"
+#include "core/platform/file_ops.h"
+#include "core/platform/platform.h"
+#include "core/walker.h"
+#include "mainwin/frm_dovra.h"
+#include "mainwin/globals.h"
+#include "toolkit/dir_list_box.h"
+#include "toolkit/panel3d.h"
+
+namespace dovra {
+
+namespace {
+
+char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+// Puts back, at the end of a run however it ends, what the run changed in the main window:
+// the file list path and the current drive, and the drive button marked.
+class RestoreMainWindow {
+ public:
+  explicit RestoreMainWindow(frmDovra& form)
+      : form_(form), fileListPath_(form.File1.path()), startDrive_(Upper(fileListPath_.empty() ? 'C' : fileListPath_[0])) {}
+  ~RestoreMainWindow() {
+    form_.File1.setPath(fileListPath_);
+    try {
+      platform().ChDrive(startDrive_);
+    } catch (const DosError&) {
+      // The starting drive went away during the run; the drive that is current stays.
+    }
+    form_.MarkDriveButton();
+  }
+  RestoreMainWindow(const RestoreMainWindow&) = delete;
+  RestoreMainWindow& operator=(const RestoreMainWindow&) = delete;
+
+  char startDrive() const { return startDrive_; }
+
+ private:
+  frmDovra& form_;
+  std::string fileListPath_;
+  char startDrive_;
+};
+
+// The directory list: [0] the start directory, [1..count] every directory below it.
+std::vector<std::string> SourceDirectories(frmDovra& form) {
+  const std::string savedStatus = form.lblStatus->caption();
+  std::string dir = form.Dir1->path();
+  std::vector<std::string> list(1);
+  int count = 0;
+  WalkTreeList(dir, list, count, [&form](const std::string& d) { form.lblStatus->setCaption(d); });
+  form.lblStatus->setCaption(savedStatus);
+  list.resize(static_cast<size_t>(count) + 1);
+  return list;
+}
+
+// Creates a target directory; false after telling the user why it cannot be.
+bool MakeTargetDir(const std::string& dir) {
+  try {
+    MkDir(dir);
+    return true;
+  } catch (const DosError& e) {
+    platform().ui().MsgBox(std::string("Dovra cannot create ") + dir + "\r" + e.what(), mb::kOkOnly | mb::kCritical, {});
+    return false;
+  }
+}
+
+// Makes every target directory exist, each missing one after a question. False when the
+// user cancelled or one cannot be created: then nothing is to be backed up.
+bool EnsureTargets(const std::vector<std::string>& targets) {
+  for (size_t i = 0; i < targets.size(); ++i) {
+    const std::string& target = targets[i];
+    if (ProbeDrive(target, true)) continue;
+    const std::string question = target + "\rdoes not exist on target disk!  Do you want me to create \r" + target;
+    if (platform().ui().MsgBox(question, mb::kOkCancel | mb::kQuestion, {}) == mb::kCancel) return false;
+    if (i == 0) {
+      for (const std::string& ancestor : AncestorsBelowRoot(target)) {
+        if (!ProbeDrive(ancestor, true) && !MakeTargetDir(ancestor)) return false;
+      }
+    }
+    if (!MakeTargetDir(target)) return false;
+  }
+  return true;
+}
+
+// The files of `dir` that the main window's pattern lets through, as a file set from 1.
+std::vector<std::string> FileSetOf(frmDovra& form, const std::string& dir) {
+  form.File1.setPath(dir);
+  form.File1.refresh();
+  std::vector<std::string> files(1);
+  files.insert(files.end(), form.File1.names().begin(), form.File1.names().end());
+  return files;
+}
+
+}  // namespace
+
+void BackupTreeToZip(frmDovra& form) {
+  gStopFlag = 0;
+  const BackupActivity::Scope activity;
+  RestoreMainWindow restore(form);
+  const std::string zip = ZipDriveLetter();
+  const std::vector<std::string> sources = SourceDirectories(form);
+  if (!zip.empty() && Upper(zip[0]) != restore.startDrive() && DriveReady(zip + ":\\", false)) {
+    platform().ChDrive(zip[0]);
+  }
+  const std::string chosen = SelectBackupTarget(form, "Directory Selecter  for   BACK UP to ZIP drive", std::nullopt);
+  if (chosen.empty()) return;
+  std::vector<std::string> targets;
+  for (const std::string& source : sources) targets.push_back(MirrorTarget(chosen[0], source));
+  if (!EnsureTargets(targets)) return;
+
+  for (size_t i = 0; i < sources.size(); ++i) {
+    std::vector<std::string> files = FileSetOf(form, sources[i]);
+    const int count = static_cast<int>(files.size()) - 1;
+    if (gNoFileList != 0) {
+      BackupFilesDirect(form, files, count, sources[i], targets[i]);
+    } else {
+      BackupFiles(form, files, count, sources[i], targets[i]);
+    }
+    if (gStopFlag != 0) {
+      gStopFlag = 0;
+      break;
+    }
+  }
+}
+
+}  // namespace dovra

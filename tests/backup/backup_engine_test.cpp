@@ -1,0 +1,335 @@
+// The backup engine with the main window: BackupFiles and frmBac, BackupFilesDirect with
+// the progress panel, the Back up command, the label check and the backup commands held
+// while a copy loop runs.
+
+#include "backup/backup_engine.h"
+
+#include <QAction>
+#include <filesystem>
+#include <QLabel>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "backup/backup_activity.h"
+#include "core/platform/file_ops.h"
+#include "tests/backup/backup_fixture.h"
+#include "toolkit/panel3d.h"
+#include "toolkit/picture_toolbar.h"
+
+namespace dovra {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::BackupFixture;
+using testing::EntriesOf;
+using testing::FileSet;
+using testing::kStamp;
+
+class EngineTest : public BackupFixture {
+ protected:
+  void TwoFilesInWork() {
+    t.file("C:\\WORK\\A.TXT", "alpha", kStamp);
+    t.file("C:\\WORK\\B.TXT", "bravo!", kStamp + 2);
+  }
+};
+
+TEST_F(EngineTest, TheSetGoesToFrmBacWhoseOkCopiesItKeepingTheTimes) {
+  TwoFilesInWork();
+  t.file("A:\\B.TXT", "old", kStamp - 10);
+  Open();
+  ExpectBac([](frmBac& bac) {
+    EXPECT_EQ(bac.windowTitle(), "Back up service");
+    EXPECT_THAT(EntriesOf(bac.ListBac), ElementsAre("A.TXT", "B.TXT"));
+    EXPECT_THAT(EntriesOf(bac.ListBytes), ElementsAre("5", "3"));
+    EXPECT_EQ(bac.lblBytes->text(), "8 bytes");
+    EXPECT_EQ(bac.lblSource->text(), "C:\\WORK\\");
+    EXPECT_EQ(bac.lblTarget->text(), "A:\\");
+    EXPECT_EQ(bac.TotalBytes, 8);
+    EXPECT_EQ(bac.NeededBytes, 8);
+    EXPECT_EQ(bac.ListBac->selCount(), 0);
+    bac.cmdOk_Click();
+    EXPECT_FALSE(bac.isVisible());
+    EXPECT_EQ(bac.ListBac->listCount(), 0);
+  });
+  std::vector<std::string> files = FileSet({"A.TXT", "B.TXT"});
+  t.platform().ChDrive('A');
+  BackupFiles(*form, files, 2, "C:\\WORK", "A:\\");
+  EXPECT_EQ(t.read("A:\\A.TXT"), "alpha");
+  EXPECT_EQ(t.read("A:\\B.TXT"), "bravo!");
+  EXPECT_EQ(FileMTime("A:\\B.TXT"), kStamp + 2);
+  EXPECT_EQ(t.platform().CurDir(), "C:\\WORK") << "the source is current at the end";
+  EXPECT_THAT(t.leftoverTemporaries("A:\\"), IsEmpty());
+}
+
+TEST_F(EngineTest, FinalBackslashesMakeNoDifference) {
+  TwoFilesInWork();
+  Open();
+  struct Case {
+    const char* source;
+    const char* target;
+  } const cases[] = {{"C:\\WORK", "C:\\BAK"}, {"C:\\WORK\\", "C:\\BAK\\"}, {"C:\\WORK", "C:\\BAK\\"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.source) + " -> " + c.target);
+    t.dir("C:\\BAK");
+    ExpectBac([](frmBac& bac) {
+      EXPECT_EQ(bac.lblSource->text(), "C:\\WORK\\");
+      EXPECT_EQ(bac.lblTarget->text(), "C:\\BAK\\");
+      bac.cmdOk_Click();
+    });
+    std::vector<std::string> files = FileSet({"A.TXT", "B.TXT"});
+    BackupFiles(*form, files, 2, c.source, c.target);
+    EXPECT_EQ(t.read("C:\\BAK\\A.TXT"), "alpha");
+    EXPECT_EQ(t.read("C:\\BAK\\B.TXT"), "bravo!");
+    std::filesystem::remove_all(t.host("C:\\BAK"));
+  }
+}
+
+TEST_F(EngineTest, TheFloppyLabelMustNameTheDirectory) {
+  struct Case {
+    const char* label;
+    bool asked;
+    int answer;
+    bool copied;
+  } const cases[] = {
+      {"LETTERS", false, 0, true},
+      {"letters", false, 0, true},
+      {"LETTERS2", true, mb::kNo, false},
+      {"LETTERS2", true, mb::kYes, true},
+  };
+  t.file("C:\\WORK\\LETTERS\\X.TXT", "x", kStamp);
+  Open("C:\\WORK\\LETTERS");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.label) + (c.asked ? ", asked" : ""));
+    t.swapDisk('A', std::string(c.label));
+    if (c.asked) t.ui().ExpectMsgBox("DiskLabel not correct!\rContinue ?", mb::kYesNo | mb::kQuestion, "", c.answer);
+    if (c.copied) ExpectBac([](frmBac& bac) { bac.cmdOk_Click(); });
+    t.platform().ChDrive('A');
+    std::vector<std::string> files = FileSet({"X.TXT"});
+    BackupFiles(*form, files, 1, "C:\\WORK\\LETTERS", "A:\\");
+    EXPECT_EQ(t.exists("A:\\X.TXT"), c.copied);
+    EXPECT_EQ(t.platform().CurDir(), c.copied ? "C:\\WORK\\LETTERS" : "A:\\")
+        << "No to the label question leaves the current directory";
+  }
+}
+
+TEST_F(EngineTest, NoLabelCheckFromAFloppyOrBetweenHardDisks) {
+  t.file("A:\\X.TXT", "x", kStamp);
+  t.file("C:\\WORK\\LETTERS\\Y.TXT", "y", kStamp);
+  t.dir("C:\\BAK");
+  Open("C:\\WORK\\LETTERS");
+  ExpectBac([](frmBac& bac) { bac.cmdOk_Click(); });
+  std::vector<std::string> fromFloppy = FileSet({"X.TXT"});
+  BackupFiles(*form, fromFloppy, 1, "A:\\", "C:\\WORK\\LETTERS");
+  ExpectBac([](frmBac& bac) { bac.cmdOk_Click(); });
+  std::vector<std::string> toZip = FileSet({"Y.TXT"});
+  BackupFiles(*form, toZip, 1, "C:\\WORK\\LETTERS", "E:\\");
+  EXPECT_TRUE(t.exists("C:\\WORK\\LETTERS\\X.TXT"));
+  EXPECT_TRUE(t.exists("E:\\Y.TXT"));
+}
+
+TEST_F(EngineTest, NothingToBackUpTellsSoWhenAsked) {
+  t.file("C:\\WORK\\A.TXT", "same", kStamp);
+  t.file("A:\\A.TXT", "same", kStamp);
+  Open();
+  const std::string text = "There is no files to backup from\r\rC:\\WORK\rto\rA:";
+  t.ui().ExpectMsgBox(text, mb::kOkOnly, "", mb::kOk);
+  std::vector<std::string> one = FileSet({"A.TXT"});
+  BackupFiles(*form, one, 1, "C:\\WORK", "A:\\");
+  t.ui().ExpectMsgBox(text, mb::kOkOnly, "", mb::kOk);
+  std::vector<std::string> none = FileSet({});
+  BackupFiles(*form, none, 0, "C:\\WORK", "A:\\");
+  gMsgNoFiles = 0;
+  BackupFiles(*form, none, 0, "C:\\WORK", "A:\\");
+  EXPECT_EQ(t.ui().boxes().size(), 2u);
+}
+
+TEST_F(EngineTest, CancelOnTheBiggerTargetQuestionShowsNothingAndKeepsNothingForTheNextRun) {
+  t.file("C:\\WORK\\A.TXT", "new file", kStamp);
+  t.file("C:\\WORK\\B.TXT", "small", kStamp);
+  t.file("A:\\B.TXT", "much bigger", kStamp - 10);
+  t.file("C:\\WORK\\C.TXT", "seven!!", kStamp);
+  Open();
+  t.platform().ChDrive('A');
+  t.ui().ExpectMsgBox(
+      "Existing file on target disk is bigger then new file!\rC:\\WORK\\B.TXT 5 bytes\rA:\\B.TXT 11 bytes\r\r"
+      "       Bac up this file ?",
+      mb::kYesNoCancel, "", mb::kCancel);
+  std::vector<std::string> files = FileSet({"A.TXT", "B.TXT", "C.TXT"});
+  BackupFiles(*form, files, 3, "C:\\WORK", "A:\\");
+  EXPECT_FALSE(t.exists("A:\\A.TXT"));
+  EXPECT_EQ(t.platform().CurDir(), "A:\\") << "a dropped set leaves the current directory";
+
+  ExpectBac([](frmBac& bac) {
+    EXPECT_THAT(EntriesOf(bac.ListBac), ElementsAre("C.TXT"));
+    EXPECT_EQ(bac.lblBytes->text(), "7 bytes");
+    bac.cmdCancel_Click();
+  });
+  std::vector<std::string> next = FileSet({"C.TXT"});
+  BackupFiles(*form, next, 1, "C:\\WORK", "A:\\");
+  EXPECT_FALSE(t.exists("A:\\C.TXT")) << "Cancel copies nothing";
+  EXPECT_EQ(t.platform().CurDir(), "C:\\WORK");
+}
+
+// --- The Back up command ---
+
+TEST_F(EngineTest, BackUpCommandOffersDriveAAndCopiesTheSelection) {
+  TwoFilesInWork();
+  Open();
+  form->List1->setSelected(1, true);
+  t.ui().ExpectModal("frmSelectFD", [](ModalForm& f) {
+    auto& s = dynamic_cast<frmSelectFD&>(f);
+    EXPECT_EQ(s.windowTitle().toStdString(), "Directory Selecter  for   BACK UP");
+    EXPECT_EQ(s.Dir1->path(), "A:\\");
+    s.cmdOk_Click();
+  });
+  ExpectBac([](frmBac& bac) {
+    EXPECT_THAT(EntriesOf(bac.ListBac), ElementsAre("B.TXT"));
+    bac.cmdOk_Click();
+  });
+  form->RunMenuItem("mnuBac");
+  EXPECT_EQ(gBacStartDir, "A:\\");
+  EXPECT_TRUE(t.exists("A:\\B.TXT"));
+  EXPECT_FALSE(t.exists("A:\\A.TXT"));
+}
+
+TEST_F(EngineTest, BackUpCommandWithoutSelectionOrWithTheSelectorCancelled) {
+  TwoFilesInWork();
+  Open();
+  t.ui().ExpectMsgBox("No file selected!", mb::kOkOnly, "", mb::kOk);
+  form->RunMenuItem("mnuBac");
+
+  form->List1->setSelected(0, true);
+  t.ui().ExpectModal("frmSelectFD", [](ModalForm& f) { dynamic_cast<frmSelectFD&>(f).cmdCancel_Click(); });
+  form->RunMenuItem("mnuBac");
+  EXPECT_FALSE(t.exists("A:\\A.TXT"));
+  EXPECT_EQ(t.ui().boxes().size(), 1u) << "a cancelled selector says nothing";
+}
+
+TEST_F(EngineTest, WithoutAFloppyTheSourceIsOffered) {
+  TwoFilesInWork();
+  Open();
+  t.ejectDisk('A');
+  form->List1->setSelected(0, true);
+  t.ui().ExpectMsgBox("Drive A is not ready or corrupt!", mb::kRetryCancel | mb::kExclamation, "", mb::kCancel);
+  t.ui().ExpectModal("frmSelectFD", [](ModalForm& f) {
+    auto& s = dynamic_cast<frmSelectFD&>(f);
+    EXPECT_EQ(s.Dir1->path(), "C:\\WORK");
+    s.cmdCancel_Click();
+  });
+  form->RunMenuItem("mnuBac");
+  EXPECT_EQ(gBacStartDir, "C:\\WORK");
+}
+
+TEST_F(EngineTest, RestoringFromAFloppyOffersTheDirectoryNamedByItsLabel) {
+  t.file("C:\\WORK\\LETTERS\\OLD.TXT", "old", kStamp);
+  t.swapDisk('A', std::string("LETTERS"));
+  t.file("A:\\NOTE.TXT", "from the floppy", kStamp);
+  testing::WriteHostFile(t.settingsHost() + "/Tree-C.dat", "C:\\WORK\r\nC:\\WORK\\LETTERS\r\n");
+  Open("A:\\");
+  form->List1->setSelected(0, true);
+  t.ui().ExpectModal("frmSelectFD", [](ModalForm& f) {
+    auto& s = dynamic_cast<frmSelectFD&>(f);
+    EXPECT_EQ(s.Dir1->path(), "C:\\WORK\\LETTERS");
+    s.cmdOk_Click();
+  });
+  ExpectBac([](frmBac& bac) { bac.cmdOk_Click(); });
+  form->RunMenuItem("mnuBac");
+  EXPECT_EQ(t.read("C:\\WORK\\LETTERS\\NOTE.TXT"), "from the floppy");
+}
+
+// --- BackupFilesDirect ---
+
+TEST_F(EngineTest, DirectCopyShowsTheProgressPanelWhileItCopies) {
+  TwoFilesInWork();
+  Open();
+  std::vector<std::string> captions;
+  std::vector<int> percents;
+  t.ui().OnYield([&] {
+    if (!form->frameProCent->isVisible()) return;
+    captions.push_back(form->frameProCent->caption());
+    percents.push_back(form->lblProCent->floodPercent());
+    EXPECT_EQ(form->lblSourcePath->text(), "C:\\WORK");
+    EXPECT_EQ(form->lblTargetPath->text(), "A:");
+  });
+  form->show();
+  std::vector<std::string> files = FileSet({"A.TXT", "B.TXT"});
+  BackupFilesDirect(*form, files, 2, "C:\\WORK", "A:\\");
+  EXPECT_THAT(captions, ElementsAre("Backing\rA.TXT", "Backing\rB.TXT"));
+  EXPECT_THAT(percents, ElementsAre(50, 100));
+  EXPECT_FALSE(form->frameProCent->isVisible());
+  EXPECT_EQ(form->lblProCent->floodPercent(), 0);
+  EXPECT_EQ(t.read("A:\\B.TXT"), "bravo!");
+  EXPECT_EQ(t.platform().CurDir(), "C:\\WORK");
+}
+
+TEST_F(EngineTest, DirectCopyStopsAfterTheCurrentFileAndLeavesTheFlag) {
+  for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) t.file(std::string("C:\\WORK\\") + name, name, kStamp);
+  Open();
+  t.ui().OnYield([&] {
+    if (t.exists("A:\\A.TXT")) gStopFlag = -1;
+  });
+  std::vector<std::string> files = FileSet({"A.TXT", "B.TXT", "C.TXT"});
+  BackupFilesDirect(*form, files, 3, "C:\\WORK", "A:\\");
+  EXPECT_TRUE(t.exists("A:\\A.TXT"));
+  EXPECT_FALSE(t.exists("A:\\B.TXT"));
+  EXPECT_EQ(gStopFlag, -1);
+}
+
+TEST_F(EngineTest, BackupCommandsAreHeldWhileACopyLoopRuns) {
+  TwoFilesInWork();
+  Open();
+  const auto buttonOf = [&](const std::string& word) {
+    for (int i = 1; i <= form->Toolbar2->buttonCount(); ++i) {
+      if (form->Toolbar2->tag(i) == word) return i;
+    }
+    return 0;
+  };
+  struct Seen {
+    bool bac, bacDir, bacButton, running;
+  };
+  std::vector<Seen> seen;
+  t.ui().OnYield([&] {
+    seen.push_back({form->mnuBac->isEnabled(), form->mnuBacDir->isEnabled(),
+                    form->Toolbar2->buttonEnabled(buttonOf("BacFiles")), BackupActivity::instance().running()});
+  });
+  std::vector<std::string> files = FileSet({"A.TXT", "B.TXT"});
+  BackupFilesDirect(*form, files, 2, "C:\\WORK", "A:\\");
+  ASSERT_FALSE(seen.empty());
+  for (const Seen& s : seen) {
+    EXPECT_FALSE(s.bac || s.bacDir || s.bacButton);
+    EXPECT_TRUE(s.running);
+  }
+  EXPECT_TRUE(form->mnuBac->isEnabled());
+  EXPECT_TRUE(form->mnuBacDir->isEnabled());
+  EXPECT_TRUE(form->Toolbar2->buttonEnabled(buttonOf("BacFiles")));
+  EXPECT_FALSE(BackupActivity::instance().running());
+}
+
+TEST_F(EngineTest, StopWhileFrmBacCopiesHidesItButTheCopyingGoesOnHeld) {
+  for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) t.file(std::string("C:\\WORK\\") + name, name, kStamp);
+  Open();
+  std::vector<bool> heldAfterStop;
+  ExpectBac([&](frmBac& bac) {
+    bac.show();
+    t.ui().OnYield([&] {
+      if (bac.isVisible()) {
+        bac.cmdStop_Click();
+        return;
+      }
+      heldAfterStop.push_back(!form->mnuBac->isEnabled() && !form->mnuBacDir->isEnabled());
+      bac.cmdOk_Click();  // a second Ok while copying is ignored
+    });
+    bac.cmdOk_Click();
+    t.ui().OnYield({});
+  });
+  std::vector<std::string> files = FileSet({"A.TXT", "B.TXT", "C.TXT"});
+  BackupFiles(*form, files, 3, "C:\\WORK", "A:\\");
+  for (const char* name : {"A:\\A.TXT", "A:\\B.TXT", "A:\\C.TXT"}) EXPECT_TRUE(t.exists(name)) << name;
+  EXPECT_EQ(gStopFlag, -1);
+  EXPECT_THAT(heldAfterStop, ElementsAre(true, true));
+  EXPECT_TRUE(form->mnuBac->isEnabled());
+}
+
+}  // namespace
+}  // namespace dovra

@@ -1,0 +1,121 @@
+// Backing up to a real FAT floppy (an image mounted through fusefat as drive A, its label
+// read from the image, its times kept to even seconds): a second run finds nothing, a
+// changed file is the only one copied, the label is checked, and the floppy restores by
+// its label.
+
+#include <QLabel>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/drive_services.h"
+#include "core/platform/file_ops.h"
+#include "tests/backup/backup_fixture.h"
+
+namespace dovra {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::BackupFixture;
+using testing::EntriesOf;
+using testing::FileSet;
+using testing::kStamp;
+
+bool RunQuietly(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+class FatFloppy : public BackupFixture {
+ protected:
+  void SetUp() override {
+    image_ = t.root() + "/floppy.img";
+    mountPoint_ = t.host("A:\\");
+    if (!RunQuietly("PATH=/usr/sbin:/sbin:$PATH mkfs.fat -C -n LETTERS '" + image_ + "' 1440")) {
+      GTEST_SKIP() << "mkfs.fat cannot make a FAT image";
+    }
+    if (!RunQuietly("fusefat -o rw+ '" + image_ + "' '" + mountPoint_ + "'")) GTEST_SKIP() << "fusefat cannot mount the image";
+    mounted_ = true;
+    // The label comes from the image, not from the drive map.
+    Drive a = *t.platform().drives().find('A');
+    a.mapLabel.reset();
+    a.device = image_;
+    a.fsType = "vfat";
+    t.platform().drives().put(a);
+    // Odd seconds, which FAT cannot keep.
+    t.file("C:\\WORK\\LETTERS\\ANN.TXT", "Dear Ann", kStamp + 1);
+    t.file("C:\\WORK\\LETTERS\\BOB.TXT", "Dear Bob", kStamp + 3);
+    Open("C:\\WORK\\LETTERS");
+  }
+  void TearDown() override {
+    form.reset();
+    if (mounted_) RunQuietly("fusermount -u '" + mountPoint_ + "'");
+  }
+  void BackUpLetters() {
+    std::vector<std::string> files = FileSet({"ANN.TXT", "BOB.TXT"});
+    BackupFiles(*form, files, 2, "C:\\WORK\\LETTERS", "A:\\");
+  }
+
+  std::string image_;
+  std::string mountPoint_;
+  bool mounted_ = false;
+};
+
+TEST_F(FatFloppy, TheSecondRunFindsNothingAndAChangedFileIsTheOnlyOneCopied) {
+  ASSERT_TRUE(IsOnFatMedia("A:\\"));
+  ASSERT_EQ(GetVolumeLabel("A:\\"), "LETTERS");
+  ExpectBac([](frmBac& bac) {
+    EXPECT_THAT(EntriesOf(bac.ListBac), ElementsAre("ANN.TXT", "BOB.TXT"));
+    bac.cmdOk_Click();
+  });
+  BackUpLetters();
+  EXPECT_EQ(t.read("A:\\ANN.TXT"), "Dear Ann");
+
+  t.ui().ExpectMsgBox("There is no files to backup from\r\rC:\\WORK\\LETTERS\rto\rA:", mb::kOkOnly, "", mb::kOk);
+  BackUpLetters();
+
+  t.file("C:\\WORK\\LETTERS\\BOB.TXT", "Dear Bob, again", kStamp + 11);
+  ExpectBac([](frmBac& bac) {
+    EXPECT_THAT(EntriesOf(bac.ListBac), ElementsAre("BOB.TXT"));
+    EXPECT_EQ(bac.lblBytes->text(), "7 bytes");
+    bac.cmdOk_Click();
+  });
+  BackUpLetters();
+  EXPECT_EQ(t.read("A:\\BOB.TXT"), "Dear Bob, again");
+}
+
+TEST_F(FatFloppy, TheLabelReadFromTheImageIsChecked) {
+  t.file("C:\\WORK\\OTHER\\X.TXT", "x", kStamp);
+  t.ui().ExpectMsgBox("DiskLabel not correct!\rContinue ?", mb::kYesNo | mb::kQuestion, "", mb::kNo);
+  std::vector<std::string> files = FileSet({"X.TXT"});
+  BackupFiles(*form, files, 1, "C:\\WORK\\OTHER", "A:\\");
+  EXPECT_FALSE(t.exists("A:\\X.TXT"));
+}
+
+TEST_F(FatFloppy, TheFloppyRestoresToTheDirectoryOfItsLabel) {
+  ExpectBac([](frmBac& bac) { bac.cmdOk_Click(); });
+  BackUpLetters();
+  testing::WriteHostFile(t.settingsHost() + "/Tree-C.dat", "C:\\WORK\r\nC:\\WORK\\LETTERS\r\n");
+  std::filesystem::remove(t.host("C:\\WORK\\LETTERS\\ANN.TXT"));
+
+  t.platform().ChDrive('A');
+  t.platform().ChDir("A:\\");
+  form->Dir1->setPath("A:\\");
+  // fusefat lists the label entry as an empty file: only the letters are selected.
+  for (size_t i = 0; i < form->FileNames.size(); ++i) {
+    if (form->FileNames[i] != "LETTERS") form->List1->setSelected(static_cast<int>(i), true);
+  }
+  t.ui().ExpectModal("frmSelectFD", [](ModalForm& f) {
+    auto& s = dynamic_cast<frmSelectFD&>(f);
+    EXPECT_EQ(s.Dir1->path(), "C:\\WORK\\LETTERS");
+    s.cmdOk_Click();
+  });
+  ExpectBac([](frmBac& bac) {
+    EXPECT_THAT(EntriesOf(bac.ListBac), ElementsAre("ANN.TXT")) << "BOB.TXT on the disk is as new as the floppy's";
+    bac.cmdOk_Click();
+  });
+  form->RunMenuItem("mnuBac");
+  EXPECT_EQ(t.read("C:\\WORK\\LETTERS\\ANN.TXT"), "Dear Ann");
+}
+
+}  // namespace
+}  // namespace dovra

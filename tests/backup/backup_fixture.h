@@ -1,0 +1,85 @@
+#pragma once
+// The main window on a drive table of temporary folders (the floppy in A labelled WORK, the
+// disk of C:\WORK), with the backup commands installed, for the tests of the backup engine,
+// frmBac and the tree backup.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "backup/backup_commands.h"
+#include "backup/backup_engine.h"
+#include "backup/frm_bac.h"
+#include "core/platform/platform.h"
+#include "dialogs/frm_select_fd.h"
+#include "mainwin/frm_dovra.h"
+#include "mainwin/globals.h"
+#include "tests/support/test_drives.h"
+#include "toolkit/dir_list_box.h"
+#include "toolkit/list_box.h"
+
+namespace dovra::testing {
+
+inline constexpr int64_t kStamp = 1000000000;  // an even second
+
+// The values the shared settings have when the program starts.
+inline void ResetBackupGlobals() {
+  gMsgNoFiles = 1;
+  gNoFileList = 0;
+  gNoSmallerMsg = 0;
+  gStopFlag = 0;
+  gBacStartDir.clear();
+}
+
+inline std::vector<std::string> EntriesOf(const ListBox* list) {
+  std::vector<std::string> entries;
+  for (int i = 0; i < list->listCount(); ++i) entries.push_back(list->list(i));
+  return entries;
+}
+
+// files[1..] as the callers of the engine hand them.
+inline std::vector<std::string> FileSet(std::vector<std::string> names) {
+  names.insert(names.begin(), "");
+  return names;
+}
+
+class BackupFixture : public ::testing::Test {
+ protected:
+  explicit BackupFixture(const std::vector<TestDriveSpec>& drives = {{'C', kDriveFixed, std::nullopt},
+                                                                     {'A', kDriveRemovable, std::string("WORK")},
+                                                                     {'E', kDriveRemovable, std::nullopt}})
+      : t(drives) {
+    ResetBackupGlobals();
+  }
+
+  // Starts the window on `dir` (made current first) with the backup commands.
+  void Open(const std::string& dir = "C:\\WORK") {
+    t.dir(dir);
+    t.platform().ChDrive(dir[0]);
+    t.platform().ChDir(dir);
+    form = std::make_unique<frmDovra>();
+    InstallBackupCommands(*form);
+    form->Form_Load();
+  }
+
+  // The next frmBac shown is driven by `drive`.
+  void ExpectBac(std::function<void(frmBac&)> drive) {
+    t.ui().ExpectModal("frmBac", [drive = std::move(drive)](ModalForm& f) { drive(dynamic_cast<frmBac&>(f)); });
+  }
+  // The next selector shown chooses `dir` and OK.
+  void ExpectSelectorChoosing(const std::string& dir) {
+    t.ui().ExpectModal("frmSelectFD", [dir](ModalForm& f) {
+      auto& s = dynamic_cast<frmSelectFD&>(f);
+      s.Dir1->setPath(dir);
+      s.cmdOk_Click();
+    });
+  }
+
+  TestDrives t;
+  std::unique_ptr<frmDovra> form;
+};
+
+}  // namespace dovra::testing

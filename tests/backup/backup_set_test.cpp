@@ -1,0 +1,238 @@
+// What a backup copies, decided without a window: candidates, the per-file check, the net
+// bytes, the label check, the message texts and the targets of a mirrored tree.
+
+#include "backup/backup_set.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/platform/dos_error.h"
+#include "mainwin/globals.h"
+#include "tests/support/dos_error_of.h"
+#include "tests/support/test_drives.h"
+
+namespace dovra {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::TestDrives;
+
+constexpr int64_t kStamp = 1000000000;  // an even second
+constexpr int kNoIcon = 0;
+
+class BackupSetTest : public ::testing::Test {
+ protected:
+  BackupSetTest() {
+    gMsgNoFiles = 1;
+    gNoSmallerMsg = 0;
+    gStopFlag = 0;
+  }
+  // files[1..] as the callers hand them.
+  static std::vector<std::string> FileSet(std::vector<std::string> names) {
+    names.insert(names.begin(), "");
+    return names;
+  }
+  std::optional<BackupSet> Build(std::vector<std::string>& files) {
+    return BuildBackupSet(files, static_cast<int>(files.size()) - 1, "C:\\WORK\\", "A:\\");
+  }
+  TestDrives t;
+};
+
+std::string BiggerQuestion(const std::string& src, int64_t srcLength, const std::string& dst, int64_t dstLength) {
+  return "Existing file on target disk is bigger then new file!\r" + src + " " + std::to_string(srcLength) +
+         " bytes\r" + dst + " " + std::to_string(dstLength) + " bytes\r\r       Bac up this file ?";
+}
+
+TEST_F(BackupSetTest, CandidatesAreMissingOrOlderTargetsOnly) {
+  struct Case {
+    const char* name;
+    std::optional<int64_t> targetTime;  // none: no target file
+    const char* targetBytes;
+    bool kept;
+    int64_t netBytes;
+  } const cases[] = {
+      {"no target", std::nullopt, "", true, 5},
+      {"older target", kStamp - 10, "ab", true, 3},
+      {"same time", kStamp, "ab", false, 0},
+      {"same time, different size", kStamp, "abcdefgh", false, 0},
+      {"newer target, smaller", kStamp + 10, "a", false, 0},
+      {"newer target, bigger", kStamp + 10, "abcdefghij", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestDrives drives;
+    drives.file("C:\\WORK\\X.TXT", "12345", kStamp);
+    if (c.targetTime) drives.file("A:\\X.TXT", c.targetBytes, *c.targetTime);
+    std::vector<std::string> files = FileSet({"X.TXT"});
+    const std::optional<BackupSet> set = BuildBackupSet(files, 1, "C:\\WORK\\", "A:\\");
+    ASSERT_TRUE(set.has_value());
+    if (c.kept) {
+      EXPECT_THAT(set->entries, ElementsAre(BackupEntry{"X.TXT", c.netBytes}));
+    } else {
+      EXPECT_TRUE(set->entries.empty());
+    }
+    EXPECT_EQ(set->netTotal, c.netBytes);
+  }
+}
+
+TEST_F(BackupSetTest, EmptySourceIsBackedUpWhereNoTargetIsButNeverReplacesOne) {
+  t.file("C:\\WORK\\NEW.TXT", "", kStamp);
+  t.file("C:\\WORK\\EMPTY.TXT", "", kStamp);
+  t.file("A:\\EMPTY.TXT", "old text", kStamp - 10);
+  t.file("C:\\WORK\\NEXT.TXT", "next", kStamp);
+  t.ui().ExpectMsgBox(
+      "Source: C:\\WORK\\EMPTY.TXT    0  bytes !\rTarget: A:\\EMPTY.TXT    8 bytes\r\rDovra will not bac up this file !",
+      mb::kOkOnly | mb::kCritical, "", mb::kOk);
+  std::vector<std::string> files = FileSet({"NEW.TXT", "EMPTY.TXT", "NEXT.TXT"});
+  const std::optional<BackupSet> set = Build(files);
+  ASSERT_TRUE(set.has_value());
+  EXPECT_THAT(set->entries, ElementsAre(BackupEntry{"NEW.TXT", 0}, BackupEntry{"NEXT.TXT", 4}));
+  EXPECT_EQ(set->netTotal, 4);
+  EXPECT_THAT(files, ElementsAre("", "NEW.TXT", "NEXT.TXT", "NEXT.TXT")) << "kept names move to the front";
+}
+
+TEST_F(BackupSetTest, EachFileStartsFromItsOwnDecision) {
+  for (const char* name : {"A.TXT", "B.TXT"}) {
+    t.file(std::string("C:\\WORK\\") + name, "small", kStamp);
+    t.file(std::string("A:\\") + name, "much bigger", kStamp - 10);
+  }
+  t.ui().ExpectMsgBox(BiggerQuestion("C:\\WORK\\A.TXT", 5, "A:\\A.TXT", 11), mb::kYesNoCancel, "", mb::kNo);
+  t.ui().ExpectMsgBox(BiggerQuestion("C:\\WORK\\B.TXT", 5, "A:\\B.TXT", 11), mb::kYesNoCancel, "", mb::kYes);
+  std::vector<std::string> files = FileSet({"A.TXT", "B.TXT"});
+  const std::optional<BackupSet> set = Build(files);
+  ASSERT_TRUE(set.has_value());
+  EXPECT_THAT(set->entries, ElementsAre(BackupEntry{"B.TXT", -6}));
+  EXPECT_EQ(set->netTotal, -6);
+}
+
+TEST_F(BackupSetTest, CancelOnTheBiggerTargetQuestionDropsTheWholeSet) {
+  t.file("C:\\WORK\\A.TXT", "new file", kStamp);
+  t.file("C:\\WORK\\B.TXT", "small", kStamp);
+  t.file("A:\\B.TXT", "much bigger", kStamp - 10);
+  t.file("C:\\WORK\\C.TXT", "never asked", kStamp);
+  t.ui().ExpectMsgBox(BiggerQuestion("C:\\WORK\\B.TXT", 5, "A:\\B.TXT", 11), mb::kYesNoCancel, "", mb::kCancel);
+  std::vector<std::string> files = FileSet({"A.TXT", "B.TXT", "C.TXT"});
+  EXPECT_FALSE(Build(files).has_value());
+}
+
+TEST_F(BackupSetTest, NoQuestionWhenSmallerFilesMayReplaceBiggerOnes) {
+  gNoSmallerMsg = -1;
+  t.file("C:\\WORK\\A.TXT", "small", kStamp);
+  t.file("A:\\A.TXT", "much bigger", kStamp - 10);
+  std::vector<std::string> files = FileSet({"A.TXT"});
+  const std::optional<BackupSet> set = Build(files);
+  ASSERT_TRUE(set.has_value());
+  EXPECT_THAT(set->entries, ElementsAre(BackupEntry{"A.TXT", -6}));
+}
+
+TEST_F(BackupSetTest, GrowingAndShrinkingFilesGiveTheirSum) {
+  struct Case {
+    const char* name;
+    size_t grownFrom, grownTo, shrunkFrom, shrunkTo;
+    int64_t total;
+  } const cases[] = {
+      {"smaller than either file", 100, 150, 200, 170, 20},
+      {"negative", 100, 110, 300, 200, -90},
+  };
+  gNoSmallerMsg = -1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestDrives drives;
+    drives.file("A:\\GROW.BIN", std::string(c.grownFrom, 'o'), kStamp - 10);
+    drives.file("C:\\WORK\\GROW.BIN", std::string(c.grownTo, 'n'), kStamp);
+    drives.file("A:\\SHRINK.BIN", std::string(c.shrunkFrom, 'o'), kStamp - 10);
+    drives.file("C:\\WORK\\SHRINK.BIN", std::string(c.shrunkTo, 'n'), kStamp);
+    std::vector<std::string> files = FileSet({"GROW.BIN", "SHRINK.BIN"});
+    const std::optional<BackupSet> set = Build(files);
+    ASSERT_TRUE(set.has_value());
+    EXPECT_EQ(set->netTotal, c.total);
+    ASSERT_EQ(set->entries.size(), 2u);
+    EXPECT_EQ(set->entries[0].netBytes + set->entries[1].netBytes, c.total);
+  }
+}
+
+TEST_F(BackupSetTest, AFileThatCannotBeReadEndsTheBuildingWithItsError) {
+  t.ejectDisk('A');
+  t.file("C:\\WORK\\A.TXT", "abc", kStamp);
+  std::vector<std::string> files = FileSet({"A.TXT"});
+  EXPECT_EQ(testing::DosErrorNumberOf([&] { Build(files); }), kErrDiskNotReady);
+  t.swapDisk('A', "BACKUP");
+  files = FileSet({"GONE.TXT"});
+  EXPECT_EQ(testing::DosErrorNumberOf([&] { Build(files); }), kErrFileNotFound);
+}
+
+TEST(LabelCheck, OnlyAHardDiskToAFloppyIsChecked) {
+  struct Case {
+    const char* source;
+    const char* target;
+    bool checked;
+  } const cases[] = {
+      {"C:\\WORK\\LETTERS", "A:\\", true},   {"c:\\work\\letters", "b:\\", true},
+      {"A:\\", "C:\\WORK\\LETTERS", false},  {"C:\\WORK", "D:\\BACKUP", false},
+      {"C:\\WORK", "E:\\WORK", false},       {"A:\\", "B:\\", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.source) + " -> " + c.target);
+    EXPECT_EQ(NeedsLabelCheck(c.source, c.target), c.checked);
+  }
+}
+
+TEST(LabelCheck, TheLabelNamesTheDirectoryWhateverItsCase) {
+  struct Case {
+    const char* label;
+    const char* source;
+    bool fits;
+  } const cases[] = {
+      {"LETTERS", "C:\\WORK\\LETTERS", true}, {"letters", "C:\\WORK\\LETTERS", true},
+      {"LETTERS", "C:\\work\\Letters\\", true}, {"LETTERS2", "C:\\WORK\\LETTERS", false},
+      {"", "C:\\WORK\\LETTERS", false},       {"WORK", "C:\\WORK\\LETTERS", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.label) + " for " + c.source);
+    EXPECT_EQ(LabelFitsSource(c.label, c.source), c.fits);
+  }
+}
+
+TEST(Paths, FinalBackslashesAndMirroredTargets) {
+  EXPECT_EQ(WithBackslash("C:\\WORK"), "C:\\WORK\\");
+  EXPECT_EQ(WithBackslash("C:\\WORK\\"), "C:\\WORK\\");
+  EXPECT_EQ(WithBackslash("A:\\"), "A:\\");
+  EXPECT_EQ(MirrorTarget('D', "C:\\WORK\\LETTERS"), "D:\\WORK\\LETTERS");
+  EXPECT_EQ(MirrorTarget('D', "C:\\"), "D:\\");
+  EXPECT_THAT(AncestorsBelowRoot("D:\\A\\B\\C"), ElementsAre("D:\\A", "D:\\A\\B"));
+  EXPECT_THAT(AncestorsBelowRoot("D:\\A"), ::testing::IsEmpty());
+}
+
+TEST(SetFits, SignedNeedsAndDrivesThatTellNoSize) {
+  struct Case {
+    const char* name;
+    int64_t total, free, needed;
+    bool fits;
+  } const cases[] = {
+      {"room to spare", 1000, 500, 499, true},   {"exactly the room", 1000, 500, 500, true},
+      {"one byte short", 1000, 500, 501, false}, {"negative need on a full disk", 1000, 0, -10, true},
+      {"a drive that tells no size", 0, 0, 1 << 20, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SetFits(c.total, c.free, c.needed), c.fits);
+  }
+}
+
+TEST(Messages, NotEnoughSpaceAndNoFiles) {
+  EXPECT_EQ(NotEnoughSpaceText(1234567, 2000),
+            "Not enough space on target disk!\rPlease deselect some more files!\r\r"
+            "Targetdisk:  1 234 567 bytes \rYou need   :  2 000 bytes ");
+  EXPECT_EQ(NoFilesText("C:\\WORK\\", "A:\\"), "There is no files to backup from\r\rC:\\WORK\rto\rA:");
+}
+
+TEST_F(BackupSetTest, NoFilesMessageOnlyWhenAsked) {
+  t.ui().ExpectMsgBox("There is no files to backup from\r\rC:\\WORK\rto\rA:", mb::kOkOnly | kNoIcon, "", mb::kOk);
+  TellNoFiles("C:\\WORK\\", "A:\\");
+  gMsgNoFiles = 0;
+  TellNoFiles("C:\\WORK\\", "A:\\");
+  EXPECT_EQ(t.ui().boxes().size(), 1u);
+}
+
+}  // namespace
+}  // namespace dovra

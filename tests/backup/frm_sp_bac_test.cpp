@@ -1,0 +1,433 @@
+// The special backup over a main window on a drive table of temporary folders (C: fixed,
+// A: the floppy, E: the ZIP drive): its texts, the list from BAC.DIR, the three runs with
+// Yes, No, Cancel and selected directories, the label questions, and the buttons held while
+// a backup copies.
+
+#include "backup/frm_sp_bac.h"
+
+#include <algorithm>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "backup/backup_commands.h"
+#include "backup/frm_bac.h"
+#include "backup/backup_set.h"
+#include "backup/frm_init_bac.h"
+#include "backup/sp_bac_texts.h"
+#include "core/platform/drive_table.h"
+#include "dialogs/frm_select_fd.h"
+#include "mainwin/frm_dovra.h"
+#include "mainwin/globals.h"
+#include "tests/backup/backup_fixture.h"
+#include "tests/support/scratch_mounts.h"
+#include "tests/support/test_drives.h"
+#include "toolkit/dir_list_box.h"
+#include "toolkit/list_box.h"
+#include "toolkit/option3d.h"
+#include "toolkit/panel3d.h"
+
+namespace dovra {
+namespace {
+
+using testing::TestDrives;
+using testing::WriteHostFile;
+
+const int kInsert = mb::kYesNoCancel | mb::kInformation;
+
+// --- The texts ---
+
+TEST(SpBacTextsTest, DateLabel) {
+  EXPECT_EQ(DateLabelText(ClockTime{2026, 12, 20, 15, 4, 5}), "Today is  12-20-2026    15:04:05");
+  EXPECT_EQ(DateLabelText(ClockTime{1999, 1, 2, 0, 0, 0}), "Today is  01-02-1999    00:00:00");
+  EXPECT_EQ(DateLabelText(ClockTime{2000, 10, 31, 23, 59, 59}), "Today is  10-31-2000    23:59:59");
+}
+
+TEST(SpBacTextsTest, Questions) {
+  const std::string dir = "C:\\WORK\\LETTERS";
+  EXPECT_EQ(ToFloppyQuestion(dir), "Backing up directory\rC:\\WORK\\LETTERS\r\rPlease insert disk \t       LETTERS");
+  EXPECT_EQ(FromFloppyQuestion(dir),
+            "Backing up disk \tLETTERS\rto directory\tC:\\WORK\\LETTERS\r\rPlease insert disk \tLETTERS");
+  EXPECT_EQ(ToZipQuestion(dir),
+            "Backing up directory\rC:\\WORK\\LETTERS\r\rPlease insert ZIP disk containing directory\r\r\tLETTERS");
+  EXPECT_EQ(WrongLabelQuestion("letters", "LETTERS"),
+            "The disk label in your drive is letters. This is not correct!\rIt should be LETTERS\rProceed anyway?");
+  EXPECT_EQ(ZipButtonCaption("E"), "-->  ZIP  E");
+  EXPECT_EQ(ZipButtonCaption(""), "-->  ZIP  ");
+  EXPECT_EQ(ZipFrameCaption("E"), "E:");
+  EXPECT_EQ(ZipFrameCaption(""), ":");
+}
+
+// --- The dialog ---
+
+class SpBacTest : public testing::BackupFixture {
+ protected:
+  explicit SpBacTest(const std::vector<testing::TestDriveSpec>& drives = {{'C', kDriveFixed, std::nullopt},
+                                                                         {'A', kDriveRemovable, std::string("LETTERS")},
+                                                                         {'E', kDriveRemovable, std::nullopt}})
+      : BackupFixture(drives) {
+    t.file("C:\\WORK\\LETTERS\\MAY.TXT", "may");
+    t.file("C:\\WORK\\LETTERS\\JUNE.TXT", "june");
+    t.file("C:\\WORK\\NOTES\\N.TXT", "n");
+    t.file("C:\\WORK\\PICS\\P.BMP", "p");
+    Open();
+  }
+
+  void WriteBacDirFile(const std::string& bytes) { WriteHostFile(t.settingsHost() + "/BAC.DIR", bytes); }
+  void ListThree() { WriteBacDirFile("B\r\nC:\\WORK\\LETTERS\r\nC:\\WORK\\NOTES\r\nC:\\WORK\\PICS\r\n"); }
+
+  frmSp_Bac& OpenSpecial() {
+    form->RunMenuItem("mnuBacSpecial");
+    auto all = form->findChildren<frmSp_Bac*>();
+    EXPECT_EQ(all.size(), 1);
+    return *all.front();
+  }
+
+  // frmBac comes up with `files` (in any order: the file system's) and the user presses Ok.
+  void ExpectBacOk(std::vector<std::string> files) {
+    std::sort(files.begin(), files.end());
+    ExpectBac([files](frmBac& bac) {
+      std::vector<std::string> shown = testing::EntriesOf(bac.ListBac);
+      std::sort(shown.begin(), shown.end());
+      EXPECT_EQ(shown, files);
+      bac.cmdOk->click();
+    });
+  }
+
+  // A run to the floppy over `dir` alone: Yes, then Ok in frmBac showing `files`.
+  void ToFloppyOnce(frmSp_Bac& special, const std::string& dir, std::vector<std::string> files) {
+    t.ui().ExpectMsgBox(ToFloppyQuestion(dir), kInsert, "", mb::kYes);
+    ExpectBacOk(std::move(files));
+    special.cmdC_to_A->click();
+    t.ui().VerifyDone();
+  }
+};
+
+TEST_F(SpBacTest, OpensModelessWithTheListOfBacDirAndTheDrives) {
+  ListThree();
+  ASSERT_TRUE(form->mnuBacSpecial->isEnabled());
+  frmSp_Bac& special = OpenSpecial();
+  EXPECT_FALSE(special.isModal());
+  EXPECT_TRUE(special.isVisible());
+  EXPECT_EQ(special.windowTitle(), "Special back up");
+  EXPECT_EQ(testing::EntriesOf(special.List1),
+            (std::vector<std::string>{"C:\\WORK\\LETTERS", "C:\\WORK\\NOTES", "C:\\WORK\\PICS"}));
+  EXPECT_EQ(special.List1->selCount(), 0);
+  EXPECT_EQ(special.Frame1->title(), "A:");
+  EXPECT_EQ(special.Frame2->title(), "E:");
+  EXPECT_EQ(special.cmdToZip->text(), "-->  ZIP  E");
+  EXPECT_TRUE(special.cmdToZip->isEnabled());
+  EXPECT_EQ(special.Label1->text(), "Select dirs you don't want to back up!");
+
+  // A second Special back up brings the same dialog forward.
+  form->RunMenuItem("mnuBacSpecial");
+  EXPECT_EQ(form->findChildren<frmSp_Bac*>().size(), 1);
+}
+
+TEST_F(SpBacTest, TheDateLabelFollowsTheClockEverySecond) {
+  frmSp_Bac& special = OpenSpecial();
+  EXPECT_EQ(special.Timer1->interval(), 1000);
+  EXPECT_TRUE(special.Timer1->isActive());
+  EXPECT_TRUE(special.lblDate->text().startsWith("Today is  "));
+  ClockTime now{2026, 12, 20, 15, 4, 5};
+  special.SetClock([&now] { return now; });
+  EXPECT_EQ(special.lblDate->text(), "Today is  12-20-2026    15:04:05");
+  now.second = 6;
+  special.Timer1_Timer();
+  EXPECT_EQ(special.lblDate->text(), "Today is  12-20-2026    15:04:06");
+}
+
+TEST_F(SpBacTest, CancelUnloadsTheDialog) {
+  frmSp_Bac& special = OpenSpecial();
+  special.cmdCancel->click();
+  EXPECT_FALSE(special.isVisible());
+  EXPECT_FALSE(special.Timer1->isActive());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(form->findChildren<frmSp_Bac*>().empty());
+}
+
+TEST_F(SpBacTest, ToFloppyWithYesNoAndCancel) {
+  ListThree();
+  frmSp_Bac& special = OpenSpecial();
+  t.ui().ExpectMsgBox(ToFloppyQuestion("C:\\WORK\\LETTERS"), kInsert, "", mb::kYes);
+  ExpectBacOk({"MAY.TXT", "JUNE.TXT"});
+  t.ui().ExpectMsgBox(ToFloppyQuestion("C:\\WORK\\NOTES"), kInsert, "", mb::kNo);
+  t.ui().ExpectMsgBox(ToFloppyQuestion("C:\\WORK\\PICS"), kInsert, "", mb::kCancel);
+  special.cmdC_to_A->click();
+  t.ui().VerifyDone();
+  EXPECT_EQ(t.read("A:\\MAY.TXT"), "may");
+  EXPECT_EQ(t.read("A:\\JUNE.TXT"), "june");
+  EXPECT_FALSE(t.exists("A:\\N.TXT"));
+  EXPECT_FALSE(t.exists("A:\\P.BMP"));
+  EXPECT_TRUE(t.leftoverTemporaries("A:\\").empty());
+  EXPECT_TRUE(special.cmdC_to_A->isEnabled());
+}
+
+TEST_F(SpBacTest, CancelEndsTheRunAtOnce) {
+  ListThree();
+  frmSp_Bac& special = OpenSpecial();
+  t.ui().ExpectMsgBox(ToFloppyQuestion("C:\\WORK\\LETTERS"), kInsert, "", mb::kCancel);
+  special.cmdC_to_A->click();
+  t.ui().VerifyDone();
+  EXPECT_FALSE(t.exists("A:\\MAY.TXT"));
+}
+
+TEST_F(SpBacTest, SelectedDirectoriesAreLeftOutWithoutAQuestion) {
+  ListThree();
+  frmSp_Bac& special = OpenSpecial();
+  special.List1->setSelected(0, true);
+  special.List1->setSelected(2, true);
+  t.swapDisk('A', "NOTES");
+  t.ui().ExpectMsgBox(ToFloppyQuestion("C:\\WORK\\NOTES"), kInsert, "", mb::kYes);
+  ExpectBacOk({"N.TXT"});
+  special.cmdC_to_A->click();
+  t.ui().VerifyDone();
+  EXPECT_EQ(t.read("A:\\N.TXT"), "n");
+
+  // Everything selected: no run asks anything.
+  special.List1->setAllSelected(true);
+  special.cmdC_to_A->click();
+  special.cmdA_2_C->click();
+  special.cmdToZip->click();
+  t.ui().VerifyDone();
+  EXPECT_EQ(t.ui().boxes().size(), 1u);
+}
+
+TEST_F(SpBacTest, AnEmptyListRunsNothing) {
+  for (const std::string bytes : {"", "A\r\n"}) {
+    WriteBacDirFile(bytes);
+    frmSp_Bac& special = OpenSpecial();
+    EXPECT_EQ(special.List1->listCount(), 0);
+    special.cmdC_to_A->click();
+    special.cmdA_2_C->click();
+    special.cmdToZip->click();
+    special.cmdCancel->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_TRUE(t.ui().boxes().empty());
+}
+
+TEST_F(SpBacTest, ADiskThatIsNotInIsAskedForAgain) {
+  WriteBacDirFile("A\r\nC:\\WORK\\LETTERS\r\nC:\\WORK\\NOTES\r\n");
+  frmSp_Bac& special = OpenSpecial();
+  t.ejectDisk('A');
+  t.ui().ExpectMsgBox(ToFloppyQuestion("C:\\WORK\\LETTERS"), kInsert, "", mb::kYes);
+  t.ui().ExpectMsgBox(ToFloppyQuestion("C:\\WORK\\LETTERS"), kInsert, "", mb::kYes);
+  t.ui().ExpectMsgBox(ToFloppyQuestion("C:\\WORK\\LETTERS"), kInsert, "", mb::kNo);
+  t.ui().ExpectMsgBox(ToFloppyQuestion("C:\\WORK\\NOTES"), kInsert, "", mb::kNo);
+  special.cmdC_to_A->click();
+  t.ui().VerifyDone();
+}
+
+TEST_F(SpBacTest, StopInTheFileListGoesOnWithTheNextDirectory) {
+  WriteBacDirFile("A\r\nC:\\WORK\\LETTERS\r\nC:\\WORK\\NOTES\r\n");
+  frmSp_Bac& special = OpenSpecial();
+  t.ui().ExpectMsgBox(ToFloppyQuestion("C:\\WORK\\LETTERS"), kInsert, "", mb::kYes);
+  ExpectBac([](frmBac& bac) { bac.cmdStop->click(); });
+  t.ui().ExpectMsgBox(ToFloppyQuestion("C:\\WORK\\NOTES"), kInsert, "", mb::kNo);
+  special.cmdC_to_A->click();
+  t.ui().VerifyDone();
+  EXPECT_FALSE(t.exists("A:\\MAY.TXT"));
+}
+
+// The floppy for C:\WORK\LETTERS labelled "letters": the way to the floppy takes it (case
+// ignored), the way back asks (case counts).
+TEST_F(SpBacTest, ASmallLetterLabelIsAskedAboutOnlyOnTheWayBack) {
+  WriteBacDirFile("A\r\nC:\\WORK\\LETTERS\r\n");
+  t.swapDisk('A', "letters");
+  frmSp_Bac& special = OpenSpecial();
+  ToFloppyOnce(special, "C:\\WORK\\LETTERS", {"MAY.TXT", "JUNE.TXT"});
+  ASSERT_EQ(t.read("A:\\MAY.TXT"), "may");
+
+  struct Case {
+    const char* name;
+    int answer;
+    bool restored;
+  };
+  for (const Case& c : {Case{"No skips", mb::kNo, false}, Case{"Cancel ends", mb::kCancel, false},
+                        Case{"Yes goes on", mb::kYes, true}}) {
+    SCOPED_TRACE(c.name);
+    std::remove(t.host("C:\\WORK\\LETTERS\\MAY.TXT").c_str());
+    t.ui().ExpectMsgBox(FromFloppyQuestion("C:\\WORK\\LETTERS"), kInsert, "", mb::kYes);
+    t.ui().ExpectMsgBox(WrongLabelQuestion("letters", "LETTERS"), mb::kYesNoCancel | mb::kQuestion, "", c.answer);
+    if (c.restored) ExpectBacOk({"MAY.TXT"});
+    special.cmdA_2_C->click();
+    t.ui().VerifyDone();
+    EXPECT_EQ(t.exists("C:\\WORK\\LETTERS\\MAY.TXT"), c.restored);
+  }
+}
+
+TEST_F(SpBacTest, TheRightLabelRestoresOnlyWhatIsMissingOrOlder) {
+  WriteBacDirFile("A\r\nC:\\WORK\\LETTERS\r\n");
+  t.file("A:\\MAY.TXT", "may, changed on the floppy", 2000000000);
+  t.file("A:\\JUNE.TXT", "old june", 1000000000);
+  t.file("A:\\JULY.TXT", "july");
+  t.file("C:\\WORK\\LETTERS\\JUNE.TXT", "june", 1500000000);
+  t.file("C:\\WORK\\LETTERS\\MAY.TXT", "may", 1500000000);
+  frmSp_Bac& special = OpenSpecial();
+  t.ui().ExpectMsgBox(FromFloppyQuestion("C:\\WORK\\LETTERS"), kInsert, "", mb::kYes);
+  ExpectBacOk({"JULY.TXT", "MAY.TXT"});
+  special.cmdA_2_C->click();
+  t.ui().VerifyDone();
+  EXPECT_EQ(t.read("C:\\WORK\\LETTERS\\MAY.TXT"), "may, changed on the floppy");
+  EXPECT_EQ(t.read("C:\\WORK\\LETTERS\\JULY.TXT"), "july");
+  EXPECT_EQ(t.read("C:\\WORK\\LETTERS\\JUNE.TXT"), "june");
+}
+
+// On a FAT floppy of 1.44 MB, which keeps times to two seconds: backing up twice copies nothing the
+// second time, and a file lost on the hard disk comes back from the floppy.
+TEST_F(SpBacTest, FloppyRoundTripOnAFatDisk) {
+  testing::ScratchMount fat;
+  if (!fat.MountAnyFat(t.root() + "/fat.img", t.host("A:\\"), 1440)) GTEST_SKIP() << fat.reason();
+  t.file("C:\\WORK\\LETTERS\\MAY.TXT", "may", testing::kStamp + 1);  // an odd second
+  t.file("C:\\WORK\\LETTERS\\JUNE.TXT", "june", testing::kStamp);
+  WriteBacDirFile("A\r\nC:\\WORK\\LETTERS\r\n");
+  frmSp_Bac& special = OpenSpecial();
+
+  ToFloppyOnce(special, "C:\\WORK\\LETTERS", {"MAY.TXT", "JUNE.TXT"});
+  ASSERT_EQ(t.read("A:\\MAY.TXT"), "may");
+
+  t.ui().ExpectMsgBox(ToFloppyQuestion("C:\\WORK\\LETTERS"), kInsert, "", mb::kYes);
+  t.ui().ExpectMsgBox(NoFilesText("C:\\WORK\\LETTERS\\", "A:\\"), mb::kOkOnly, "", mb::kOk);
+  special.cmdC_to_A->click();
+  t.ui().VerifyDone();
+
+  std::remove(t.host("C:\\WORK\\LETTERS\\MAY.TXT").c_str());
+  t.ui().ExpectMsgBox(FromFloppyQuestion("C:\\WORK\\LETTERS"), kInsert, "", mb::kYes);
+  ExpectBacOk({"MAY.TXT"});
+  special.cmdA_2_C->click();
+  t.ui().VerifyDone();
+  EXPECT_EQ(t.read("C:\\WORK\\LETTERS\\MAY.TXT"), "may");
+  EXPECT_TRUE(t.leftoverTemporaries("A:\\").empty());
+}
+
+TEST_F(SpBacTest, AMissingDirectoryIsToldOrMadeAndTheRunGoesOn) {
+  WriteBacDirFile("A\r\nC:\\GONE\\LETTERS\r\nC:\\WORK\\NOTES\r\n");
+  frmSp_Bac& special = OpenSpecial();
+  t.ui().ExpectMsgBox(MissingSourceText("C:\\GONE\\LETTERS"), mb::kOkOnly | mb::kExclamation, "", mb::kOk);
+  t.ui().ExpectMsgBox(ToFloppyQuestion("C:\\WORK\\NOTES"), kInsert, "", mb::kNo);
+  special.cmdC_to_A->click();
+  t.ui().VerifyDone();
+
+  // On the way back the lost directory is made again, with the folders above it.
+  t.file("A:\\MAY.TXT", "may");
+  t.ui().ExpectMsgBox(MissingTargetQuestion("C:\\GONE\\LETTERS"), mb::kYesNo | mb::kQuestion, "", mb::kYes);
+  t.ui().ExpectMsgBox(FromFloppyQuestion("C:\\GONE\\LETTERS"), kInsert, "", mb::kYes);
+  ExpectBacOk({"MAY.TXT"});
+  t.ui().ExpectMsgBox(FromFloppyQuestion("C:\\WORK\\NOTES"), kInsert, "", mb::kCancel);
+  special.cmdA_2_C->click();
+  t.ui().VerifyDone();
+  EXPECT_EQ(t.read("C:\\GONE\\LETTERS\\MAY.TXT"), "may");
+}
+
+TEST_F(SpBacTest, ChangeBacDirectoriesShowsTheNewListWithoutSelection) {
+  ListThree();
+  frmSp_Bac& special = OpenSpecial();
+  special.List1->setSelected(1, true);
+  t.ui().ExpectModal("frmInitBac", [](ModalForm& m) {
+    auto& init = dynamic_cast<frmInitBac&>(m);
+    EXPECT_TRUE(init.optBacDisk[1]->isChecked());
+    init.listBac->setSelected(0, true);
+    init.cmdRemoveDir->click();
+    init.Dir1->setPath("C:\\WORK");
+    init.cmdAddDir->click();
+    init.cmdOK->click();
+  });
+  special.cmdChangeDir->click();
+  t.ui().VerifyDone();
+  EXPECT_EQ(testing::EntriesOf(special.List1),
+            (std::vector<std::string>{"C:\\WORK\\NOTES", "C:\\WORK\\PICS", "C:\\WORK"}));
+  EXPECT_EQ(special.List1->selCount(), 0);
+  EXPECT_EQ(testing::ReadHostFile(t.settingsHost() + "/BAC.DIR"), "B\r\nC:\\WORK\\NOTES\r\nC:\\WORK\\PICS\r\nC:\\WORK\r\n");
+}
+
+TEST_F(SpBacTest, TheRunsAreHeldWhileABackupCopies) {
+  frmSp_Bac& special = OpenSpecial();
+  std::vector<bool> seen;
+  t.ui().OnYield([&] { seen.push_back(special.cmdC_to_A->isEnabled() || special.cmdA_2_C->isEnabled() || special.cmdToZip->isEnabled()); });
+  form->Dir1->setPath("C:\\WORK\\LETTERS");
+  form->List1->setAllSelected(true);
+  ExpectSelectorChoosing("A:\\");
+  ExpectBacOk({"MAY.TXT", "JUNE.TXT"});
+  form->RunMenuItem("mnuBac");
+  t.ui().VerifyDone();
+  ASSERT_FALSE(seen.empty());
+  for (const bool enabled : seen) EXPECT_FALSE(enabled);
+  EXPECT_TRUE(special.cmdC_to_A->isEnabled());
+  EXPECT_TRUE(special.cmdA_2_C->isEnabled());
+  EXPECT_TRUE(special.cmdToZip->isEnabled());
+}
+
+TEST_F(SpBacTest, TheDialogStaysOpenInTheMiddleOfItsRun) {
+  WriteBacDirFile("A\r\nC:\\WORK\\LETTERS\r\n");
+  frmSp_Bac& special = OpenSpecial();
+  bool tried = false;
+  t.ui().OnYield([&] {
+    if (tried) return;
+    tried = true;
+    EXPECT_FALSE(special.cmdCancel->isEnabled());
+    EXPECT_FALSE(special.cmdChangeDir->isEnabled());
+    special.close();
+    special.cmdCancel->click();
+  });
+  ToFloppyOnce(special, "C:\\WORK\\LETTERS", {"MAY.TXT", "JUNE.TXT"});
+  EXPECT_TRUE(tried);
+  EXPECT_TRUE(special.isVisible());
+  EXPECT_TRUE(special.cmdCancel->isEnabled());
+}
+
+TEST_F(SpBacTest, ToZipBacksEachTreeUpAndPutsTheMainWindowBack) {
+  WriteBacDirFile("A\r\nC:\\WORK\\LETTERS\r\nC:\\WORK\\NOTES\r\n");
+  t.file("C:\\WORK\\LETTERS\\OLD\\APRIL.TXT", "april");
+  const std::string treeBefore = form->Dir1->path();
+  frmSp_Bac& special = OpenSpecial();
+  t.ui().ExpectMsgBox(ToZipQuestion("C:\\WORK\\LETTERS"), kInsert, kToZipTitle, mb::kYes);
+  ExpectSelectorChoosing("E:\\");
+  for (const char* dir : {"E:\\WORK\\LETTERS", "E:\\WORK\\LETTERS\\OLD"}) {
+    t.ui().ExpectMsgBox(std::string(dir) + "\rdoes not exist on target disk!  Do you want me to create \r" + dir,
+                        mb::kOkCancel | mb::kQuestion, "", mb::kOk);
+  }
+  ExpectBacOk({"MAY.TXT", "JUNE.TXT"});
+  ExpectBacOk({"APRIL.TXT"});
+  t.ui().ExpectMsgBox(ToZipQuestion("C:\\WORK\\NOTES"), kInsert, kToZipTitle, mb::kNo);
+  special.cmdToZip->click();
+  t.ui().VerifyDone();
+  EXPECT_EQ(t.read("E:\\WORK\\LETTERS\\MAY.TXT"), "may");
+  EXPECT_EQ(t.read("E:\\WORK\\LETTERS\\OLD\\APRIL.TXT"), "april");
+  EXPECT_EQ(form->Dir1->path(), treeBefore);
+  EXPECT_EQ(form->File1.path(), treeBefore);
+}
+
+TEST_F(SpBacTest, ToZipCancelledLeavesTheMainWindowOnTheLastDirectory) {
+  WriteBacDirFile("A\r\nC:\\WORK\\LETTERS\r\nC:\\WORK\\NOTES\r\n");
+  frmSp_Bac& special = OpenSpecial();
+  t.ui().ExpectMsgBox(ToZipQuestion("C:\\WORK\\LETTERS"), kInsert, kToZipTitle, mb::kYes);
+  t.ui().ExpectModal("frmSelectFD", [](ModalForm& m) { dynamic_cast<frmSelectFD&>(m).cmdCancel->click(); });
+  t.ui().ExpectMsgBox(ToZipQuestion("C:\\WORK\\NOTES"), kInsert, kToZipTitle, mb::kCancel);
+  special.cmdToZip->click();
+  t.ui().VerifyDone();
+  EXPECT_EQ(form->Dir1->path(), "C:\\WORK\\LETTERS");
+}
+
+class SpBacWithoutZipTest : public SpBacTest {
+ protected:
+  SpBacWithoutZipTest()
+      : SpBacTest({{'C', kDriveFixed, std::nullopt}, {'A', kDriveRemovable, std::string("LETTERS")}}) {}
+};
+
+TEST_F(SpBacWithoutZipTest, WithoutAZipDriveTheZipRunIsOutOfReach) {
+  WriteBacDirFile("A\r\nC:\\WORK\\LETTERS\r\n");
+  frmSp_Bac& special = OpenSpecial();
+  EXPECT_EQ(special.cmdToZip->text(), "-->  ZIP  ");
+  EXPECT_EQ(special.Frame2->title(), ":");
+  EXPECT_FALSE(special.cmdToZip->isEnabled());
+  EXPECT_TRUE(special.cmdC_to_A->isEnabled());
+}
+
+}  // namespace
+}  // namespace dovra

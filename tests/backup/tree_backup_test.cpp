@@ -1,0 +1,210 @@
+// The directory backup to the ZIP drive: the mirrored target directories and their
+// questions, the name pattern, Stop in both modes, a target on the source drive, and what
+// the main window shows afterwards.
+
+#include "backup/tree_backup.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/platform/file_ops.h"
+#include "tests/backup/backup_fixture.h"
+#include "toolkit/panel3d.h"
+#include "toolkit/picture_toolbar.h"
+
+namespace dovra {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::BackupFixture;
+using testing::EntriesOf;
+using testing::kStamp;
+
+std::string CreateQuestion(const std::string& target) {
+  return target + "\rdoes not exist on target disk!  Do you want me to create \r" + target;
+}
+
+class TreeBackupTest : public BackupFixture {
+ protected:
+  void ExpectCreate(const std::string& target, int answer = mb::kOk) {
+    t.ui().ExpectMsgBox(CreateQuestion(target), mb::kOkCancel | mb::kQuestion, "", answer);
+  }
+  // Files below `dosDir` on the host, counted.
+  int FilesBelow(const std::string& dosDir) {
+    int n = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(t.host(dosDir))) n += e.is_regular_file() ? 1 : 0;
+    return n;
+  }
+  // C:\T and its four subdirectories, two files each.
+  void FiveDirectories() {
+    for (const char* dir : {"C:\\T", "C:\\T\\D1", "C:\\T\\D2", "C:\\T\\D3", "C:\\T\\D4"}) {
+      t.file(std::string(dir) + "\\ONE.TXT", "one", kStamp);
+      t.file(std::string(dir) + "\\TWO.TXT", "two", kStamp);
+    }
+    t.dir("E:\\T");
+    for (const char* dir : {"E:\\T\\D1", "E:\\T\\D2", "E:\\T\\D3", "E:\\T\\D4"}) t.dir(dir);
+    Open("C:\\T");
+  }
+};
+
+TEST_F(TreeBackupTest, AnEmptyZipDiskGetsThePathAndEveryDirectoryAfterOneQuestionEach) {
+  t.file("C:\\A\\B\\C\\X.TXT", "x", kStamp);
+  t.file("C:\\A\\B\\C\\SUB\\Y.TXT", "y", kStamp);
+  t.dir("E:\\ELSEWHERE");
+  Open("C:\\A\\B\\C");
+  const std::string status = form->lblStatus->caption();
+  t.ui().ExpectModal("frmSelectFD", [&](ModalForm& f) {
+    auto& s = dynamic_cast<frmSelectFD&>(f);
+    EXPECT_EQ(s.windowTitle().toStdString(), "Directory Selecter  for   BACK UP to ZIP drive");
+    EXPECT_EQ(t.platform().CurrentDrive(), 'E') << "the ZIP drive is current when the selector opens";
+    s.Dir1->setPath("E:\\ELSEWHERE");  // only the drive letter counts
+    s.cmdOk_Click();
+  });
+  ExpectCreate("E:\\A\\B\\C");
+  ExpectCreate("E:\\A\\B\\C\\SUB");
+  ExpectBac([](frmBac& bac) {
+    EXPECT_EQ(bac.lblTarget->text(), "E:\\A\\B\\C\\");
+    EXPECT_THAT(EntriesOf(bac.ListBac), ElementsAre("X.TXT"));
+    bac.cmdOk_Click();
+  });
+  ExpectBac([](frmBac& bac) {
+    EXPECT_EQ(bac.lblTarget->text(), "E:\\A\\B\\C\\SUB\\");
+    bac.cmdOk_Click();
+  });
+  form->RunMenuItem("mnuBacDir");
+  EXPECT_EQ(t.read("E:\\A\\B\\C\\X.TXT"), "x");
+  EXPECT_EQ(t.read("E:\\A\\B\\C\\SUB\\Y.TXT"), "y");
+  EXPECT_EQ(t.platform().CurrentDrive(), 'C');
+  EXPECT_EQ(form->Dir1->path(), "C:\\A\\B\\C");
+  EXPECT_EQ(form->File1.path(), "C:\\A\\B\\C");
+  EXPECT_EQ(form->lblStatus->caption(), status);
+  EXPECT_THAT(EntriesOf(form->List1), ElementsAre("X.TXT"));
+}
+
+TEST_F(TreeBackupTest, OnlyFilesThroughTheNamePatternAreBackedUp) {
+  gNoFileList = -1;
+  t.file("C:\\PROG\\RUN.EXE", "exe", kStamp);
+  t.file("C:\\PROG\\GO.BAT", "bat", kStamp);
+  t.file("C:\\PROG\\README.TXT", "txt", kStamp);
+  t.dir("E:\\PROG");
+  Open("C:\\PROG");
+  form->File1.setPattern("*.exe;*.com;*.bat");
+  ExpectSelectorChoosing("E:\\");
+  form->RunMenuItem("mnuBacDir");
+  EXPECT_TRUE(t.exists("E:\\PROG\\RUN.EXE"));
+  EXPECT_TRUE(t.exists("E:\\PROG\\GO.BAT"));
+  EXPECT_FALSE(t.exists("E:\\PROG\\README.TXT"));
+}
+
+TEST_F(TreeBackupTest, StopDuringTheSecondOfFiveDirectories) {
+  struct Case {
+    const char* name;
+    bool direct;
+    bool stopBeforeOk;  // dialog mode: Stop instead of Ok, else Stop while Ok copies
+    int copied;
+  } const cases[] = {
+      {"direct: after the current file", true, false, 3},
+      {"dialog: Stop before Ok leaves the directory out", false, true, 2},
+      {"dialog: Stop while copying lets the directory finish", false, false, 4},
+  };
+  FiveDirectories();
+  form->show();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(t.host("E:\\T"));
+    t.dir("E:\\T");
+    for (const char* dir : {"E:\\T\\D1", "E:\\T\\D2", "E:\\T\\D3", "E:\\T\\D4"}) t.dir(dir);
+    gNoFileList = c.direct ? -1 : 0;
+    gStopFlag = 0;
+    ExpectSelectorChoosing("E:\\");
+    int directory = 0;
+    if (c.direct) {
+      std::string lastSource;
+      t.ui().OnYield([&, lastSource]() mutable {
+        if (!form->frameProCent->isVisible()) return;  // the walker yields too
+        if (form->lblSourcePath->text().toStdString() != lastSource) {
+          lastSource = form->lblSourcePath->text().toStdString();
+          if (++directory == 2) form->cmdStpBackingAllDir->click();
+        }
+      });
+    } else {
+      for (int i = 1; i <= 2; ++i) {
+        ExpectBac([&, i, stopBeforeOk = c.stopBeforeOk](frmBac& bac) {
+          if (i == 2 && stopBeforeOk) {
+            bac.cmdStop->click();
+            return;
+          }
+          bac.show();
+          t.ui().OnYield([&, i] {
+            if (i == 2 && bac.isVisible()) bac.cmdStop->click();
+          });
+          bac.cmdOk_Click();
+          t.ui().OnYield({});
+        });
+      }
+    }
+    form->RunMenuItem("mnuBacDir");
+    t.ui().OnYield({});
+    EXPECT_EQ(FilesBelow("E:\\T"), c.copied);
+    EXPECT_EQ(gStopFlag, 0) << "the run clears the flag it acted on";
+    t.ui().VerifyDone();
+  }
+}
+
+TEST_F(TreeBackupTest, AStopLeftOverFromAnEarlierBackupDoesNotShortenARun) {
+  gNoFileList = -1;
+  FiveDirectories();
+  gStopFlag = -1;
+  ExpectSelectorChoosing("E:\\");
+  form->RunMenuItem("mnuBacDir");
+  EXPECT_EQ(FilesBelow("E:\\T"), 10);
+}
+
+TEST_F(TreeBackupTest, ATargetOnTheSourceDriveCopiesNothing) {
+  gNoFileList = -1;
+  FiveDirectories();
+  gMsgNoFiles = 0;
+  ExpectSelectorChoosing("C:\\");
+  form->RunMenuItem("mnuBacDir");
+  EXPECT_THAT(t.ui().boxes(), IsEmpty());
+  EXPECT_EQ(t.read("C:\\T\\D2\\ONE.TXT"), "one");
+  EXPECT_THAT(t.leftoverTemporaries("C:\\T"), IsEmpty());
+  EXPECT_EQ(FilesBelow("E:\\T"), 0);
+}
+
+TEST_F(TreeBackupTest, CancelBeforeAnyCopyAtASelectorOrADirectoryQuestion) {
+  t.file("C:\\A\\X.TXT", "x", kStamp);
+  t.file("C:\\A\\SUB\\Y.TXT", "y", kStamp);
+  Open("C:\\A");
+  t.ui().ExpectModal("frmSelectFD", [](ModalForm& f) { dynamic_cast<frmSelectFD&>(f).cmdCancel_Click(); });
+  form->RunMenuItem("mnuBacDir");
+  EXPECT_FALSE(t.exists("E:\\A"));
+
+  ExpectSelectorChoosing("E:\\");
+  ExpectCreate("E:\\A");
+  ExpectCreate("E:\\A\\SUB", mb::kCancel);
+  form->RunMenuItem("mnuBacDir");
+  EXPECT_TRUE(t.exists("E:\\A")) << "directories already made stay";
+  EXPECT_FALSE(t.exists("E:\\A\\X.TXT"));
+  EXPECT_EQ(t.platform().CurrentDrive(), 'C');
+}
+
+TEST_F(TreeBackupTest, ATargetDirectoryThatCannotBeMadeEndsTheRunBeforeAnyCopy) {
+  t.file("C:\\A\\X.TXT", "x", kStamp);
+  t.file("E:\\A", "a file where the directory should go");
+  Open("C:\\A");
+  ExpectSelectorChoosing("E:\\");
+  ExpectCreate("E:\\A");
+  t.ui().ExpectMsgBox("Dovra cannot create E:\\A\rPath/File access error: E:\\A", mb::kOkOnly | mb::kCritical, "",
+                      mb::kOk);
+  form->RunMenuItem("mnuBacDir");
+  EXPECT_EQ(t.read("E:\\A"), "a file where the directory should go");
+}
+
+}  // namespace
+}  // namespace dovra
