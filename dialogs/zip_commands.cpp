@@ -17,6 +17,9 @@ namespace dovra {
 
 namespace {
 
+// The directory a name is appended to: `dir` with a backslash, a root (C:\) as it is.
+std::string WithBackslash(const std::string& dir) { return dir.size() > 3 ? dir + "\\" : dir; }
+
 constexpr const char* kReminder = "Please do not forget to close the DOS-BOX on your taskbar !";
 
 std::string CountText(int count) { return (count < 0 ? "" : " ") + std::to_string(count); }
@@ -71,8 +74,6 @@ void DeleteListFile(const std::string& path) {
 }  // namespace
 
 std::string ProposedZipName(const std::string& firstName) { return SplitExt(firstName).base + ".zip"; }
-
-std::string WithBackslash(const std::string& dir) { return dir.size() > 3 ? dir + "\\" : dir; }
 
 std::vector<std::string> ZipListLines(const std::string& dir, const std::vector<std::string>& names, int count) {
   std::vector<std::string> lines;
