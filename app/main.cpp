@@ -22,6 +22,7 @@
 #include "core/platform/programs.h"
 #include "core/platform/start_directory.h"
 #include "dialogs/dialogs_commands.h"
+#include "dialogs/frm_select_fd.h"
 #include "fileops/fileops_commands.h"
 #include "mainwin/frm_dovra.h"
 #include "toolkit/mount_watcher.h"
@@ -134,7 +135,10 @@ int main(int argc, char** argv) {
   // A stick plugged in or a disk taken out while Dovra runs shows on the drive bar.
   dovra::MountWatcher mounts;
   QObject::connect(&mounts, &dovra::MountWatcher::changed, &form,
-                   [&form, &hostDrives] { form.MountsChanged(hostDrives.ReadAgain()); });
+                   [&form, &hostDrives] {
+                     form.MountsChanged(hostDrives.ReadAgain());
+                     dovra::frmSelectFD::MountsChanged(form);
+                   });
   if (!mapProblems.empty()) ui.MsgBox(Joined(mapProblems), dovra::mb::kExclamation, "Drive map");
   if (startDirProblem) ui.MsgBox(*startDirProblem, dovra::mb::kExclamation, dovra::kAppTitle);
   return app.exec();
