@@ -25,6 +25,12 @@ else
 fi
 
 mkdir -p build-fuzz/findings build-fuzz/logs
+# The targets write their small worlds of files for every input: on tmpfs that costs little.
+scratch_parent=/dev/shm
+[ -d "$scratch_parent" ] && [ -w "$scratch_parent" ] || scratch_parent="${TMPDIR:-/tmp}"
+TMPDIR="$(mktemp -d "$scratch_parent/dovra-fuzz-XXXXXX")"
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
 # Absolute paths: a target makes its drives' folders current as Dovra does.
 run_one() {
   local name="$1" seconds="$2" top="$PWD"

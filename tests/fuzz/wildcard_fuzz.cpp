@@ -1,5 +1,6 @@
 // DOS wildcard patterns: MatchesPattern must agree with a plain reference matcher written
-// straight from the DOS rules, on every name and pattern list.
+// straight from the DOS rules, on every name and pattern list. Characters and their case
+// come from case_fold.h; the matching itself is the reference's own.
 //
 // Input: a name, a zero byte, the pattern list.
 
@@ -9,26 +10,35 @@
 #include <string_view>
 #include <vector>
 
+#include "core/platform/case_fold.h"
 #include "core/platform/wildcard.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {
 
-char Folded(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+// A text as its characters (one UTF-8 sequence each, a stray byte on its own) in the one
+// case all their cases share.
+std::vector<char32_t> FoldedCharacters(std::string_view text) {
+  std::vector<char32_t> characters;
+  for (size_t pos = 0; pos < text.size();) characters.push_back(dovra::FoldCase(dovra::NextCharacter(text, pos)));
+  return characters;
+}
 
-// '*' any run, '?' one character, ASCII case ignored: the table of which name prefix
-// matches which pattern prefix.
-bool GlobReference(std::string_view name, std::string_view pattern) {
+// '*' any run, '?' one character, case ignored: the table of which name prefix matches
+// which pattern prefix.
+bool GlobReference(std::string_view nameText, std::string_view patternText) {
+  const std::vector<char32_t> name = FoldedCharacters(nameText);
+  const std::vector<char32_t> pattern = FoldedCharacters(patternText);
   std::vector<std::vector<bool>> m(name.size() + 1, std::vector<bool>(pattern.size() + 1, false));
   m[0][0] = true;
-  for (size_t p = 1; p <= pattern.size(); ++p) m[0][p] = m[0][p - 1] && pattern[p - 1] == '*';
+  for (size_t p = 1; p <= pattern.size(); ++p) m[0][p] = m[0][p - 1] && pattern[p - 1] == U'*';
   for (size_t n = 1; n <= name.size(); ++n) {
     for (size_t p = 1; p <= pattern.size(); ++p) {
-      const char c = pattern[p - 1];
-      if (c == '*') {
+      const char32_t c = pattern[p - 1];
+      if (c == U'*') {
         m[n][p] = m[n][p - 1] || m[n - 1][p];
       } else {
-        m[n][p] = m[n - 1][p - 1] && (c == '?' || Folded(c) == Folded(name[n - 1]));
+        m[n][p] = m[n - 1][p - 1] && (c == U'?' || c == name[n - 1]);
       }
     }
   }
