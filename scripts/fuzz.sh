@@ -15,7 +15,7 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DDOVRA_FUZZ=ON -DDOVRA_BENCHMARKS=OFF "${launcher[@]}" >/dev/null
-cmake --build build-fuzz -j "$(nproc)" --target dovra_fuzz_targets
+cmake --build build-fuzz -j "${DOVRA_JOBS:-$(nproc)}" --target dovra_fuzz_targets
 
 if [ $# -gt 0 ]; then
   targets=("$@")
