@@ -25,6 +25,7 @@
 #include "dialogs/frm_select_fd.h"
 #include "fileops/fileops_commands.h"
 #include "mainwin/frm_dovra.h"
+#include "mainwin/mount_follower.h"
 #include "toolkit/mount_watcher.h"
 #include "toolkit/qt_ui.h"
 
@@ -132,13 +133,12 @@ int main(int argc, char** argv) {
   ui.setParentWindow(&form);
   form.Form_Load();
   form.show();
-  // A stick plugged in or a disk taken out while Dovra runs shows on the drive bar.
+  // A stick plugged in or a disk taken out while Dovra runs shows on the drive bars.
   dovra::MountWatcher mounts;
-  QObject::connect(&mounts, &dovra::MountWatcher::changed, &form,
-                   [&form, &hostDrives] {
-                     form.MountsChanged(hostDrives.ReadAgain());
-                     dovra::frmSelectFD::MountsChanged(form);
-                   });
+  const dovra::MountFollower follower(mounts, [&form, &hostDrives] {
+    form.MountsChanged(hostDrives.ReadAgain());
+    dovra::frmSelectFD::MountsChanged(form);
+  });
   if (!mapProblems.empty()) ui.MsgBox(Joined(mapProblems), dovra::mb::kExclamation, "Drive map");
   if (startDirProblem) ui.MsgBox(*startDirProblem, dovra::mb::kExclamation, dovra::kAppTitle);
   return app.exec();
