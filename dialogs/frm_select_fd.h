@@ -24,8 +24,7 @@ class frmSelectFD : public QDialog, public ModalForm {
 
  public:
   // The selector of `owner`: created and loaded (Form_Load) on the first call, then only
-  // hidden between uses; it is a child of the main window and dies with it. Throws nothing
-  // the caller must handle beyond what Form_Load may throw on a failing drive service.
+  // hidden between uses; it is a child of the main window and dies with it. Throws nothing.
   static frmSelectFD& Load(frmDovra& owner);
   // After a mount change, once the main window's drive bar is built again: a loaded
   // selector mirrors it again, and its tree, when its drive went away, moves to the
