@@ -1,6 +1,17 @@
 #pragma once
 // What a benchmark installs in place of the user: nobody to ask, no program to start.
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "core/platform/platform.h"
 #include "core/platform/programs.h"
 #include "core/platform/ui.h"
 
@@ -25,5 +36,41 @@ class NoPrograms : public ProgramStarter {
   void Start(const HostCommand&, int, ExitHandler) override {}
   void Reap() override {}
 };
+
+// The DOS path of a host path on the installed platform. Throws when no drive holds it.
+inline std::string DosPathOf(const std::string& hostPath) {
+  const std::optional<std::string> dos = platform().ToDos(hostPath);
+  if (!dos) throw std::runtime_error("no DOS path for " + hostPath);
+  return *dos;
+}
+
+// Runs `body` with a platform installed whose drive C: is the host's root, nobody to ask,
+// no programs to start and a settings folder of its own, removed after. Returns what
+// `body` returns, or 1 after telling on standard error what it threw (`tool` names it).
+inline int RunOnHostRoot(const char* tool, const std::function<int()>& body) {
+  std::string settings = std::string("/tmp/") + tool + "-XXXXXX";
+  if (!mkdtemp(settings.data())) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  Drive root;
+  root.letter = 'C';
+  root.type = kDriveFixed;
+  root.hostRoot = "/";
+  SilentUi ui;
+  NoPrograms starter;
+  int rc = 1;
+  {
+    Platform host(DriveTable({root}), settings, ui, starter, "/");
+    ScopedPlatform installed(host);
+    try {
+      rc = body();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s: %s\n", tool, e.what());
+    }
+  }
+  rmdir(settings.c_str());
+  return rc;
+}
 
 }  // namespace dovra::bench

@@ -3,11 +3,7 @@
 //   walk_tool_bench lines HOSTDIR OUTFILE  writes every directory below HOSTDIR to OUTFILE
 // The host's root is drive C:, so HOSTDIR and OUTFILE are walked and written as C:\... paths.
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <exception>
 #include <string>
 #include <vector>
 
@@ -21,14 +17,8 @@ namespace {
 
 using namespace dovra;
 
-std::string DosPathOf(const std::string& hostPath) {
-  const std::optional<std::string> dos = platform().ToDos(hostPath);
-  if (!dos) throw std::runtime_error("no DOS path for " + hostPath);
-  return *dos;
-}
-
 int PrintTotal(const std::string& hostDir) {
-  std::string dir = DosPathOf(hostDir);
+  std::string dir = bench::DosPathOf(hostDir);
   std::vector<std::string> list(1);
   int count = 0;
   const int64_t total = WalkTree(dir, list, count);
@@ -37,8 +27,8 @@ int PrintTotal(const std::string& hostDir) {
 }
 
 int WriteLines(const std::string& hostDir, const std::string& hostOut) {
-  TextFileWriter out(DosPathOf(hostOut));
-  WalkTreeToFile(DosPathOf(hostDir), out);
+  TextFileWriter out(bench::DosPathOf(hostOut));
+  WalkTreeToFile(bench::DosPathOf(hostDir), out);
   out.Commit();
   return 0;
 }
@@ -54,25 +44,5 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  char settings[] = "/tmp/walk_tool_bench-XXXXXX";
-  if (!mkdtemp(settings)) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  Drive root;
-  root.letter = 'C';
-  root.type = kDriveFixed;
-  root.hostRoot = "/";
-  bench::SilentUi ui;
-  bench::NoPrograms starter;
-  Platform host(DriveTable({root}), settings, ui, starter, "/");
-  ScopedPlatform installed(host);
-  int rc = 1;
-  try {
-    rc = Run(argc, argv);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "walk_tool_bench: %s\n", e.what());
-  }
-  rmdir(settings);
-  return rc;
+  return dovra::bench::RunOnHostRoot("walk_tool_bench", [&] { return Run(argc, argv); });
 }

@@ -1,6 +1,7 @@
 #include "dialogs/zip_commands.h"
 
 #include <QPointer>
+#include <optional>
 
 #include "core/platform/dos_error.h"
 #include "core/platform/file_ops.h"
@@ -63,6 +64,20 @@ std::string WriteListFile(const std::vector<std::string>& lines) {
   return path;
 }
 
+// The names of the files selected in the list, names[1..count]; nullopt after telling the
+// user that none is.
+struct Selection {
+  std::vector<std::string> names;
+  int count = 0;
+};
+std::optional<Selection> SelectedFiles(const frmDovra& form) {
+  Selection selection;
+  std::vector<int64_t> sizes;
+  int64_t bytes = 0;
+  if (!form.CollectSelectedOrTell(selection.names, selection.count, bytes, sizes)) return std::nullopt;
+  return selection;
+}
+
 void DeleteListFile(const std::string& path) {
   try {
     DeleteFile(path);
@@ -94,11 +109,9 @@ std::string ArchiveFailedText(const std::string& archive, const ProgramExit& exi
 }
 
 void mnuZip_Click(frmDovra& form) {
-  std::vector<std::string> names;
-  std::vector<int64_t> sizes;
-  int count = 0;
-  int64_t bytes = 0;
-  if (!form.CollectSelectedOrTell(names, count, bytes, sizes)) return;
+  const std::optional<Selection> selected = SelectedFiles(form);
+  if (!selected) return;
+  const std::vector<std::string>& names = selected->names;
   const std::string shown = form.Dir1->path();
   FileDialogSpec spec;
   spec.title = "Enter ZIP file name !";
@@ -108,7 +121,7 @@ void mnuZip_Click(frmDovra& form) {
   const std::string archive = platform().ui().SaveDialog(spec);
   if (archive.empty()) return;
 
-  const std::string listFile = WriteListFile(ZipListLines(shown, names, count));
+  const std::string listFile = WriteListFile(ZipListLines(shown, names, selected->count));
   if (listFile.empty()) return;
   const ExitHandler reportEnd = ReportEnd(form, archive, FolderOf(archive), "Zip");
   try {
@@ -128,11 +141,9 @@ void mnuZip_Click(frmDovra& form) {
 
 void mnuUnzip_Click(frmDovra& form) {
   Ui& ui = platform().ui();
-  std::vector<std::string> names;
-  std::vector<int64_t> sizes;
-  int count = 0;
-  int64_t bytes = 0;
-  if (!form.CollectSelectedOrTell(names, count, bytes, sizes)) return;
+  const std::optional<Selection> selected = SelectedFiles(form);
+  if (!selected) return;
+  const std::vector<std::string>& names = selected->names;
   const std::string shown = form.Dir1->path();
   const std::string archive = WithBackslash(shown) + names[1];
   std::vector<std::string> stored;

@@ -126,10 +126,12 @@ void ShowWhatStayed(const std::string& dir, const TreeLeft& left) {
 }
 
 // The shown directory without subdirectories or listed files: the tree moves to the parent
-// first, then the directory goes (a link to a directory goes as a link).
-void DeleteSingleDirectory(frmDovra& form, const std::string& shown, bool isLink) {
+// first, then the directory goes (a link to a directory goes as a link). Cancel puts the
+// status line back to `savedStatus`.
+void DeleteSingleDirectory(frmDovra& form, const std::string& shown, bool isLink, const std::string& savedStatus) {
   if (ui().MsgBox("Current directory \r" + shown + "\rwill be deleted!", mb::kOkCancel | mb::kExclamation, {}) !=
       mb::kOk) {
+    form.lblStatus->setCaption(savedStatus);
     return;
   }
   form.Dir1->setPath(ParentDirectory(shown));
@@ -181,10 +183,12 @@ TreeLeft DeleteTree(const std::vector<std::string>& list, int count, const WalkP
       if (platform().CurDir() == dir) platform().ChDir(parent);
       RmDir(dir);
     } catch (const DosError& e) {
-      NoteStaying(left, dir, e);
+      // A directory gone meanwhile is as good as deleted.
+      if (e.number() != kErrPathNotFound) NoteStaying(left, dir, e);
     }
   }
   if (left.any()) CountLeft(list[0], left);
+  if (left.files == 0 && left.directories == 0) return {};
   return left;
 }
 
@@ -205,9 +209,10 @@ void popKillDir_Click(frmDovra& form) {
   const std::string shown = form.Dir1->path();
   if (RefusedAsFileSystem(shown, "delete")) return;
   MakeCurrent(shown);
+  const std::string savedStatus = form.lblStatus->caption();
   const std::optional<DirEntry> self = FindFile(shown, kEveryEntry);
   if (self && self->isLink) {
-    DeleteSingleDirectory(form, shown, true);
+    DeleteSingleDirectory(form, shown, true, savedStatus);
     return;
   }
   std::string dir;
@@ -215,11 +220,14 @@ void popKillDir_Click(frmDovra& form) {
   int count = 0;
   WalkTreeList(dir, list, count, ShowOnStatusLine(form));
   if (count == 0 && form.File1.listCount() == 0) {
-    DeleteSingleDirectory(form, shown, false);
+    DeleteSingleDirectory(form, shown, false, savedStatus);
     return;
   }
   const std::string question = shown + "\rand " + CountText(count) + " sub directories will be deleted!\rProceed ?";
-  if (ui().MsgBox(question, mb::kOkCancel | mb::kExclamation, {}) != mb::kOk) return;
+  if (ui().MsgBox(question, mb::kOkCancel | mb::kExclamation, {}) != mb::kOk) {
+    form.lblStatus->setCaption(savedStatus);
+    return;
+  }
   const TreeLeft left = DeleteTree(list, count, ShowOnStatusLine(form));
   form.Dir1->setPath(platform().CurDir());
   form.Dir1->refresh();

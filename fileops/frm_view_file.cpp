@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <optional>
 
 #include "core/platform/dos_error.h"
 #include "core/platform/platform.h"
@@ -96,6 +97,16 @@ std::string Collapsed(std::string path) {
 std::string FolderOf(const std::string& path) {
   const DirAndName parts = SplitPath(path);
   return parts.dir.size() == 2 ? parts.dir + "\\" : parts.dir;
+}
+
+// The first file selected in the list; nullopt after telling the user that none is.
+std::optional<std::string> FirstSelected(const frmDovra& form) {
+  std::vector<std::string> names;
+  std::vector<int64_t> sizes;
+  int count = 0;
+  int64_t bytes = 0;
+  if (!form.CollectSelectedOrTell(names, count, bytes, sizes)) return std::nullopt;
+  return names[1];
 }
 
 }  // namespace
@@ -256,13 +267,10 @@ bool frmViewFile::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void mnuView_Click(frmDovra& form) {
-  std::vector<std::string> names;
-  std::vector<int64_t> sizes;
-  int count = 0;
-  int64_t bytes = 0;
-  if (!form.CollectSelectedOrTell(names, count, bytes, sizes)) return;
+  const std::optional<std::string> first = FirstSelected(form);
+  if (!first) return;
   frmViewFile& viewer = frmViewFile::Load(&form);
-  if (!names[1].empty()) viewer.Tag = form.Dir1->path() + "\\" + names[1];
+  if (!first->empty()) viewer.Tag = form.Dir1->path() + "\\" + *first;
   // Already on view, it shows the new file at once, as its repaint would.
   if (viewer.isVisible()) viewer.Form_Paint();
   viewer.show();
@@ -271,12 +279,9 @@ void mnuView_Click(frmDovra& form) {
 }
 
 void mnuEdit_Click(frmDovra& form) {
-  std::vector<std::string> names;
-  std::vector<int64_t> sizes;
-  int count = 0;
-  int64_t bytes = 0;
-  if (!form.CollectSelectedOrTell(names, count, bytes, sizes)) return;
-  StartProgram("notepad.exe " + Collapsed(form.Dir1->path() + "\\" + names[1]), kWindowNormal);
+  const std::optional<std::string> first = FirstSelected(form);
+  if (!first) return;
+  StartProgram("notepad.exe " + Collapsed(form.Dir1->path() + "\\" + *first), kWindowNormal);
 }
 
 }  // namespace dovra

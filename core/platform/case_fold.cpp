@@ -68,6 +68,37 @@ char32_t FoldCase(char32_t c) {
   return static_cast<char32_t>(towlower_l(upper, locale));
 }
 
+std::string FoldedName(std::string_view name) {
+  std::string folded;
+  folded.reserve(name.size());
+  for (size_t pos = 0; pos < name.size();) {
+    if (const auto byte = static_cast<unsigned char>(name[pos]); byte < 0x80) {
+      folded += static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
+      ++pos;
+      continue;
+    }
+    const char32_t c = FoldCase(NextCharacter(name, pos));
+    if (c < 0x80) {
+      folded += static_cast<char>(c);
+    } else if (c >= kLoneByteBase && c <= kLoneByteBase + 0xFF) {
+      folded += static_cast<char>(c - kLoneByteBase);
+    } else if (c < 0x800) {
+      folded += static_cast<char>(0xC0 | (c >> 6));
+      folded += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      folded += static_cast<char>(0xE0 | (c >> 12));
+      folded += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      folded += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      folded += static_cast<char>(0xF0 | (c >> 18));
+      folded += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      folded += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      folded += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return folded;
+}
+
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   size_t i = 0, j = 0;
   while (i < a.size() && j < b.size()) {

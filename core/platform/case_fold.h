@@ -15,6 +15,10 @@ char32_t NextCharacter(std::string_view text, size_t& pos);
 // The one form all cases of `c` share.
 char32_t FoldCase(char32_t c);
 
+// The form of a name that all its cases share: equal for two names exactly when
+// SameNameIgnoringCase holds. UTF-8 again, broken bytes kept as they were.
+std::string FoldedName(std::string_view name);
+
 // Whether two names differ in case alone (or not at all).
 bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 

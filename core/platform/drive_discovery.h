@@ -14,7 +14,7 @@ namespace dovra {
 struct MountEntry {
   int id = 0;        // mount ID; 0 when unknown, which turns off the checks that need it
   int parentId = 0;  // the mount this one sits on
-  std::string device;      // major:minor of the file system, as stat's st_dev gives it
+  std::string device{};    // major:minor of the file system, as stat's st_dev gives it
   // The text fields with their octal escapes such as \040 decoded.
   std::string mountPoint;
   std::string fsType;

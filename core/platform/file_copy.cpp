@@ -57,10 +57,43 @@ void RequireTargetFolder(const Place& target) {
   }
 }
 
-// The temporary copy of a file: removed again unless published.
+// Renames `from` to `to` unless `to` exists (EEXIST then). Where the file system cannot be
+// asked to refuse, a hard link does the same; where it has none either, a check comes
+// first.
+int RenameNoReplace(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  struct stat st {};
+  if (lstat(from.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+    if (link(from.c_str(), to.c_str()) == 0) {
+      if (unlink(from.c_str()) == 0) return 0;
+      const int err = errno;
+      unlink(to.c_str());
+      return err;
+    }
+    if (errno == EEXIST) return EEXIST;
+  }
+  if (lstat(to.c_str(), &st) == 0) return EEXIST;
+  return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+// Whether a file opened without a name can be given one (linkat through /proc/self/fd).
+bool CanLinkOpenFiles() {
+  static const bool can = access("/proc/self/fd", X_OK) == 0;
+  return can;
+}
+
+// The temporary copy of a file: removed again unless published. A copy that replaces no
+// file is made without a name where the file system can (O_TMPFILE) and gets its name in
+// one step when complete, so it is never seen half-written; otherwise it is a hidden file
+// beside the target (".NAME.XXXXXX"), renamed over the target when complete.
 class TempFile {
  public:
-  explicit TempFile(const Place& target) : target_(target) {
+  TempFile(const Place& target, bool replacing) : target_(target) {
+    if (!replacing && CanLinkOpenFiles()) {
+      fd_ = open(HostParent(target.host).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+      if (fd_ >= 0) return;
+    }
     path_ = TempTemplateBeside(target.host);
     fd_ = mkostemp(path_.data(), O_CLOEXEC);
     if (fd_ < 0) ThrowFromErrno(errno, target.dos, target.host);
@@ -69,25 +102,47 @@ class TempFile {
     if (published_) return;
     const int savedErrno = errno;
     if (fd_ >= 0) close(fd_);
-    unlink(path_.c_str());
+    if (!path_.empty()) unlink(path_.c_str());
     errno = savedErrno;
   }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
 
   int fd() const { return fd_; }
-  const std::string& path() const { return path_; }
+
+  // Gives the complete copy the target's name and closes it: over an existing target when
+  // `replace`, else never (EEXIST then). A copy made without a name never replaces: a
+  // target put there meanwhile by another program gives EEXIST too. Returns 0 or the errno.
+  int Publish(bool replace) {
+    if (path_.empty()) return PublishUnnamed();
+    Close();
+    const int err = replace ? (rename(path_.c_str(), target_.host.c_str()) == 0 ? 0 : errno)
+                            : RenameNoReplace(path_, target_.host);
+    published_ = err == 0;
+    return err;
+  }
+
+ private:
+  int PublishUnnamed() {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.host.c_str(), AT_SYMLINK_FOLLOW) != 0) return errno;
+    published_ = true;
+    const int fd = fd_;
+    fd_ = -1;
+    if (close(fd) == 0) return 0;
+    const int err = errno;
+    unlink(target_.host.c_str());
+    return err;
+  }
 
   void Close() {
     const int fd = fd_;
     fd_ = -1;
     if (close(fd) != 0) ThrowFromErrno(errno, target_.dos);
   }
-  void MarkPublished() { published_ = true; }
 
- private:
   const Place& target_;
-  std::string path_;
+  std::string path_;  // empty: a file without a name
   int fd_ = -1;
   bool published_ = false;
 };
@@ -99,13 +154,24 @@ bool CopyRangeUnsupported(int err) {
   return err == EXDEV || err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == EBADF || err == EPERM;
 }
 
-// `size` rounded up to the block the target's file system takes space in (the size itself
-// where the file system does not tell).
-uint64_t RoundedToTargetBlocks(uint64_t size, const Place& target) {
-  const std::optional<DiskSpace> space = QueryDiskSpace(target.dos);
-  const uint64_t block = (space && space->blockBytes > 0) ? space->blockBytes : 1;
-  return (size + block - 1) / block * block;
+// What a copy needs to know of the file system of the target's folder.
+struct TargetFileSystem {
+  bool fat = false;
+  bool fuse = false;
+  uint64_t blockBytes = 1;  // the unit space is taken in; 1 where it cannot be told
+};
+
+TargetFileSystem FileSystemOf(const Place& target) {
+  TargetFileSystem fs;
+  const std::optional<HostFileSystem> host = HostFileSystemOf(HostParent(target.host));
+  if (!host) return fs;
+  fs.fat = host->fat;
+  fs.fuse = host->fuse;
+  if (host->blockBytes > 0) fs.blockBytes = host->blockBytes;
+  return fs;
 }
+
+uint64_t RoundedToBlocks(uint64_t size, uint64_t block) { return (size + block - 1) / block * block; }
 
 // What a copy that ran out of room says: how much it needed, and that a replaced file's
 // space does not count, as it is freed only after the copy.
@@ -117,8 +183,14 @@ std::string NotEnoughRoom(const Place& target, uint64_t bytesNeeded, bool replac
 class DataCopier {
  public:
   // `roomMessage`: what a disk-full failure says about the room needed.
-  DataCopier(int in, int out, const Place& source, const Place& target, std::string roomMessage)
-      : in_(in), out_(out), source_(source), target_(target), roomMessage_(std::move(roomMessage)) {}
+  // `expectedSize`: the source's size when opened, where the end is likely.
+  DataCopier(int in, int out, uint64_t expectedSize, const Place& source, const Place& target, std::string roomMessage)
+      : in_(in),
+        out_(out),
+        expectedSize_(expectedSize),
+        source_(source),
+        target_(target),
+        roomMessage_(std::move(roomMessage)) {}
 
   // Copies until the end of the source, yielding between chunks. Returns the bytes copied.
   uint64_t Run() {
@@ -130,7 +202,7 @@ class DataCopier {
   // Returns false at the end of the source.
   bool CopyChunk() {
     size_t done = 0;
-    while (done < kChunkBytes) {
+    while (done < kChunkBytes && !ended_) {
       if (useCopyRange_) {
         done += ByCopyRange(kChunkBytes - done);
         continue;
@@ -139,7 +211,17 @@ class DataCopier {
       if (n == 0) return false;
       done += n;
     }
-    return true;
+    return !ended_;
+  }
+
+  // Whether a read at the copy's place finds the end, asked without a buffer to fill.
+  bool AtEndOfSource() {
+    char probe;
+    ssize_t n;
+    do {
+      n = pread(in_, &probe, 1, static_cast<off_t>(offset_));
+    } while (n < 0 && errno == EINTR);
+    return n == 0;
   }
 
   // Zero bytes from copy_file_range may also mean a file system that does not say its size
@@ -150,11 +232,17 @@ class DataCopier {
     const ssize_t n = copy_file_range(in_, &inOffset, out_, &outOffset, want, 0);
     if (n < 0 && errno == EINTR) return 0;
     if (n < 0 && !CopyRangeUnsupported(errno)) FailWith(errno);
+    if (n == 0 && AtEndOfSource()) {
+      ended_ = true;
+      return 0;
+    }
     if (n <= 0) {
       useCopyRange_ = false;
       return 0;
     }
     offset_ += static_cast<uint64_t>(n);
+    // At the size the source had, a probe tells the end without another round.
+    if (offset_ == expectedSize_ && AtEndOfSource()) ended_ = true;
     return static_cast<size_t>(n);
   }
 
@@ -193,11 +281,13 @@ class DataCopier {
 
   int in_;
   int out_;
+  uint64_t expectedSize_;
   const Place& source_;
   const Place& target_;
   std::string roomMessage_;
   uint64_t offset_ = 0;
   bool useCopyRange_ = true;
+  bool ended_ = false;
   std::vector<char> buffer_;
 };
 
@@ -235,33 +325,14 @@ void SyncFolder(const std::string& hostDir) {
   close(fd);
 }
 
-// Renames `from` to `to` unless `to` exists (EEXIST then). Where the file system cannot be
-// asked to refuse, a hard link does the same; where it has none either, a check comes
-// first.
-int RenameNoReplace(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  struct stat st {};
-  if (lstat(from.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
-    if (link(from.c_str(), to.c_str()) == 0) {
-      if (unlink(from.c_str()) == 0) return 0;
-      const int err = errno;
-      unlink(to.c_str());
-      return err;
-    }
-    if (errno == EEXIST) return EEXIST;
-  }
-  if (lstat(to.c_str(), &st) == 0) return EEXIST;
-  return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
-
-// The checks that must pass before any byte is written. Returns the source's stat.
-struct stat CheckCopy(int in, const Place& source, const Place& target, bool replace, bool targetOnFat) {
-  struct stat st {};
-  if (fstat(in, &st) != 0) ThrowFromErrno(errno, source.dos, source.host);
+// The checks that must pass before any byte is written, `st` being the source's;
+// `replacing` tells whether a target is there to be replaced.
+void CheckCopy(const struct stat& st, const Place& source, const Place& target, bool replace, bool targetOnFat,
+               bool& replacing) {
   RequireTargetFolder(target);
   struct stat existing {};
-  if (stat(target.host.c_str(), &existing) == 0) {
+  replacing = stat(target.host.c_str(), &existing) == 0;
+  if (replacing) {
     if (SameFile(st, existing)) Fail(kErrPathFileAccess, source.dos + " cannot be copied onto itself");
     if (S_ISDIR(existing.st_mode)) Fail(kErrPathFileAccess, target.dos + " is a folder");
     // A FIFO or device there is no file to replace: it stays what it is.
@@ -273,31 +344,28 @@ struct stat CheckCopy(int in, const Place& source, const Place& target, bool rep
     throw DosError(kErrDiskFull, source.dos + " is too large for the FAT file system of drive " +
                                      target.dos.substr(0, 2) + " (at most 4 GiB - 1 byte)");
   }
-  return st;
 }
 
 void CopyFileBetween(const Place& source, const Place& target, bool replace) {
-  const UniqueFd in(OpenFileForReading(source.dos, source.host));
+  struct stat st {};
+  const UniqueFd in(OpenFileForReading(source.dos, source.host, st));
 
-  const bool targetOnFat = IsOnFatMedia(target.dos);
-  const struct stat st = CheckCopy(in.get(), source, target, replace, targetOnFat);
+  const TargetFileSystem targetFs = FileSystemOf(target);
+  bool replacing = false;
+  CheckCopy(st, source, target, replace, targetFs.fat, replacing);
   const bool removable = platform().drives().typeOf(target.dos[0]) == kDriveRemovable;
-  const bool replacing = access(target.host.c_str(), F_OK) == 0;
   std::string roomMessage =
-      NotEnoughRoom(target, RoundedToTargetBlocks(static_cast<uint64_t>(st.st_size), target), replacing);
+      NotEnoughRoom(target, RoundedToBlocks(static_cast<uint64_t>(st.st_size), targetFs.blockBytes), replacing);
 
-  TempFile temp(target);
-  const uint64_t copied = DataCopier(in.get(), temp.fd(), source, target, std::move(roomMessage)).Run();
+  TempFile temp(target, replacing);
+  const uint64_t copied = DataCopier(in.get(), temp.fd(), static_cast<uint64_t>(st.st_size), source, target, std::move(roomMessage)).Run();
   RequireUnchangedSource(in.get(), st, copied, source);
-  CopyTimesAndMode(temp, st, target, targetOnFat);
+  CopyTimesAndMode(temp, st, target, targetFs.fat);
   if (removable && fsync(temp.fd()) != 0) ThrowFromErrno(errno, target.dos);
-  temp.Close();
-  const int err = replace ? (rename(temp.path().c_str(), target.host.c_str()) == 0 ? 0 : errno)
-                          : RenameNoReplace(temp.path(), target.host);
+  const int err = temp.Publish(replace);
   if (err == EEXIST) ThrowDosError(kErrFileExists, target.dos);
   if (err != 0) ThrowFromErrno(err, target.dos);
-  temp.MarkPublished();
-  KeepModificationTime(target.host, st);
+  if (targetFs.fuse) KeepModificationTime(target.host, st);
   if (removable) SyncFolder(HostParent(target.host));
 }
 
@@ -339,7 +407,7 @@ uint64_t BytesNeededToCopy(const std::string& srcDosPath, const std::string& dst
   const UniqueFd in(OpenFileForReading(source.dos, source.host));
   struct stat st {};
   if (fstat(in.get(), &st) != 0) ThrowFromErrno(errno, source.dos);
-  return RoundedToTargetBlocks(static_cast<uint64_t>(st.st_size), target);
+  return RoundedToBlocks(static_cast<uint64_t>(st.st_size), FileSystemOf(target).blockBytes);
 }
 
 void MoveFile(const std::string& srcDosPath, const std::string& dstDosPath) {

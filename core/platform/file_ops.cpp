@@ -84,11 +84,6 @@ bool IsFuseFatType(const std::string& type) {
   return type.starts_with("fuse") && type.find("fat") != std::string::npos && type.find("exfat") == std::string::npos;
 }
 
-bool IsFatFileSystem(const struct statfs& fs, dev_t dev) {
-  if (fs.f_type == MSDOS_SUPER_MAGIC) return true;
-  return fs.f_type == FUSE_SUPER_MAGIC && IsFuseFatType(MountTypeOfDevice(dev));
-}
-
 // Whether the kernel's FAT driver serves the open file, so its attribute bits can be asked.
 bool HasKernelFatAttributes(int fd) {
   struct statfs fs {};
@@ -104,18 +99,25 @@ bool HasFatAttributeBits(const std::string& hostPath, const struct stat& st) {
   return statfs(hostPath.c_str(), &fs) == 0 && fs.f_type == MSDOS_SUPER_MAGIC;
 }
 
+// Who asks, read once for a whole listing.
+struct Caller {
+  uid_t uid = geteuid();
+  gid_t gid = getegid();
+};
+
 // The write permission that applies to the caller: root and the owner use the owner's bit.
-bool CallerMayWrite(const struct stat& st) {
-  const uid_t uid = geteuid();
-  if (uid == 0 || uid == st.st_uid) return (st.st_mode & S_IWUSR) != 0;
-  if (st.st_gid == getegid()) return (st.st_mode & S_IWGRP) != 0;
+bool CallerMayWrite(const struct stat& st, const Caller& caller) {
+  if (caller.uid == 0 || caller.uid == st.st_uid) return (st.st_mode & S_IWUSR) != 0;
+  if (st.st_gid == caller.gid) return (st.st_mode & S_IWGRP) != 0;
   return (st.st_mode & S_IWOTH) != 0;
 }
 
-int AttributesFromMode(const struct stat& st, const std::string& name) {
+bool IsHiddenName(const std::string& name) { return !name.empty() && name[0] == '.' && name != "." && name != ".."; }
+
+int AttributesFromMode(const struct stat& st, const std::string& name, const Caller& caller = {}) {
   int attributes = S_ISDIR(st.st_mode) ? kAttrDirectory : kAttrArchive;
-  if (!name.empty() && name[0] == '.' && name != "." && name != "..") attributes |= kAttrHidden;
-  if (!S_ISDIR(st.st_mode) && !CallerMayWrite(st)) attributes |= kAttrReadOnly;
+  if (IsHiddenName(name)) attributes |= kAttrHidden;
+  if (!S_ISDIR(st.st_mode) && !CallerMayWrite(st, caller)) attributes |= kAttrReadOnly;
   return attributes;
 }
 
@@ -127,14 +129,22 @@ std::optional<int> FatAttributes(int fd) {
 }
 
 // The attributes of `name` in the open folder `dirFd`, whose stat is `st`.
-int EntryAttributes(int dirFd, const std::string& name, const struct stat& st, bool onKernelFat) {
+int EntryAttributes(int dirFd, const std::string& name, const struct stat& st, bool onKernelFat,
+                    const Caller& caller = {}) {
   if (onKernelFat) {
     UniqueFd fd(openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (fd.valid()) {
       if (std::optional<int> bits = FatAttributes(fd.get())) return *bits;
     }
   }
-  return AttributesFromMode(st, name);
+  return AttributesFromMode(st, name, caller);
+}
+
+// Whether the entry's type from readdir alone shows that the mask leaves it out, so it
+// needs no stat: a folder without 16, a dot name without 2 where the name makes it hidden.
+bool LeftOutUnseen(const dirent& e, int mask, bool onKernelFat) {
+  if (e.d_type == DT_DIR && !(mask & kAttrDirectory)) return true;
+  return !onKernelFat && !(mask & kAttrHidden) && IsHiddenName(e.d_name);
 }
 
 // Stat following links; a dangling link is described by the link itself, as a file of
@@ -205,16 +215,17 @@ std::vector<DirEntry> ListEntriesUpTo(const std::string& dosPattern, int mask, s
   if ((mask & kAttrDirectory) && !IsDosRoot(parts.dosDir)) AddDotEntries(hostDir, parts.name, entries, limit);
   const int dirFd = dirfd(dir);
   const bool onKernelFat = HasKernelFatAttributes(dirFd);
+  const Caller caller;
   while (entries.size() < limit) {
     const dirent* e = readdir(dir);
     if (!e) break;
     const std::string name = e->d_name;
     if (name == "." || name == ".." || !DosCanCarryName(name)) continue;
-    if (!MatchesPattern(name, parts.name)) continue;
+    if (LeftOutUnseen(*e, mask, onKernelFat) || !MatchesPattern(name, parts.name)) continue;
     struct stat st {};
     bool isLink = false;
     if (!StatEntry(dirFd, e->d_name, st, isLink)) continue;
-    const int attributes = EntryAttributes(dirFd, name, st, onKernelFat);
+    const int attributes = EntryAttributes(dirFd, name, st, onKernelFat, caller);
     if (PassesMask(attributes, mask)) entries.push_back(MakeEntry(name, st, attributes, isLink));
   }
   closedir(dir);
@@ -246,6 +257,10 @@ std::string NearestExisting(std::string hostPath) {
 
 int OpenFileForReading(const std::string& absDosPath, const std::string& hostPath) {
   struct stat st {};
+  return OpenFileForReading(absDosPath, hostPath, st);
+}
+
+int OpenFileForReading(const std::string& absDosPath, const std::string& hostPath, struct stat& st) {
   if (stat(hostPath.c_str(), &st) != 0) ThrowFromErrno(errno, absDosPath, hostPath);
   RequireRegularFile(st, absDosPath);
   // Without O_NONBLOCK a FIFO put there since the stat would block the open for good.
@@ -254,8 +269,8 @@ int OpenFileForReading(const std::string& absDosPath, const std::string& hostPat
   try {
     if (fstat(fd, &st) != 0) ThrowFromErrno(errno, absDosPath, hostPath);
     RequireRegularFile(st, absDosPath);
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) ThrowFromErrno(errno, absDosPath);
+    // O_NONBLOCK is the only status flag opened with; F_SETFL leaves the access mode alone.
+    if (fcntl(fd, F_SETFL, 0) != 0) ThrowFromErrno(errno, absDosPath);
   } catch (...) {
     close(fd);
     throw;
@@ -395,13 +410,26 @@ void SetAttr(const std::string& dosPath, int attributes) {
   if (chmod(host.c_str(), mode & 07777) != 0) ThrowFromErrno(errno, absDos, host);
 }
 
+std::optional<HostFileSystem> HostFileSystemOf(const std::string& hostPath) {
+  struct statfs fs {};
+  std::string host = hostPath;
+  if (statfs(host.c_str(), &fs) != 0) {
+    host = NearestExisting(hostPath);
+    if (statfs(host.c_str(), &fs) != 0) return std::nullopt;
+  }
+  HostFileSystem result;
+  result.fuse = fs.f_type == FUSE_SUPER_MAGIC;
+  result.blockBytes = static_cast<uint64_t>(fs.f_frsize);
+  struct stat st {};
+  result.fat = fs.f_type == MSDOS_SUPER_MAGIC ||
+               (result.fuse && stat(host.c_str(), &st) == 0 && IsFuseFatType(MountTypeOfDevice(st.st_dev)));
+  return result;
+}
+
 bool IsOnFatMedia(const std::string& dosPath) {
   try {
-    const std::string host = NearestExisting(platform().ToHost(dosPath));
-    struct statfs fs {};
-    struct stat st {};
-    if (statfs(host.c_str(), &fs) != 0 || stat(host.c_str(), &st) != 0) return false;
-    return IsFatFileSystem(fs, st.st_dev);
+    const std::optional<HostFileSystem> fs = HostFileSystemOf(platform().ToHost(dosPath));
+    return fs && fs->fat;
   } catch (const DosError&) {
     return false;
   }

@@ -2,6 +2,8 @@
 // Files and folders by DOS path. Every operation throws DosError on failure: 71 when the
 // drive is not ready, 76 when a folder of the path is missing, 53 when the file is.
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -91,6 +93,15 @@ void SetAttr(const std::string& dosPath, int attributes);
 // keeps even seconds only and files below 4 GiB. False when it cannot be told.
 bool IsOnFatMedia(const std::string& dosPath);
 
+// The file system that holds a host path (or, for one not there yet, its nearest existing
+// folder); nullopt when it cannot be asked.
+struct HostFileSystem {
+  bool fat = false;   // as IsOnFatMedia tells
+  bool fuse = false;  // served by a FUSE driver
+  uint64_t blockBytes = 0;  // the unit space is taken in (f_frsize; a cluster on FAT)
+};
+std::optional<HostFileSystem> HostFileSystemOf(const std::string& hostPath);
+
 struct DiskSpace {
   uint64_t totalBytes = 0;
   uint64_t freeBytes = 0;  // what the user may write: f_bavail x f_frsize
@@ -103,6 +114,8 @@ std::optional<DiskSpace> QueryDiskSpace(const std::string& dosPath);
 // closes. Anything else is refused with 75 without waiting on it: a folder ("... is a
 // folder"), a FIFO, socket or device ("... is not a file"). Missing file 53, folder 76.
 int OpenFileForReading(const std::string& absDosPath, const std::string& hostPath);
+// The same, and `st` describes the file opened.
+int OpenFileForReading(const std::string& absDosPath, const std::string& hostPath, struct stat& st);
 
 // Reads bytes of one open file.
 class ByteReader {

@@ -1,6 +1,5 @@
 #include "core/platform/platform.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +9,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/platform/case_fold.h"
 #include "core/platform/dos_error.h"
 #include "core/platform/host_path.h"
 
@@ -81,35 +79,15 @@ std::string HostJoin(std::string root, const std::vector<std::string>& names, si
   return root;
 }
 
-// The one entry of `hostDir` that differs from `name` in case alone; nullopt when there is
-// none or more than one (A.TXT beside a.TXT: neither is meant by a.txt).
-std::optional<std::string> OnlyCaseTwin(const std::string& hostDir, const std::string& name) {
-  DIR* dir = opendir(hostDir.c_str());
-  if (!dir) return std::nullopt;
-  std::optional<std::string> twin;
-  bool several = false;
-  while (const dirent* e = readdir(dir)) {
-    if (!SameNameIgnoringCase(e->d_name, name)) continue;
-    several = several || twin.has_value();
-    twin = e->d_name;
-  }
-  closedir(dir);
-  if (several) return std::nullopt;
-  return twin;
-}
-
-// The name of the entry of `hostDir` that `name` stands for: itself when it exists, else
-// its only case twin; nullopt when there is neither.
-std::optional<std::string> DiskNameIn(const std::string& hostDir, const std::string& name) {
-  if (PathExists(HostJoin(hostDir, name))) return name;
-  return OnlyCaseTwin(hostDir, name);
-}
-
 }  // namespace
 
 Platform::Platform(DriveTable drives, std::string programFolderHost, Ui& ui, ProgramStarter& starter,
                    const std::string& hostCwd)
-    : drives_(std::move(drives)), programFolderHost_(std::move(programFolderHost)), ui_(&ui), starter_(&starter) {
+    : drives_(std::move(drives)),
+      programFolderHost_(std::move(programFolderHost)),
+      ui_(&ui),
+      starter_(&starter),
+      caseTwins_(std::make_unique<CaseTwins>()) {
   std::error_code ec;
   std::filesystem::create_directories(programFolderHost_, ec);
   if (!drives_.find(currentDrive_) && !drives_.drives().empty()) currentDrive_ = drives_.drives().front().letter;
@@ -150,9 +128,17 @@ std::string Platform::ToHost(const std::string& dosPath) const {
   // or is missing: the disk's names are looked up one by one from there.
   size_t found = names.size() - 1;
   std::string host = HostJoin(drive->hostRoot, names, found);
+  // Most often only the last name is missing: its folder is asked for twins at once.
+  bool folderFound = false;
+  const std::optional<std::string> twin = caseTwins_->OnlyTwinOf(host, names[found], folderFound);
+  if (twin) return HostJoin(host, *twin);
+  if (folderFound) return direct;
   while (found > 0 && !PathExists(host)) host = HostJoin(drive->hostRoot, names, --found);
+  // names[found] is known missing as written; those below it are not known yet.
   for (size_t i = found; i < names.size(); ++i) {
-    const std::optional<std::string> diskName = DiskNameIn(host, names[i]);
+    const bool asWritten = i > found && PathExists(HostJoin(host, names[i]));
+    const std::optional<std::string> diskName =
+        asWritten ? names[i] : caseTwins_->OnlyTwinOf(host, names[i], folderFound);
     if (!diskName) {
       // Missing: the rest is the path of something not there, as written.
       for (; i < names.size(); ++i) host = HostJoin(host, names[i]);

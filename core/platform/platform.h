@@ -4,9 +4,11 @@
 // whole program; tests install their own over temporary folders.
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "core/platform/case_twins.h"
 #include "core/platform/drive_table.h"
 #include "core/platform/programs.h"
 #include "core/platform/ui.h"
@@ -71,6 +73,7 @@ class Platform {
   DriveCache driveCache_;
   char currentDrive_ = 'C';
   std::map<char, std::string> curDirs_;  // drive letter -> path below the root, "" = root
+  std::unique_ptr<CaseTwins> caseTwins_;  // asked by the const ToHost, which it leaves const
 };
 
 // The installed platform. Only one is installed at a time.

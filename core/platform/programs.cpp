@@ -63,12 +63,17 @@ std::vector<Word> Tokenize(const std::string& line) {
   }
 }
 
-// The words first..last-1 as one name: the text of the line they cover, quotes dropped.
+// Whether `text` is one name in quotes: a quote at each end and none between.
+bool IsWhollyQuoted(const std::string& text) {
+  return text.size() >= 2 && text.front() == '"' && text.find('"', 1) == text.size() - 1;
+}
+
+// The words first..last-1 as one name: the text of the line they cover, exactly. Quotes
+// around the whole are quoting; a quote anywhere else is part of the name, as a Linux name
+// may hold one.
 std::string Joined(const std::string& line, const std::vector<Word>& words, size_t first, size_t last) {
-  if (last == first + 1) return words[first].text;
-  std::string raw = line.substr(words[first].begin, words[last - 1].end - words[first].begin);
-  std::erase(raw, '"');
-  return raw;
+  const std::string raw = line.substr(words[first].begin, words[last - 1].end - words[first].begin);
+  return IsWhollyQuoted(raw) ? raw.substr(1, raw.size() - 2) : raw;
 }
 
 std::string Upper(std::string text) {
@@ -194,6 +199,23 @@ struct CommandText {
   std::string rest;        // the line after the program's name, outer blanks dropped
 };
 
+// The archive of PKZIP <archive> @<list file>: the words before the list, as Joined reads
+// them. Throws 75 for a name zip would not write as it stands (zip adds .zip to a name
+// without an extension), or quotes that begin the name without enclosing it.
+std::string ArchiveName(const std::string& line, const std::vector<Word>& words, size_t end) {
+  const std::string name = Joined(line, words, 0, end);
+  if (name.starts_with('"') && !IsWhollyQuoted(name)) {
+    throw DosError(kErrPathFileAccess,
+                   "PKZIP cannot tell the archive's name: the quotes of " + name + " do not enclose one name");
+  }
+  const size_t sep = name.find_last_of("\\:");
+  if (name.find('.', sep == std::string::npos ? 0 : sep + 1) == std::string::npos) {
+    throw DosError(kErrPathFileAccess,
+                   "PKZIP needs an archive name with an extension, as zip adds .zip to any other: " + name);
+  }
+  return name;
+}
+
 // PKZIP <archive> @<list file>: the list's DOS paths go to zip's standard input as host
 // paths; zip stores the bare names, as PKZIP does.
 void TranslatePkzip(Platform& platform, const CommandText& text, HostCommand& command) {
@@ -201,7 +223,7 @@ void TranslatePkzip(Platform& platform, const CommandText& text, HostCommand& co
     throw DosError(kErrPathFileAccess, "PKZIP needs an archive and a list file (@name): " + text.line);
   }
   const size_t list = text.args.size() - 1;
-  const std::string archive = Joined(text.line, text.args, 0, list);
+  const std::string archive = ArchiveName(text.line, text.args, list);
   const std::string listFile = text.args[list].text.substr(1);
   std::vector<std::string> hostNames;
   for (const std::string& line : ReadTextLines(listFile)) {
@@ -210,6 +232,17 @@ void TranslatePkzip(Platform& platform, const CommandText& text, HostCommand& co
   command.argv = {"zip", "-j", "-q", platform.ToHost(archive), "-@"};
   command.stdinFile = WriteTemporaryLines(platform.programFolderHost(), hostNames);
   command.deleteAfterExit.push_back(command.stdinFile);
+}
+
+// The target folder of PKUNZIP: the words from `first` on; when they end the line, blanks
+// after them belong to the name if a folder of that name exists ("C:\OUT " beside C:\OUT).
+std::string TargetFolder(Platform& platform, const CommandText& text, size_t first) {
+  const std::string joined = Joined(text.line, text.args, first, text.args.size());
+  const size_t end = text.args.back().end;
+  const bool endsTheLine = text.line.find_first_not_of(" \t", end) == std::string::npos;
+  if (!endsTheLine || end == text.line.size()) return joined;
+  const std::string withBlanks = joined + text.line.substr(end);
+  return IsHostFolder(platform.ToHost(withBlanks)) ? withBlanks : joined;
 }
 
 // PKUNZIP <archive> <target>. Either name may hold blanks: the archive is the shortest run
@@ -235,8 +268,9 @@ void TranslatePkunzip(Platform& platform, const CommandText& text, HostCommand& 
   }
   const std::string target = *archiveEnd == args.size()
                                  ? command.workDir
-                                 : platform.ToHost(Joined(text.line, args, *archiveEnd, args.size()));
-  command.argv = {"unzip", "-q", "-n", platform.ToHost(Joined(text.line, args, 0, *archiveEnd)), "-d", target};
+                                 : platform.ToHost(TargetFolder(platform, text, *archiveEnd));
+  command.passedFile = platform.ToHost(Joined(text.line, args, 0, *archiveEnd));
+  command.argv = {"unzip", "-q", "-n", kPassedFdPath, "-d", target};
 }
 
 // The switches of xcopy32 that rsync -r carries out; any other is refused rather than ignored.
@@ -516,6 +550,8 @@ int Spawn(const HostCommand& command, int windowStyle, int errorFd) {
   const bool hidden = windowStyle == kWindowHidden;
   std::optional<ParentFd> input;
   if (!command.stdinFile.empty()) input.emplace(command.stdinFile);
+  std::optional<ParentFd> passed;
+  if (!command.passedFile.empty()) passed.emplace(command.passedFile);
 
   SpawnFileActions actions;
   if (input) {
@@ -528,7 +564,9 @@ int Spawn(const HostCommand& command, int windowStyle, int errorFd) {
   }
   if (errorFd >= 0) posix_spawn_file_actions_adddup2(actions.get(), errorFd, STDERR_FILENO);
   if (!command.workDir.empty()) posix_spawn_file_actions_addchdir_np(actions.get(), command.workDir.c_str());
-  posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1);
+  // dup2 onto itself clears close-on-exec too.
+  if (passed) posix_spawn_file_actions_adddup2(actions.get(), passed->fd(), kPassedFd);
+  posix_spawn_file_actions_addclosefrom_np(actions.get(), (passed ? kPassedFd : STDERR_FILENO) + 1);
 
   SpawnAttributes attributes;
   std::vector<char*> argv;

@@ -12,6 +12,8 @@ namespace dovra {
 class Platform;
 
 inline constexpr int kWindowHidden = 0;
+inline constexpr int kPassedFd = 3;
+inline constexpr const char* kPassedFdPath = "/dev/fd/3";
 inline constexpr int kWindowNormal = 1;
 
 // What the host is asked to run for one command line.
@@ -20,6 +22,9 @@ struct HostCommand {
   std::string stdinFile;          // host file fed to the program's standard input, or empty
   bool stdoutToNull = false;      // ">nul" on the command line
   std::string workDir;            // host folder the program starts in
+  // A host file opened for reading and handed to the program as kPassedFd, which argv
+  // names as kPassedFdPath: a name the program cannot take for a pattern. Empty: none.
+  std::string passedFile;
   // Files to delete once the program has exited (translated list files).
   std::vector<std::string> deleteAfterExit;
   // Set instead of argv for a command Dovra carries out itself (the label of a
@@ -28,17 +33,20 @@ struct HostCommand {
 };
 
 // Translates a DOS command line for the programs Dovra knows (the first word, case
-// ignored, with or without .EXE): PKZIP (zip), PKUNZIP (unzip -n: never replaces an
-// existing file), xcopy32 (rsync -rt: keeps times, and replaces a file only by renaming a
+// ignored, with or without .EXE): PKZIP (zip; the archive is named exactly as written, a
+// name holding a double quote too), PKUNZIP (unzip -n: never replaces an existing file;
+// the archive is handed over open, as unzip would read its name as a pattern), xcopy32 (rsync -rt: keeps times, and replaces a file only by renaming a
 // complete copy over it), notepad.exe (the first graphical text editor installed), label
 // (the current drive: a folder-backed drive's label is set in process, a disk's by its
 // label tool), and a program given by its path. Names holding blanks are joined back as
-// the line has them. DOS paths among the arguments become host paths; the list file of
+// the line has them; quotes around a whole name are dropped, any other quote is part of
+// the name. DOS paths among the arguments become host paths; the list file of
 // PKZIP @list is copied with host paths into the settings folder (deleteAfterExit), so the
 // caller may delete its own list file at once. workDir is the current directory.
 // Throws DosError: 53 for an unknown first word or a missing program, archive, list or
-// text editor; 75 for a file that is no program, a switch or form not carried out, or a
-// drive whose label cannot be written; 76 for a missing folder or drive.
+// text editor; 75 for a file that is no program, a switch or form not carried out, an
+// archive name zip would change (one without an extension) or that cannot be told from
+// its quotes, or a drive whose label cannot be written; 76 for a missing folder or drive.
 HostCommand TranslateCommandLine(Platform& platform, const std::string& commandLine);
 
 // Splits a command line into words at blanks; double quotes group words.

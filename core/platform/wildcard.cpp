@@ -6,6 +6,10 @@ namespace dovra {
 
 namespace {
 
+bool IsAscii(char c) { return static_cast<unsigned char>(c) < 0x80; }
+
+char AsciiFold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
 // '*' and '?' over the whole name, a character at a time (a UTF-8 sequence is one),
 // remembering only the last star: a later star can take every shorter split the earlier
 // one could, so one back-track point is enough.
@@ -18,7 +22,13 @@ bool Glob(std::string_view name, std::string_view pattern) {
       starN = n;
       continue;
     }
-    if (p < pattern.size()) {
+    if (p < pattern.size() && IsAscii(pattern[p]) && IsAscii(name[n])) {
+      if (pattern[p] == '?' || AsciiFold(pattern[p]) == AsciiFold(name[n])) {
+        ++p;
+        ++n;
+        continue;
+      }
+    } else if (p < pattern.size()) {
       size_t nextP = p, nextN = n;
       const char32_t wanted = NextCharacter(pattern, nextP);
       const char32_t seen = NextCharacter(name, nextN);
@@ -39,6 +49,7 @@ bool Glob(std::string_view name, std::string_view pattern) {
 
 bool MatchesOne(std::string_view name, std::string_view pattern) {
   if (pattern.empty()) return false;
+  if (pattern == "*.*" || pattern == "*") return true;
   if (pattern.ends_with(".*")) {
     if (Glob(name, pattern)) return true;
     std::string_view stem = pattern.substr(0, pattern.size() - 2);

@@ -205,7 +205,9 @@ TEST_F(OneFileNames, FolderPartsAreNamesToo) {
     SCOPED_TRACE(c.name);
     const std::optional<DirEntry> e = FindFile(c.path);
     EXPECT_EQ(e.has_value(), c.reaches != nullptr);
-    if (c.reaches) EXPECT_EQ(t.platform().ToHost(c.path), t.host("C:\\") + "/" + c.reaches);
+    if (c.reaches) {
+      EXPECT_EQ(t.platform().ToHost(c.path), t.host("C:\\") + "/" + c.reaches);
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 namespace dovra {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::TestDrives;
 
 std::string HostCwd() {
@@ -60,6 +62,41 @@ TEST(DosPaths, ToHostFindsTheDiskCaseOfEveryName) {
   EXPECT_EQ(t.platform().ToHost("c:\\work\\letters\\note.txt"), expected);
   // A name that does not exist keeps the case it was given.
   EXPECT_EQ(t.platform().ToHost("C:\\WORK\\New.Txt"), t.root() + "/drive-C/Work/New.Txt");
+}
+
+// The disk's names are remembered between questions, and every change made since by any
+// program counts at the next one.
+TEST(DosPaths, ToHostKeepsNothingStale) {
+  TestDrives t;
+  t.dir("C:\\T");
+  const std::string dir = t.host("C:\\T");
+  for (int i = 0; i < 300; ++i) testing::WriteHostFile(dir + "/file" + std::to_string(i), "");
+  testing::WriteHostFile(dir + "/letter.doc", "");
+  const auto seen = [&] { return t.platform().ToHost("C:\\T\\LETTER.DOC"); };
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    std::string expected;  // the name below C:\T
+  };
+  const Step steps[] = {
+      {"the one twin", [] {}, "letter.doc"},
+      {"renamed by another program", [&] { fs::rename(dir + "/letter.doc", dir + "/Letter.Doc"); }, "Letter.Doc"},
+      {"a second twin beside it", [&] { testing::WriteHostFile(dir + "/lETTER.doc", ""); }, "LETTER.DOC"},
+      {"the first twin deleted", [&] { fs::remove(dir + "/Letter.Doc"); }, "lETTER.doc"},
+      {"the folder replaced by another at its path",
+       [&] {
+         fs::rename(dir, dir + ".old");
+         fs::create_directory(dir);
+         testing::WriteHostFile(dir + "/Letter.doc", "");
+       },
+       "Letter.doc"},
+      {"the last twin deleted", [&] { fs::remove(dir + "/Letter.doc"); }, "LETTER.DOC"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    EXPECT_EQ(seen(), dir + "/" + step.expected);
+  }
 }
 
 TEST(DosPaths, ToHostOfAnUnknownDriveIsPathNotFound) {
@@ -134,6 +171,9 @@ TEST(CurrentDirectory, ADiskOnViewCanBeUnmounted) {
   p.ChDrive('A');
   p.ChDir("A:\\SAVE");
   ASSERT_EQ(p.CurDir(), "A:\\SAVE");
+  // A name in another case makes Dovra watch the folder for changes; that keeps no disk busy.
+  EXPECT_EQ(p.ToHost("A:\\save"), t.host("A:\\SAVE"));
+  EXPECT_EQ(p.ToHost("A:\\SAVE\\NEW.TXT"), t.host("A:\\SAVE") + "/NEW.TXT");
   EXPECT_EQ(umount2(t.host("A:\\").c_str(), 0), 0) << "the disk is busy: " << std::strerror(errno);
 }
 

@@ -75,6 +75,11 @@ std::vector<std::string> ZipListCopiesIn(const std::string& folder) {
   return found;
 }
 
+// The list copy a translated PKZIP leaves for the program, removed when none runs.
+void RemoveZipListCopy(const HostCommand& command) {
+  for (const std::string& file : command.deleteAfterExit) fs::remove(file);
+}
+
 TEST(SplitCommandLineTest, WordsAtBlanksAndQuotesGroup) {
   struct Case {
     const char* name;
@@ -164,11 +169,11 @@ TEST_F(TranslateTest, CommandLinesBecomeHostArgumentVectors) {
       {"pkzip.exe in small letters, list by full path", "pkzip.exe C:\\WORK\\LETTER.zip @C:\\WORK\\$temp.tmp",
        {"zip", "-j", "-q", "C:\\WORK\\LETTER.zip", "-@"}, false},
       {"PKUNZIP never overwrites", "PKUNZIP C:\\WORK\\A.ZIP D:\\SAVE",
-       {"unzip", "-q", "-n", "C:\\WORK\\A.ZIP", "-d", "D:\\SAVE"}, false},
+       {"unzip", "-q", "-n", kPassedFdPath, "-d", "D:\\SAVE"}, false},
       {"PKUNZIP archive and target with blanks", "PKUNZIP C:\\MY ZIPS\\OLD  FILES.ZIP D:\\NEW DIR",
-       {"unzip", "-q", "-n", "C:\\MY ZIPS\\OLD  FILES.ZIP", "-d", "D:\\NEW DIR"}, false},
+       {"unzip", "-q", "-n", kPassedFdPath, "-d", "D:\\NEW DIR"}, false},
       {"PKUNZIP into a folder still to be made", "PKUNZIP C:\\WORK\\A.ZIP D:\\SAVE\\NEW",
-       {"unzip", "-q", "-n", "C:\\WORK\\A.ZIP", "-d", "D:\\SAVE\\NEW"}, false},
+       {"unzip", "-q", "-n", kPassedFdPath, "-d", "D:\\SAVE\\NEW"}, false},
       {"xcopy32 copies the source's contents", "xcopy32 C:\\DATA\\*.*  D:\\SAVE\\DATA /s/e  ",
        {"rsync", "-rt", "--", "C:\\DATA/", "D:\\SAVE\\DATA"}, false},
       {"xcopy32 with blanks in both folders", "XCOPY32 C:\\MY DATA\\*.*  D:\\SAVE\\MY DATA /S /E",
@@ -193,6 +198,67 @@ TEST_F(TranslateTest, CommandLinesBecomeHostArgumentVectors) {
     EXPECT_EQ(command.stdoutToNull, c.stdoutToNull);
     EXPECT_EQ(command.workDir, H("C:\\WORK"));
     EXPECT_FALSE(command.inProcess);
+  }
+}
+
+// unzip reads its archive argument as a pattern: it gets the archive open instead, by a
+// name without pattern characters. A target that ends the line keeps its trailing blanks
+// when a folder of that name exists.
+TEST_F(TranslateTest, UnzipGetsItsArchiveOpenAndTheTargetAsNamed) {
+  t.file("C:\\WORK\\star*.zip");
+  t.file("C:\\WORK\\a[1].zip");
+  t.dir("D:\\OUT ");
+  t.dir("D:\\OUT");
+  struct Case {
+    const char* name;
+    const char* line;
+    const char* archive;
+    const char* target;
+  };
+  const Case cases[] = {
+      {"a star in the archive's name", "PKUNZIP C:\\WORK\\star*.zip D:\\SAVE", "C:\\WORK\\star*.zip", "D:\\SAVE"},
+      {"brackets in the archive's name", "PKUNZIP C:\\WORK\\a[1].zip D:\\SAVE", "C:\\WORK\\a[1].zip", "D:\\SAVE"},
+      {"a target ending in a blank", "PKUNZIP C:\\WORK\\A.ZIP D:\\OUT ", "C:\\WORK\\A.ZIP", "D:\\OUT "},
+      {"a quoted target ending in a blank", "PKUNZIP C:\\WORK\\A.ZIP \"D:\\OUT \"", "C:\\WORK\\A.ZIP", "D:\\OUT "},
+      {"blanks after a target that has none", "PKUNZIP C:\\WORK\\A.ZIP D:\\SAVE  ", "C:\\WORK\\A.ZIP", "D:\\SAVE"},
+      {"blanks before >nul are no part of the target", "PKUNZIP C:\\WORK\\A.ZIP D:\\OUT >nul", "C:\\WORK\\A.ZIP",
+       "D:\\OUT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HostCommand command = TranslateCommandLine(t.platform(), c.line);
+    EXPECT_EQ(command.argv, Expected({"unzip", "-q", "-n", kPassedFdPath, "-d", c.target}));
+    EXPECT_EQ(command.passedFile, H(c.archive));
+  }
+}
+
+// The archive PKZIP writes has the name the line gives it, or the command fails saying why.
+TEST_F(TranslateTest, ZipWritesTheArchiveNamedOrRefuses) {
+  struct Case {
+    const char* name;
+    const char* line;
+    const char* archive;  // nullptr: refused with 75
+    const char* inMessage;
+  };
+  const Case cases[] = {
+      {"a quote in the name is part of it", "PKZIP C:\\WORK\\say \"hi\".zip @$temp.tmp", "C:\\WORK\\say \"hi\".zip",
+       ""},
+      {"a name in quotes", "PKZIP \"C:\\WORK\\MY LETTERS.zip\" @$temp.tmp", "C:\\WORK\\MY LETTERS.zip", ""},
+      {"quotes that enclose no one name", "PKZIP \"C:\\WORK\\a\" \"b\".zip @$temp.tmp", nullptr,
+       "cannot tell the archive's name"},
+      {"a name without extension, which zip would change", "PKZIP C:\\WORK.D\\BACKUP @$temp.tmp", nullptr,
+       "C:\\WORK.D\\BACKUP"},
+      {"a trailing dot is an extension zip keeps", "PKZIP C:\\WORK\\draft. @$temp.tmp", "C:\\WORK\\draft.", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing::ThrownDosError e = testing::DosErrorOf([&] {
+      const HostCommand command = TranslateCommandLine(t.platform(), c.line);
+      EXPECT_EQ(command.argv, Expected({"zip", "-j", "-q", c.archive ? c.archive : "", "-@"}));
+      RemoveZipListCopy(command);
+    });
+    EXPECT_EQ(e.number, c.archive ? 0 : kErrPathFileAccess) << e.message;
+    EXPECT_THAT(e.message, ::testing::HasSubstr(c.inMessage));
   }
 }
 
@@ -674,6 +740,36 @@ TEST_F(RealToolsTest, ZipPacksTheListAndUnzipKeepsExistingFiles) {
   Run("PKUNZIP C:\\WORK\\LETTER.zip D:\\OUT", kWindowHidden);
   EXPECT_EQ(t.read("D:\\OUT\\MY NOTE.TXT"), "note");
   EXPECT_EQ(t.read("D:\\OUT\\LETTER.DOC"), "kept") << "an existing file was replaced";
+}
+
+// Archives named like patterns, each beside the look-alike a pattern would also take.
+TEST_F(RealToolsTest, ArchivesAreTheOnesNamedNeverTheirLookAlikes) {
+  if (const std::string tool = Missing({"zip", "unzip"}); !tool.empty()) GTEST_SKIP() << tool << " is not installed";
+  struct Archive {
+    const char* name;
+    const char* holds;
+  };
+  const Archive archives[] = {
+      {"star*.zip", "STAR.TXT"}, {"starX.zip", "X.TXT"},     {"a[1].zip", "BRACKET.TXT"},
+      {"a1.zip", "ONE.TXT"},     {"say \"hi\".zip", "QUOTE.TXT"}, {"say hi.zip", "NOQUOTE.TXT"},
+  };
+  t.dir("C:\\Z");
+  real.ChDir("C:\\Z");
+  for (const Archive& a : archives) {
+    t.file(std::string("C:\\Z\\") + a.holds, a.holds);
+    t.file("C:\\Z\\LIST.TMP", std::string("C:\\Z\\") + a.holds + "\r\n");
+    Run(std::string("PKZIP C:\\Z\\") + a.name + " @LIST.TMP", kWindowHidden);
+  }
+  for (const Archive& a : archives) {
+    SCOPED_TRACE(a.name);
+    ASSERT_TRUE(fs::exists(t.host("C:\\Z") + "/" + a.name));
+    const std::string out = std::string("D:\\OUT ") + a.holds;
+    t.dir(out + " ");
+    Run(std::string("PKUNZIP C:\\Z\\") + a.name + " " + out + " ", kWindowHidden);
+    std::vector<std::string> extracted;
+    for (const auto& e : fs::directory_iterator(t.host(out) + " ")) extracted.push_back(e.path().filename());
+    EXPECT_EQ(extracted, std::vector<std::string>{a.holds});
+  }
 }
 
 TEST_F(RealToolsTest, XcopyCopiesTheTreeWithItsTimes) {

@@ -23,6 +23,7 @@
 #include "tests/dialogs/zip_fixture.h"
 #include "tests/support/dos_error_of.h"
 #include "tests/support/scratch_mounts.h"
+#include "tests/fileops/file_command_fixture.h"
 #include "tests/support/test_drives.h"
 #include "toolkit/dir_list_box.h"
 #include "toolkit/list_box.h"
@@ -52,38 +53,25 @@ TEST(ZipTexts, ProposedNameListLinesAndQuestion) {
   EXPECT_EQ(UnzipQuestion("X.ARC", {""}, 0), "X.ARC contains  0 files : \r\r\rDo you want to extract them ?");
 }
 
-class ZipCommandsTest : public ::testing::Test {
+class ZipCommandsTest : public testing::FileCommandTest {
  protected:
-  void Open(const std::string& dir) {
-    t.dir(dir);
-    platform().ChDrive(dir[0]);
-    platform().ChDir(dir);
-    form = std::make_unique<frmDovra>();
+  // The window on `dir`, the ZIP commands installed beside the file commands.
+  void OpenWithZip(const std::string& dir) {
+    Open(dir);
     InstallDialogsCommands(*form);
-    form->Form_Load();
-    form->cmdSort->click();  // by name
-  }
-  void Select(const std::string& name) {
-    for (size_t i = 0; i < form->FileNames.size(); ++i) {
-      if (form->FileNames[i] == name) form->List1->setSelected(static_cast<int>(i), true);
-    }
-  }
-  bool Listed(const std::string& name) const {
-    return std::find(form->FileNames.begin(), form->FileNames.end(), name) != form->FileNames.end();
   }
   // The selector answers with `target`, or Cancel when it is empty.
   void Choose(const std::string& caption, const std::string& target) {
-    t.ui().ExpectModal("frmSelectFD", [this, caption, target](ModalForm& f) {
-      auto& s = dynamic_cast<frmSelectFD&>(f);
-      EXPECT_EQ(s.windowTitle().toStdString(), caption);
-      if (target.empty()) {
+    if (target.empty()) {
+      t.ui().ExpectModal("frmSelectFD", [caption](ModalForm& f) {
+        auto& s = dynamic_cast<frmSelectFD&>(f);
+        EXPECT_EQ(s.windowTitle().toStdString(), caption);
         s.cmdCancel_Click();
-        return;
-      }
-      t.dir(target);
-      s.Dir1->setPath(target);
-      s.cmdOk_Click();
-    });
+      });
+      return;
+    }
+    t.dir(target);
+    ExpectSelectorOk(target, caption);
   }
   // Presses the drive button of `letter` (and none else), to see the command press its own.
   void PressOnly(const std::string& letter) {
@@ -98,8 +86,6 @@ class ZipCommandsTest : public ::testing::Test {
     return false;
   }
 
-  TestDrives t;
-  std::unique_ptr<frmDovra> form;
 };
 
 TEST_F(ZipCommandsTest, ZipWritesTheListFileAndStartsPkzip) {
@@ -116,9 +102,8 @@ TEST_F(ZipCommandsTest, ZipWritesTheListFileAndStartsPkzip) {
     const std::string dir = std::string(c.dir).size() > 3 ? std::string(c.dir) + "\\" : c.dir;
     t.file(dir + "LETTER.DOC", "letter");
     t.file(dir + "NOTE.TXT", "note");
-    Open(c.dir);
-    Select("LETTER.DOC");
-    Select("NOTE.TXT");
+    OpenWithZip(c.dir);
+    Select({"LETTER.DOC", "NOTE.TXT"});
     PressOnly("A");
     t.starter().started.clear();
     t.ui().ExpectSaveDialog(c.archive);
@@ -150,8 +135,8 @@ TEST_F(ZipCommandsTest, ZipWritesTheListFileAndStartsPkzip) {
 
 TEST_F(ZipCommandsTest, ZipCancelledInTheSaveDialogDoesNothing) {
   t.file("C:\\WORK\\A.TXT");
-  Open("C:\\WORK");
-  Select("A.TXT");
+  OpenWithZip("C:\\WORK");
+  Select({"A.TXT"});
   PressOnly("A");
   t.ui().ExpectSaveDialog("");
   form->RunMenuItem("mnuZip");
@@ -162,7 +147,7 @@ TEST_F(ZipCommandsTest, ZipCancelledInTheSaveDialogDoesNothing) {
 }
 
 TEST_F(ZipCommandsTest, ZipAndUnzipWithoutSelectionSayNoFileSelected) {
-  Open("C:\\WORK");
+  OpenWithZip("C:\\WORK");
   for (const char* item : {"mnuZip", "mnuUnzip"}) {
     SCOPED_TRACE(item);
     EXPECT_TRUE(form->menuItem(item)->isEnabled());
@@ -175,8 +160,8 @@ TEST_F(ZipCommandsTest, ZipAndUnzipWithoutSelectionSayNoFileSelected) {
 TEST_F(ZipCommandsTest, AListFileThatCannotBeWrittenIsToldAndNothingStarts) {
   t.file("C:\\WORK\\A.TXT");
   t.dir("C:\\WORK\\$temp.tmp");  // a folder in its place: no file can be written there
-  Open("C:\\WORK");
-  Select("A.TXT");
+  OpenWithZip("C:\\WORK");
+  Select({"A.TXT"});
   const std::string reason = testing::DosErrorOf([] { WriteTextLines("C:\\WORK\\$temp.tmp", {"x"}); }).message;
   ASSERT_FALSE(reason.empty());
   t.ui().ExpectSaveDialog("C:\\WORK\\A.zip");
@@ -192,8 +177,8 @@ TEST_F(ZipCommandsTest, AListFileOnAReadOnlyMediumIsTold) {
   if (!medium.MountTmpfs(t.host("C:\\RO"), "size=1m")) GTEST_SKIP() << medium.reason();
   t.file("C:\\RO\\A.TXT");
   if (!medium.RemountReadOnly()) GTEST_SKIP() << medium.reason();
-  Open("C:\\RO");
-  Select("A.TXT");
+  OpenWithZip("C:\\RO");
+  Select({"A.TXT"});
   const std::string reason = testing::DosErrorOf([] { WriteTextLines("C:\\RO\\$temp.tmp", {"x"}); }).message;
   t.ui().ExpectSaveDialog("C:\\A.zip");
   t.ui().ExpectMsgBox("The list file $temp.tmp cannot be written in C:\\RO, so nothing is packed:\r" + reason,
@@ -205,7 +190,7 @@ TEST_F(ZipCommandsTest, AListFileOnAReadOnlyMediumIsTold) {
 
 TEST_F(ZipCommandsTest, ZipEndingShowsAFailureOrTheArchiveInTheList) {
   t.file("C:\\WORK\\A.TXT");
-  Open("C:\\WORK");
+  OpenWithZip("C:\\WORK");
   const struct {
     const char* name;
     ProgramExit exit;
@@ -219,7 +204,7 @@ TEST_F(ZipCommandsTest, ZipEndingShowsAFailureOrTheArchiveInTheList) {
     SCOPED_TRACE(c.name);
     fs::remove(t.host("C:\\WORK\\A.zip"));
     form->Dir1->setPath("C:\\WORK");
-    Select("A.TXT");
+    Select({"A.TXT"});
     t.ui().ExpectSaveDialog("C:\\WORK\\A.zip");
     t.ui().ExpectMsgBox(kReminder, mb::kOkOnly, "", mb::kOk);
     form->RunMenuItem("mnuZip");
@@ -244,8 +229,8 @@ TEST_F(ZipCommandsTest, ZipEndingShowsAFailureOrTheArchiveInTheList) {
 
 TEST_F(ZipCommandsTest, UnzipAsksWithTheNamesAndStartsPkunzipIntoTheChosenDirectory) {
   t.file("C:\\WORK\\X.ZIP", testing::BuildZip(testing::EntriesNamed({"B.TXT", "C.TXT"})));
-  Open("C:\\WORK");
-  Select("X.ZIP");
+  OpenWithZip("C:\\WORK");
+  Select({"X.ZIP"});
   PressOnly("A");
   t.ui().ExpectMsgBox("X.ZIP contains  2 files : \r\r      C.TXT\r      B.TXT\r\rDo you want to extract them ?",
                       mb::kYesNo | mb::kInformation, "Unzipping", mb::kYes);
@@ -256,8 +241,8 @@ TEST_F(ZipCommandsTest, UnzipAsksWithTheNamesAndStartsPkunzipIntoTheChosenDirect
   ASSERT_EQ(t.starter().started.size(), 1u);
   const HostCommand& started = t.starter().started.front().command;
   EXPECT_EQ(started.argv, TranslateCommandLine(t.platform(), "PKUNZIP C:\\WORK\\X.ZIP C:\\OUT").argv);
-  EXPECT_EQ(started.argv,
-            (std::vector<std::string>{"unzip", "-q", "-n", t.host("C:\\WORK\\X.ZIP"), "-d", t.host("C:\\OUT")}));
+  EXPECT_EQ(started.passedFile, t.host("C:\\WORK\\X.ZIP"));
+  EXPECT_EQ(started.argv.back(), t.host("C:\\OUT"));
   EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
   EXPECT_TRUE(Pressed("C"));
 
@@ -269,10 +254,10 @@ TEST_F(ZipCommandsTest, UnzipAsksWithTheNamesAndStartsPkunzipIntoTheChosenDirect
 
 TEST_F(ZipCommandsTest, UnzipNoOrCancelStartsNothing) {
   t.file("C:\\WORK\\X.ARC", "not an archive by its name");
-  Open("C:\\WORK");
+  OpenWithZip("C:\\WORK");
   const std::string question = "X.ARC contains  0 files : \r\r\rDo you want to extract them ?";
 
-  Select("X.ARC");
+  Select({"X.ARC"});
   PressOnly("A");
   t.ui().ExpectMsgBox(question, mb::kYesNo | mb::kInformation, "Unzipping", mb::kNo);
   form->RunMenuItem("mnuUnzip");
@@ -308,6 +293,14 @@ class RealZipTest : public ZipCommandsTest {
     return true;
   }
 
+  // The window on `dir` of the platform that starts real programs.
+  void OpenReal(const std::string& dir) {
+    t.dir(dir);
+    real.ChDrive(dir[0]);
+    real.ChDir(dir);
+    OpenWithZip(dir);
+  }
+
   bool Exists(const std::string& dos) const { return fs::exists(platform().ToHost(dos)); }
 
   HostProgramStarter starter;
@@ -320,8 +313,8 @@ TEST_F(RealZipTest, ThreeFilesZippedByTheRealZipListTheirNames) {
   t.file("C:\\WORK\\A.TXT", "first");
   t.file("C:\\WORK\\B LETTER.TXT", "second, with a blank in its name");
   t.file("C:\\WORK\\C.DOC", std::string(5000, 'c'));
-  Open("C:\\WORK");
-  for (const char* name : {"A.TXT", "B LETTER.TXT", "C.DOC"}) Select(name);
+  OpenReal("C:\\WORK");
+  Select({"A.TXT", "B LETTER.TXT", "C.DOC"});
   t.ui().ExpectSaveDialog("C:\\WORK\\A.zip");
   t.ui().ExpectMsgBox(kReminder, mb::kOkOnly, "", mb::kOk);
   form->RunMenuItem("mnuZip");
@@ -363,8 +356,8 @@ TEST_F(RealZipTest, UnzipNeverReplacesAFileNorWritesOutsideTheTarget) {
     SCOPED_TRACE(c.archive);
     const std::string target = std::string("C:\\OUT-") + c.archive;
     t.file(target + "\\KEEP.TXT", "mine");
-    Open("C:\\WORK");
-    Select(c.archive);
+    OpenReal("C:\\WORK");
+    Select({c.archive});
     std::vector<std::string> listed{""};
     listed.insert(listed.end(), c.names.begin(), c.names.end());
     t.ui().ExpectMsgBox(UnzipQuestion(c.archive, listed, static_cast<int>(c.names.size())),

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "mainwin/frm_dovra.h"
 #include "tests/support/dos_error_of.h"
 #include "tests/support/scratch_mounts.h"
+#include "tests/fileops/file_command_fixture.h"
 #include "tests/support/test_drives.h"
 #include "toolkit/dir_list_box.h"
 #include "toolkit/panel3d.h"
@@ -27,25 +29,12 @@ namespace dovra {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TestDrives;
 
 constexpr int kOkCancelExclamation = mb::kOkCancel | mb::kExclamation;  // 49
 
-class DirectoryCommandsTest : public ::testing::Test {
+class DirectoryCommandsTest : public testing::FileCommandTest {
  protected:
-  void Open(const std::string& dir) {
-    t.dir(dir);
-    t.platform().ChDrive(dir[0]);
-    t.platform().ChDir(dir);
-    form = std::make_unique<frmDovra>();
-    InstallFileopsCommands(*form);
-    form->Form_Load();
-  }
-
   std::vector<std::string> Subfolders() const { return VisibleSubfolders(form->Dir1->path()); }
-
-  TestDrives t;
-  std::unique_ptr<frmDovra> form;
 };
 
 TEST_F(DirectoryCommandsTest, MenuAndPopUpItemsAreEnabled) {
@@ -126,11 +115,13 @@ TEST_F(DirectoryCommandsTest, DeleteEmptyDirectoryAsksCurrentDirectoryAndShowsTh
 TEST_F(DirectoryCommandsTest, DeleteDirectoryCancelledLeavesEverything) {
   t.file("C:\\WORK\\OLD\\SUB\\A.TXT");
   Open("C:\\WORK\\OLD");
+  const std::string status = form->lblStatus->caption();
   t.ui().ExpectMsgBox("C:\\WORK\\OLD\rand  1 sub directories will be deleted!\rProceed ?", kOkCancelExclamation, "",
                       mb::kCancel);
   form->RunMenuItem("mnuKillDir");
   EXPECT_TRUE(t.exists("C:\\WORK\\OLD\\SUB\\A.TXT"));
   EXPECT_EQ(form->Dir1->path(), "C:\\WORK\\OLD");
+  EXPECT_EQ(form->lblStatus->caption(), status) << "the walk's last directory does not stay on the status line";
 }
 
 TEST_F(DirectoryCommandsTest, DeleteTreeGoesFromTheLastDirectoryToTheFirst) {
@@ -144,6 +135,17 @@ TEST_F(DirectoryCommandsTest, DeleteTreeGoesFromTheLastDirectoryToTheFirst) {
   EXPECT_FALSE(t.exists("C:\\A"));
   EXPECT_EQ(t.platform().CurDir(), "C:\\") << "the current directory was inside: the parent became current";
   EXPECT_GE(t.ui().yields(), 4);
+}
+
+TEST_F(DirectoryCommandsTest, ADirectoryGoneDuringTheDeletionIsNoLeftover) {
+  for (const char* f : {"C:\\A\\A.TXT", "C:\\A\\B\\B.TXT", "C:\\A\\C\\C.TXT"}) t.file(f);
+  const std::vector<std::string> list{"C:\\A", "C:\\A\\B", "C:\\A\\C"};
+  // Another program removes C:\A\B while C:\A\C is being deleted.
+  t.ui().OnYield([&] { fs::remove_all(t.host("C:\\A\\B")); });
+  const TreeLeft left = DeleteTree(list, 2);
+  t.ui().OnYield({});
+  EXPECT_FALSE(left.any()) << left.firstPath << ": " << left.reason;
+  EXPECT_FALSE(t.exists("C:\\A"));
 }
 
 TEST_F(DirectoryCommandsTest, DeleteDirectoryOfADriveRootIsRefusedBeforeAnyWalk) {
@@ -316,17 +318,12 @@ class CopyDirectoryTest : public DirectoryCommandsTest {
  protected:
   // The selector answers with `target`, or Cancel when it is empty.
   void Choose(const std::string& target) {
-    t.ui().ExpectModal("frmSelectFD", [this, target](ModalForm& f) {
-      auto& s = dynamic_cast<frmSelectFD&>(f);
-      EXPECT_EQ(s.windowTitle().toStdString(), "COPY Directory ");
-      if (target.empty()) {
-        s.cmdCancel_Click();
-        return;
-      }
-      t.dir(target);
-      s.Dir1->setPath(target);
-      s.cmdOk_Click();
-    });
+    if (target.empty()) {
+      ExpectSelectorCancel();
+      return;
+    }
+    t.dir(target);
+    ExpectSelectorOk(target, "COPY Directory ");
   }
   QColor StatusColour() const { return form->lblStatus->palette().color(QPalette::WindowText); }
 };
@@ -336,19 +333,19 @@ TEST_F(CopyDirectoryTest, StartsXcopy32HiddenWithTheRedStatusText) {
   t.file("C:\\DATA\\SUB\\B.TXT");
   Open("C:\\DATA");
   const QColor normal = StatusColour();
-  Choose("E:\\SAVE");
+  Choose("D:\\SAVE");
   form->RunMenuItem("mnuCopyDir");
   t.ui().VerifyDone();
-  EXPECT_TRUE(fs::is_directory(t.host("E:\\SAVE\\DATA")));
+  EXPECT_TRUE(fs::is_directory(t.host("D:\\SAVE\\DATA")));
   ASSERT_EQ(t.starter().started.size(), 1u);
   const auto& started = t.starter().started.front();
   EXPECT_EQ(started.windowStyle, kWindowHidden);
   EXPECT_EQ(started.command.argv,
-            TranslateCommandLine(t.platform(), "xcopy32 C:\\DATA\\*.*  E:\\SAVE\\DATA /s/e  ").argv);
+            TranslateCommandLine(t.platform(), "xcopy32 C:\\DATA\\*.*  D:\\SAVE\\DATA /s/e  ").argv);
   EXPECT_EQ(started.command.argv, (std::vector<std::string>{"rsync", "-rt", "--", t.host("C:\\DATA") + "/",
-                                                            t.host("E:\\SAVE\\DATA")}));
+                                                            t.host("D:\\SAVE\\DATA")}));
   EXPECT_EQ(form->lblStatus->caption(),
-            "Copying C:\\DATA\\*.*   to E:\\SAVE\\DATA       (including subdirectories)");
+            "Copying C:\\DATA\\*.*   to D:\\SAVE\\DATA       (including subdirectories)");
   EXPECT_EQ(StatusColour(), QColor(128, 0, 0));
   EXPECT_FALSE(t.ui().busy());
   EXPECT_EQ(form->Dir1->path(), "C:\\DATA");
@@ -364,17 +361,17 @@ TEST_F(CopyDirectoryTest, ACopyEndingInFailureNamesTheDirectoryAndTheLastErrorLi
   Open("C:\\DATA");
   const std::string status = form->lblStatus->caption();
   const QColor normal = StatusColour();
-  Choose("E:\\SAVE");
+  Choose("D:\\SAVE");
   form->RunMenuItem("popCopyDir");
   const struct {
     ProgramExit exit;
     const char* text;
   } cases[] = {
       {{23, "rsync: write failed on \"x\": No space left on device (28)"},
-       "Copying C:\\DATA to E:\\SAVE\\DATA failed:\rrsync: write failed on \"x\": No space left on device (28)"},
-      {{11, ""}, "Copying C:\\DATA to E:\\SAVE\\DATA failed:\rthe copy program ended with code 11"},
+       "Copying C:\\DATA to D:\\SAVE\\DATA failed:\rrsync: write failed on \"x\": No space left on device (28)"},
+      {{11, ""}, "Copying C:\\DATA to D:\\SAVE\\DATA failed:\rthe copy program ended with code 11"},
   };
-  for (const auto& c : cases) EXPECT_EQ(CopyFailedText("C:\\DATA", "E:\\SAVE\\DATA", c.exit), c.text);
+  for (const auto& c : cases) EXPECT_EQ(CopyFailedText("C:\\DATA", "D:\\SAVE\\DATA", c.exit), c.text);
   t.ui().ExpectMsgBox(cases[0].text, mb::kOkOnly | mb::kCritical, "Copy directory", mb::kOk);
   t.starter().FinishAll(cases[0].exit);
   t.ui().VerifyDone();
@@ -384,11 +381,11 @@ TEST_F(CopyDirectoryTest, ACopyEndingInFailureNamesTheDirectoryAndTheLastErrorLi
 
 TEST_F(CopyDirectoryTest, AnExistingTargetIsCopiedOntoOnlyAfterYes) {
   t.file("C:\\DATA\\A.TXT");
-  t.file("E:\\SAVE\\DATA\\OLD.TXT");
+  t.file("D:\\SAVE\\DATA\\OLD.TXT");
   const std::string question =
-      "E:\\SAVE\\DATA already exists ! Existing files will be overwritten without warning!\rDo you want to proceed ?";
+      "D:\\SAVE\\DATA already exists ! Existing files will be overwritten without warning!\rDo you want to proceed ?";
   Open("C:\\DATA");
-  Choose("E:\\SAVE");
+  Choose("D:\\SAVE");
   t.ui().ExpectMsgBox(question, 20, "Copy directory", mb::kNo);
   t.ui().ExpectMsgBox("Dovra recommands to use BACK UP command !", 64, "Copy directory", mb::kOk);
   form->RunMenuItem("mnuCopyDir");
@@ -396,12 +393,12 @@ TEST_F(CopyDirectoryTest, AnExistingTargetIsCopiedOntoOnlyAfterYes) {
   EXPECT_TRUE(t.starter().started.empty());
   EXPECT_NE(form->lblStatus->caption().find("file(s)"), std::string::npos) << "the status line untouched";
 
-  Choose("E:\\SAVE");
+  Choose("D:\\SAVE");
   t.ui().ExpectMsgBox(question, 20, "Copy directory", mb::kYes);
   form->RunMenuItem("mnuCopyDir");
   t.ui().VerifyDone();
   EXPECT_EQ(t.starter().started.size(), 1u);
-  EXPECT_TRUE(t.exists("E:\\SAVE\\DATA\\OLD.TXT"));
+  EXPECT_TRUE(t.exists("D:\\SAVE\\DATA\\OLD.TXT"));
 }
 
 TEST_F(CopyDirectoryTest, IntoItselfOrBelowItselfIsRefusedBeforeAnythingStarts) {
@@ -449,22 +446,29 @@ TEST_F(DirectoryCommandsTest, ReadDirectorySizeCountsDirectoriesBelowAndAllBytes
     const char* dir;
     std::vector<std::pair<std::string, size_t>> files;
     const char* text;
+    std::vector<std::string> walked;  // sorted
   };
   const Case cases[] = {
-      {"C:\\FLAT", {{"A.TXT", 1000}, {"B.TXT", 234}}, "C:\\FLAT\rand 'his'  0 directories have a total size of 1 234 bytes !"},
+      {"C:\\FLAT", {{"A.TXT", 1000}, {"B.TXT", 234}}, "C:\\FLAT\rand 'his'  0 directories have a total size of 1 234 bytes !", {}},
       {"C:\\DEEP",
        {{"A.TXT", 1}, {"X\\B.TXT", 10}, {"X\\Y\\C.TXT", 100}, {"Z\\.hidden", 1000000}},
-       "C:\\DEEP\rand 'his'  3 directories have a total size of 1 000 111 bytes !"},
+       "C:\\DEEP\rand 'his'  3 directories have a total size of 1 000 111 bytes !",
+       {"C:\\DEEP\\X", "C:\\DEEP\\X\\Y", "C:\\DEEP\\Z"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dir);
     for (const auto& [name, size] : c.files) t.file(std::string(c.dir) + "\\" + name, std::string(size, 'x'));
     Open(c.dir);
     const std::string status = form->lblStatus->caption();
+    std::vector<std::string> shownWhileWalking;
+    t.ui().OnYield([&] { shownWhileWalking.push_back(form->lblStatus->caption()); });
     t.ui().ExpectMsgBox(c.text, mb::kOkOnly | mb::kInformation, "Dovra - Directory information", mb::kOk);
     form->RunMenuItem("mnuReadDirSize");
     t.ui().VerifyDone();
+    t.ui().OnYield({});
     EXPECT_EQ(form->lblStatus->caption(), status);
+    std::sort(shownWhileWalking.begin(), shownWhileWalking.end());
+    EXPECT_EQ(shownWhileWalking, c.walked) << "each directory on the status line, one yield each";
   }
 }
 

@@ -23,6 +23,7 @@
 #include "fileops/view_file_logic.h"
 #include "mainwin/frm_dovra.h"
 #include "tests/support/dos_error_of.h"
+#include "tests/fileops/file_command_fixture.h"
 #include "tests/support/test_drives.h"
 #include "toolkit/dir_list_box.h"
 #include "toolkit/list_box.h"
@@ -144,25 +145,10 @@ TEST(LayoutPanes, OneAndTwoPanes) {
 
 // --- The viewer and Edit through the main window ---
 
-class ViewerTest : public ::testing::Test {
+class ViewerTest : public testing::FileCommandTest {
  protected:
-  void Open(const std::string& dir) {
-    t.dir(dir);
-    t.platform().ChDrive(dir[0]);
-    t.platform().ChDir(dir);
-    form = std::make_unique<frmDovra>();
-    InstallFileopsCommands(*form);
-    form->Form_Load();
-    form->cmdSort->click();  // by name: the first selected is the first by name
-  }
   void TearDown() override {
     if (frmViewFile* v = frmViewFile::Loaded()) delete v;
-  }
-
-  void Select(const std::string& name) {
-    for (size_t i = 0; i < form->FileNames.size(); ++i) {
-      if (form->FileNames[i] == name) form->List1->setSelected(static_cast<int>(i), true);
-    }
   }
 
   // Lets the viewer's settled reading happen; false when `done` did not come true in time.
@@ -183,9 +169,6 @@ class ViewerTest : public ::testing::Test {
   }
 
   static std::string Shown(const QPlainTextEdit* pane) { return pane->toPlainText().toStdString(); }
-
-  TestDrives t;
-  std::unique_ptr<frmDovra> form;
 };
 
 TEST_F(ViewerTest, ViewAndEditWithoutSelectionSayNoFileSelected) {
@@ -212,8 +195,7 @@ TEST_F(ViewerTest, ViewShowsTheFirstSelectedFileWithTheLeadingEmptyLine) {
     t.file(std::string(c.dir) + "\\ABC.TXT", "A\r\nB\r\nC\r\n");
     t.file(std::string(c.dir) + "\\ZZZ.TXT", "other");
     Open(c.dir);
-    Select("ABC.TXT");
-    Select("ZZZ.TXT");
+    Select({"ABC.TXT", "ZZZ.TXT"});
     form->RunMenuItem("mnuView");
     frmViewFile* viewer = frmViewFile::Loaded();
     ASSERT_NE(viewer, nullptr);
@@ -233,13 +215,11 @@ TEST_F(ViewerTest, OneViewerAtATimeAndAFurtherViewShowsTheNewFileAtOnce) {
   t.file("C:\\WORK\\ONE.TXT", "one");
   t.file("C:\\WORK\\TWO.TXT", "two");
   Open("C:\\WORK");
-  Select("ONE.TXT");
+  Select({"ONE.TXT"});
   form->RunMenuItem("mnuView");
   frmViewFile* viewer = frmViewFile::Loaded();
   ASSERT_TRUE(Settle([&] { return Shown(viewer->Text1) == "\none"; }));
-  form->List1->setSelected(0, false);
-  form->List1->setSelected(1, false);
-  Select("TWO.TXT");
+  Select({"TWO.TXT"});
   form->RunMenuItem("mnuView");
   EXPECT_EQ(frmViewFile::Loaded(), viewer);
   EXPECT_EQ(Shown(viewer->Text1), "\ntwo");
@@ -248,7 +228,7 @@ TEST_F(ViewerTest, OneViewerAtATimeAndAFurtherViewShowsTheNewFileAtOnce) {
 TEST_F(ViewerTest, TheFileIsReadAgainOnResizeAndRestoreButNeverPerPaint) {
   t.file("C:\\WORK\\LOG.TXT", "first");
   Open("C:\\WORK");
-  Select("LOG.TXT");
+  Select({"LOG.TXT"});
   form->RunMenuItem("mnuView");
   frmViewFile* viewer = frmViewFile::Loaded();
   ASSERT_TRUE(Settle([&] { return viewer->readings() > 0; }));
@@ -292,7 +272,7 @@ TEST_F(ViewerTest, AFileThatVanishedOrIsAPipeShowsWhyInThePane) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     form->Dir1_Change();
-    Select(c.name);
+    Select({c.name});
     c.change();
     const std::string path = std::string("C:\\WORK\\") + c.name;
     std::string reason = testing::DosErrorOf([&] {
@@ -312,7 +292,7 @@ TEST_F(ViewerTest, TwoPanesWithTheRightOpenDialogFollowingAtOnce) {
   t.file("C:\\WORK\\LEFT.TXT", "left");
   t.file("C:\\WORK\\RIGHT.TXT", "right 1\nright 2");
   Open("C:\\WORK");
-  Select("LEFT.TXT");
+  Select({"LEFT.TXT"});
   form->RunMenuItem("mnuView");
   frmViewFile* viewer = frmViewFile::Loaded();
 
@@ -375,7 +355,7 @@ TEST_F(ViewerTest, EditOpensTheFirstOfThreeFilesAndAPathWithBlanksStaysOneArgume
   t.file("C:\\MY LETTERS\\B.TXT");
   t.file("C:\\MY LETTERS\\C.TXT");
   Open("C:\\MY LETTERS");
-  for (const char* name : {"A letter to Ann.txt", "B.TXT", "C.TXT"}) Select(name);
+  Select({"A letter to Ann.txt", "B.TXT", "C.TXT"});
   form->RunMenuItem("mnuEdit");
   ASSERT_EQ(t.starter().started.size(), 1u);
   const auto& started = t.starter().started.front();
