@@ -40,7 +40,7 @@ run_one() {
   if "$top/build-fuzz/tests/fuzz/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
        -print_final_stats=1 -artifact_prefix="$top/build-fuzz/findings/$name-" "$corpus" \
        >"build-fuzz/logs/$name.log" 2>&1; then
-    echo "$name: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "build-fuzz/logs/$name.log" | grep -o '[0-9]*$') executions, no finding"
+    echo "$name: $(grep -a -m1 -o 'stat::number_of_executed_units: *[0-9]*' "build-fuzz/logs/$name.log" | grep -o '[0-9]*$') executions, no finding"
   else
     echo "$name: FAILED (log build-fuzz/logs/$name.log, input in build-fuzz/findings/)"
     tail -n 40 "build-fuzz/logs/$name.log"
