@@ -101,20 +101,21 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(dovra::kAppTitle);
   QApplication::setApplicationVersion(DOVRA_VERSION);
 
+  const std::string startedIn = HostWorkingDirectory();
   dovra::QtUi ui;
   dovra::HostProgramStarter starter;
   const std::string settingsHost = dovra::DefaultProgramFolderHost();
   // The drive map's unreadable lines are shown once, at start.
   std::vector<std::string> mapProblems;
   dovra::HostDrives hostDrives(settingsHost, dovra::DiscoverHostDrives);
-  dovra::Platform platform(hostDrives.Read(mapProblems), settingsHost, ui, starter, HostWorkingDirectory());
+  dovra::Platform platform(hostDrives.Read(mapProblems), settingsHost, ui, starter, startedIn);
   dovra::ScopedPlatform installed(platform);
   // The main window opens on the current directory: a directory asked for that cannot be
   // opened is told once the window is up, and Dovra starts where it would have.
   std::optional<std::string> startDirProblem;
   if (startDir) {
     try {
-      dovra::ChangeToStartDirectory(platform, *startDir, HostWorkingDirectory());
+      dovra::ChangeToStartDirectory(platform, *startDir, startedIn);
     } catch (const dovra::DosError& e) {
       startDirProblem = e.what();
     }
