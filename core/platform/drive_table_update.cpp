@@ -40,30 +40,33 @@ std::string ReadWholeFile(const std::string& hostPath) {
 
 }  // namespace
 
-std::string LettersOfDriveMap(const DriveMap& map) {
-  std::string letters;
+DriveMapClaims ClaimsOfDriveMap(const DriveMap& map) {
+  DriveMapClaims claims;
   for (const DriveMapLine& line : map.lines) {
-    if (letters.find(line.drive.letter) == std::string::npos) letters += line.drive.letter;
+    if (claims.letters.find(line.drive.letter) == std::string::npos) claims.letters += line.drive.letter;
+    if (!line.removes) claims.folders[line.drive.hostRoot] = line.drive.letter;
   }
-  return letters;
+  return claims;
 }
 
-DriveTable KeepDriveLetters(const DriveTable& previous, const DriveTable& fresh, const std::string& reserved) {
+DriveTable KeepDriveLetters(const DriveTable& previous, const DriveTable& fresh, const DriveMapClaims& claims) {
   std::vector<Drive> kept;
   std::vector<Drive> arrived;
   std::set<char> taken;
   for (const Drive& d : fresh.drives()) {
-    if (const Drive* before = DriveAtFolder(previous, d.hostRoot)) {
-      Drive same = d;
-      same.letter = before->letter;
-      taken.insert(same.letter);
-      kept.push_back(std::move(same));
-    } else {
+    const auto claimed = claims.folders.find(d.hostRoot);
+    const Drive* before = DriveAtFolder(previous, d.hostRoot);
+    if (claimed == claims.folders.end() && !before) {
       arrived.push_back(d);
+      continue;
     }
+    Drive same = d;
+    same.letter = claimed != claims.folders.end() ? claimed->second : before->letter;
+    taken.insert(same.letter);
+    kept.push_back(std::move(same));
   }
   for (Drive& d : arrived) {
-    const char letter = LetterForNewDrive(d, taken, reserved);
+    const char letter = LetterForNewDrive(d, taken, claims.letters);
     if (!letter) continue;
     d.letter = letter;
     taken.insert(letter);
@@ -98,8 +101,9 @@ HostDrives::HostDrives(std::string settingsHost, Discover discover)
 DriveMap HostDrives::ReadMap() const { return ParseDriveMap(ReadWholeFile(settingsHost_ + "/" + kDriveMapFileName)); }
 
 DriveTable HostDrives::Read(std::vector<std::string>& problems) {
-  discovered_ = discover_();
   const DriveMap map = ReadMap();
+  const DriveTable found = discover_();
+  discovered_ = KeepDriveLetters(found, found, ClaimsOfDriveMap(map));
   problems = map.problems;
   DriveTable table = discovered_;
   ApplyDriveMap(table, map);
@@ -108,7 +112,7 @@ DriveTable HostDrives::Read(std::vector<std::string>& problems) {
 
 DriveTable HostDrives::ReadAgain() {
   const DriveMap map = ReadMap();
-  discovered_ = KeepDriveLetters(discovered_, discover_(), LettersOfDriveMap(map));
+  discovered_ = KeepDriveLetters(discovered_, discover_(), ClaimsOfDriveMap(map));
   DriveTable table = discovered_;
   ApplyDriveMap(table, map);
   return table;

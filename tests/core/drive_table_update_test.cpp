@@ -35,50 +35,60 @@ TEST(KeepDriveLetters, DrivesThatStayKeepTheirLettersAndNewOnesTakeTheNextFree) 
     const char* name;
     std::vector<Drive> previous;
     std::vector<Drive> fresh;  // as discovery letters them now
-    std::string reserved;
+    DriveMapClaims claims;
     std::string expected;
   };
   const Case cases[] = {
       {"a stick sorted before another does not push it on",
        {root, At('D', "/home", kDriveFixed), At('E', "/media/stick1")},
        {root, At('D', "/home", kDriveFixed), At('E', "/media/a-new"), At('F', "/media/stick1")},
-       "",
+       {},
        "C:/ D:/home E:/media/stick1 F:/media/a-new"},
       {"a stick pulled out frees its letter and nothing else moves",
        {root, At('D', "/media/a"), At('E', "/media/b")},
        {root, At('D', "/media/b")},
-       "",
+       {},
        "C:/ E:/media/b"},
       {"a new stick takes the first free letter, also one freed before",
        {root, At('E', "/media/b")},
        {root, At('D', "/media/b"), At('E', "/media/c")},
-       "",
+       {},
        "C:/ D:/media/c E:/media/b"},
       {"letters of the drive map are never taken",
        {root},
        {root, At('D', "/media/x"), At('E', "/media/y")},
-       "DF",
+       {"DF", {}},
        "C:/ E:/media/x G:/media/y"},
       {"a new floppy takes A",
        {root, At('D', "/media/stick")},
        {At('A', "/media/floppy"), root, At('D', "/media/stick")},
-       "",
+       {},
        "A:/media/floppy C:/ D:/media/stick"},
       {"a new floppy with A and B taken goes after C",
        {At('A', "/f1"), At('B', "/f2"), root},
        {At('A', "/f0"), At('B', "/f1"), root, At('D', "/f2")},
-       "",
+       {},
        "A:/f1 B:/f2 C:/ D:/f0"},
-      {"a new floppy with A reserved takes B", {root}, {At('A', "/f0"), root}, "A", "B:/f0 C:/"},
+      {"a new floppy with A the map's takes B", {root}, {At('A', "/f0"), root}, {"A", {}}, "B:/f0 C:/"},
+      {"a new drive at a folder the map declares takes the map's letter",
+       {root, At('D', "/media/stick")},
+       {At('B', "/media/floppy"), root, At('D', "/media/stick")},
+       {"A", {{"/media/floppy", 'A'}}},
+       "A:/media/floppy C:/ D:/media/stick"},
+      {"a drive found at a folder the map declares later moves to the map's letter",
+       {root, At('D', "/srv/x", kDriveFixed)},
+       {root, At('D', "/srv/x", kDriveFixed)},
+       {"H", {{"/srv/x", 'H'}}},
+       "C:/ H:/srv/x"},
       {"a drive that changed its kind at the same folder keeps its letter",
        {root, At('D', "/mnt/x", kDriveFixed)},
        {root, At('E', "/mnt/x", kDriveRamDisk)},
-       "",
+       {},
        "C:/ D:/mnt/x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Letters(KeepDriveLetters(DriveTable(c.previous), DriveTable(c.fresh), c.reserved)), c.expected);
+    EXPECT_EQ(Letters(KeepDriveLetters(DriveTable(c.previous), DriveTable(c.fresh), c.claims)), c.expected);
   }
 }
 
@@ -87,7 +97,7 @@ TEST(KeepDriveLetters, ANewDriveWithNoLetterLeftIsLeftOut) {
   for (char letter = 'D'; letter <= 'Z'; ++letter) full.push_back(At(letter, std::string("/m/") + letter));
   std::vector<Drive> fresh = full;
   fresh.push_back(At('A', "/media/floppy"));  // A and B belong to the drive map
-  const DriveTable kept = KeepDriveLetters(DriveTable(full), DriveTable(fresh), "AB");
+  const DriveTable kept = KeepDriveLetters(DriveTable(full), DriveTable(fresh), {"AB", {}});
   EXPECT_EQ(Letters(kept), Letters(DriveTable(full)));
 }
 
@@ -151,6 +161,30 @@ TEST(HostDrives, ReadingAgainKeepsLettersAndTheDriveMapStillRules) {
   // The map is read again: a letter it takes out goes.
   testing::WriteHostFile(t.settingsHost() + "/drives.map", "E: fixed " + t.host("C:\\SRV") + "\nD: none\n");
   EXPECT_EQ(Letters(drives.ReadAgain()), "C:/ E:" + t.host("C:\\SRV") + " F:" + media + "/A");
+}
+
+TEST(HostDrives, ADiskMountedAtAFolderTheMapDeclaresShowsOnceAtTheMapsLetter) {
+  TestDrives t;
+  const std::string floppy = t.host("C:\\MEDIA\\FLOPPY");
+  t.dir("C:\\MEDIA\\FLOPPY");
+  std::vector<Drive> mounted{At('C', "/", kDriveFixed)};
+  HostDrives drives(t.settingsHost(), [&] { return DriveTable(mounted); });
+  testing::WriteHostFile(t.settingsHost() + "/drives.map", "A: removable " + floppy + " mounted\n");
+  std::vector<std::string> problems;
+  EXPECT_EQ(Letters(drives.Read(problems)), "A:" + floppy + " C:/");
+
+  Drive disk = At('B', floppy);  // discovery letters a second floppy B
+  disk.device = "/dev/fd0";
+  disk.fsType = "vfat";
+  mounted = {disk, At('C', "/", kDriveFixed)};
+  const DriveTable after = drives.ReadAgain();
+  EXPECT_EQ(Letters(after), "A:" + floppy + " C:/");
+  EXPECT_EQ(after.find('A')->device, "/dev/fd0") << "the map's drive reads the disk's own label";
+  EXPECT_TRUE(after.find('A')->mustBeMounted);
+
+  // At start too: a stick already mounted at a declared folder shows once.
+  HostDrives atStart(t.settingsHost(), [&] { return DriveTable({At('C', "/", kDriveFixed), At('D', floppy)}); });
+  EXPECT_EQ(Letters(atStart.Read(problems)), "A:" + floppy + " C:/");
 }
 
 }  // namespace
