@@ -42,10 +42,16 @@ std::string ReadWholeFile(const std::string& hostPath) {
 
 DriveMapClaims ClaimsOfDriveMap(const DriveMap& map) {
   DriveMapClaims claims;
+  std::map<char, std::string> declared;  // the last line for a letter wins
   for (const DriveMapLine& line : map.lines) {
     if (claims.letters.find(line.drive.letter) == std::string::npos) claims.letters += line.drive.letter;
-    if (!line.removes) claims.folders[line.drive.hostRoot] = line.drive.letter;
+    if (line.removes) {
+      declared.erase(line.drive.letter);
+    } else {
+      declared[line.drive.letter] = line.drive.hostRoot;
+    }
   }
+  for (const auto& [letter, folder] : declared) claims.folders[folder] = letter;
   return claims;
 }
 

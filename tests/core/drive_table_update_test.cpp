@@ -1,5 +1,6 @@
 #include "core/platform/drive_table_update.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,13 @@ TEST(InstallDriveTable, TheCurrentDriveGoneGivesWayToCAndNewDrivesStartAtTheirRo
   EXPECT_EQ(InstallDriveTable(p, swapped), 0);
   EXPECT_EQ(p.CurDir('F'), "F:\\");
   EXPECT_EQ(p.CurDir('D'), "D:\\DATA");
+}
+
+TEST(ClaimsOfDriveMap, OnlyTheLineThatDecidesALetterClaimsItsFolder) {
+  const DriveMapClaims claims = ClaimsOfDriveMap(
+      ParseDriveMap("E: fixed /a\nE: fixed /b\nH: fixed /h\nH: none\nA: removable /media/floppy mounted\n"));
+  EXPECT_EQ(claims.letters, "EHA");
+  EXPECT_EQ(claims.folders, (std::map<std::string, char>{{"/b", 'E'}, {"/media/floppy", 'A'}}));
 }
 
 TEST(HostDrives, ReadingAgainKeepsLettersAndTheDriveMapStillRules) {
