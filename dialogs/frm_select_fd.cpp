@@ -48,6 +48,18 @@ frmSelectFD& frmSelectFD::Load(frmDovra& owner) {
   return *form;
 }
 
+void frmSelectFD::MountsChanged(frmDovra& owner) {
+  auto* loaded = owner.findChild<frmSelectFD*>("frmSelectFD", Qt::FindDirectChildrenOnly);
+  if (!loaded) return;
+  loaded->MirrorDriveBar();
+  const std::string path = loaded->Dir1->path();
+  if (path.empty() || !platform().drives().find(path[0])) {
+    loaded->Dir1->setPath(platform().CurDir());
+    loaded->lblVolume->setCaption(LabelOrEmpty(platform().CurDir()));
+  }
+  loaded->PressDriveButton(loaded->Dir1->path()[0]);
+}
+
 frmSelectFD::frmSelectFD(frmDovra& owner)
     : QDialog(&owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), owner_(owner) {
   setObjectName("frmSelectFD");
@@ -134,6 +146,11 @@ void frmSelectFD::Form_Load() {
 
 void frmSelectFD::MirrorDriveBar() {
   const PictureToolbar& main = *owner_.Toolbar1;
+  for (int i = 1; i <= Toolbar1->buttonCount(); ++i) {
+    if (i <= main.buttonCount() && main.buttonVisible(i)) continue;
+    Toolbar1->setCaption(i, "");  // a drive that went away
+    Toolbar1->setButtonVisible(i, false);
+  }
   for (int i = 1; i <= main.buttonCount(); ++i) {
     if (!main.buttonVisible(i)) continue;
     while (Toolbar1->buttonCount() < i) Toolbar1->setGroup(Toolbar1->addButton(), true);

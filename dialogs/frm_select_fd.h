@@ -26,6 +26,10 @@ class frmSelectFD : public QDialog, public ModalForm {
   // The selector of `owner`: created and loaded (Form_Load) on the first call, then only
   // hidden between uses; it is a child of the main window and dies with it. Throws nothing.
   static frmSelectFD& Load(frmDovra& owner);
+  // After a mount change, once the main window's drive bar is built again: a loaded
+  // selector mirrors it again, and its tree, when its drive went away, moves to the
+  // current directory. Does nothing when the selector was never loaded.
+  static void MountsChanged(frmDovra& owner);
 
   std::string FormName() const override { return "frmSelectFD"; }
   // Shows the form modally; returns when OK, Cancel, Esc or the window's close box hid it.

@@ -87,7 +87,6 @@ void DeleteListFile(const std::string& path) {
 
 std::string ProposedZipName(const std::string& firstName) { return SplitExt(firstName).base + ".zip"; }
 
-
 std::vector<std::string> ZipListLines(const std::string& dir, const std::vector<std::string>& names, int count) {
   std::vector<std::string> lines;
   for (int i = 1; i <= count; ++i) lines.push_back(DirectoryForm(dir) + names[static_cast<size_t>(i)]);

@@ -19,7 +19,6 @@ inline constexpr const char* kZipListFile = "$temp.tmp";
 // (README.TXT gives README.zip, NOTES gives NOTES.zip).
 std::string ProposedZipName(const std::string& firstName);
 
-
 // The lines of the list file: `dir` (with a backslash, a root as it is) and each name of
 // names[1..count], first to last.
 std::vector<std::string> ZipListLines(const std::string& dir, const std::vector<std::string>& names, int count);

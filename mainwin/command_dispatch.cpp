@@ -6,7 +6,22 @@
 
 namespace dovra {
 
+namespace {
+
+int gCommandsRunning = 0;
+
+// Counts a handler for as long as it runs, however it ends.
+struct RunningCommand {
+  RunningCommand() { ++gCommandsRunning; }
+  ~RunningCommand() { --gCommandsRunning; }
+};
+
+}  // namespace
+
+bool CommandRunning() { return gCommandsRunning > 0; }
+
 void RunCommand(Ui& ui, const std::function<void()>& command) {
+  const RunningCommand running;
   try {
     command();
   } catch (const std::exception& e) {
@@ -15,6 +30,7 @@ void RunCommand(Ui& ui, const std::function<void()>& command) {
 }
 
 void RunSteps(Ui& ui, const std::vector<std::function<void()>>& steps) {
+  const RunningCommand running;
   std::set<std::string> shown;
   for (const std::function<void()>& step : steps) {
     try {

@@ -18,4 +18,8 @@ void RunCommand(Ui& ui, const std::function<void()>& command);
 // run already showed is not shown again (a drive that is not ready tells so once).
 void RunSteps(Ui& ui, const std::vector<std::function<void()>>& steps);
 
+// Whether RunCommand or RunSteps is running a handler now, also while it yields or waits for
+// an answer: work that would change the drives under it waits until it ends.
+bool CommandRunning();
+
 }  // namespace dovra

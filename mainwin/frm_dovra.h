@@ -33,6 +33,7 @@ namespace dovra {
 
 class Check3D;
 class DirListBox;
+class DriveTable;
 class DriveListBox;
 class ListBox;
 class Panel3D;
@@ -159,6 +160,9 @@ class frmDovra : public QMainWindow {
   void ShowVolume();
   // Presses the drive button of the tree's drive, releasing the others.
   void MarkDriveButton();
+  // After a mount change: installs `table` (InstallDriveTable) and builds the drive bar
+  // again; a drive on view that went away gives way to C: with one message. Nothing escapes.
+  void MountsChanged(const DriveTable& table);
 
   // --- Selection and status ---
   // Counts entries, selection and bytes and asks the tree's drive for its free space.

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, testing and benchmarking Dovra need.
+# Installs every Debian package that building, testing, fuzzing, packaging and benchmarking
+# Dovra need.
 # Only what is missing is installed, so a second run costs a dpkg query.
 set -euo pipefail
 
@@ -11,6 +12,8 @@ packages=(
   zip unzip rsync dosfstools fusefat
   xvfb xauth fonts-dejavu-core
   python3 time
+  clang libclang-rt-14-dev
+  desktop-file-utils appstream dpkg-dev
 )
 
 missing=()

@@ -125,7 +125,8 @@ bool IsShadowed(const std::vector<MountEntry>& mounts, size_t i) {
     const MountEntry& other = mounts[j];
     if (j == i) continue;
     if (other.mountPoint == m.mountPoint) {
-      bool stacked = idsKnown && (other.parentId == m.id || m.parentId == other.id);
+      // A mount whose ID is unknown (0) is no parent of one whose parent ID reads 0.
+      bool stacked = idsKnown && other.id != 0 && (other.parentId == m.id || m.parentId == other.id);
       if (!stacked && j > i) return true;
     } else if (idsKnown && other.parentId == m.parentId && IsStrictlyBelow(m.mountPoint, other.mountPoint)) {
       return true;
@@ -145,7 +146,7 @@ std::vector<bool> VisibleMounts(const std::vector<MountEntry>& mounts) {
     for (size_t i = 0; i < mounts.size(); ++i) {
       if (unreachable[i] || mounts[i].id == 0) continue;
       for (size_t p = 0; p < mounts.size(); ++p) {
-        if (p != i && unreachable[p] && mounts[p].id == mounts[i].parentId) {
+        if (p != i && unreachable[p] && mounts[p].id != 0 && mounts[p].id == mounts[i].parentId) {
           unreachable[i] = true;
           changed = true;
           break;

@@ -11,6 +11,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <sstream>
@@ -467,6 +468,9 @@ uint64_t ByteReader::Length() const {
 
 std::string ByteReader::Read(uint64_t position, size_t count) {
   if (position == 0) ThrowDosError(kErrPathFileAccess, dosPath_);
+  // No room for bytes past the end: a caller may ask for a large window of a small file.
+  const uint64_t length = Length();
+  count = position - 1 >= length ? 0 : static_cast<size_t>(std::min<uint64_t>(count, length - (position - 1)));
   std::string bytes(count, '\0');
   size_t done = 0;
   while (done < count) {

@@ -116,6 +116,8 @@ std::string Platform::Absolute(const std::string& dosPath) const {
 }
 
 std::string Platform::ToHost(const std::string& dosPath) const {
+  // The host ends a name at a zero byte: "A.TXT\0.BAK" would be A.TXT.
+  if (dosPath.find('\0') != std::string::npos) ThrowDosError(kErrPathNotFound, dosPath.substr(0, dosPath.find('\0')));
   const std::string abs = Absolute(dosPath);
   const Drive* drive = drives_.find(abs[0]);
   if (!drive) throw DosError(kErrPathNotFound, "Path not found: drive " + abs.substr(0, 2) + " does not exist");

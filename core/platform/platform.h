@@ -43,7 +43,8 @@ class Platform {
   // the disk has it so; otherwise it finds the disk's name that differs from it in case
   // alone (any letter, not ASCII alone), when there is exactly one such name. A name with
   // no such match stays as written (and so does the rest): the path of something missing.
-  // Throws DosError 76 for an unknown drive letter.
+  // Throws DosError 76 for an unknown drive letter and for a path holding a zero byte,
+  // which no host name can.
   std::string ToHost(const std::string& dosPath) const;
   // The DOS path of a host path, through the drive whose root holds it; nullopt when no
   // drive does or a name holds a backslash or a control character, which a DOS path cannot

@@ -296,6 +296,10 @@ TEST(DiscoverDrives, HiddenMountsGiveNoDrive) {
        root + "41 28 0:50 / /mnt rw - tmpfs tmpfs rw\n"
               "40 41 8:17 / /mnt/stick rw - vfat /dev/sdb1 rw\n",
        {c, {'D', kDriveRamDisk, "/mnt", "", false}, {'E', kDriveRemovable, "/mnt/stick", "/dev/sdb1", true}}},
+      {"a mount of unknown ID is no parent of one whose parent ID reads 0: the last one wins",
+       root + "40 0 8:17 / /media/usb rw - vfat /dev/sdb1 rw\n"
+              "0 28 8:33 / /media/usb rw - vfat /dev/sdc1 rw\n",
+       {c, {'D', kDriveRemovable, "/media/usb", "/dev/sdc1", true}}},
       {"/mntx is not below /mnt",
        root + "40 28 0:49 / /mntx rw - tmpfs tmpfs rw\n"
               "41 28 0:50 / /mnt rw - tmpfs tmpfs rw\n",

@@ -104,6 +104,19 @@ TEST(DosPaths, ToHostOfAnUnknownDriveIsPathNotFound) {
   EXPECT_EQ(testing::DosErrorNumberOf([&] { t.platform().ToHost("Q:\\X"); }), kErrPathNotFound);
 }
 
+TEST(DosPaths, APathHoldingAZeroByteNamesNoFile) {
+  // A text file may hold zero bytes; the host would stop reading the name there and act
+  // on another file.
+  TestDrives t;
+  t.file("C:\\WORK\\A.TXT");
+  t.dir("C:\\WORK\\LETTERS");
+  using namespace std::string_literals;
+  for (const std::string& path : {"C:\\WORK\\A.TXT\0.BAK"s, "c:\\work\\letters\0\\.."s}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(testing::DosErrorNumberOf([&] { t.platform().ToHost(path); }), kErrPathNotFound);
+  }
+}
+
 TEST(DosPaths, ToDosTakesTheDriveWithTheLongestRootAndSkipsNamesADosPathCannotCarry) {
   TestDrives t;
   const std::string c = t.root() + "/drive-C";
