@@ -213,7 +213,9 @@ TEST_P(ManyDrivesSelectorTest, EveryDriveOfTheMainBarGetsAButton) {
   EXPECT_TRUE(s.Toolbar1->compact());
   form->show();
   // The selector's bar is the wider one: where the main bar fits its buttons, so does it.
-  if (!form->Toolbar1->scrolls()) EXPECT_FALSE(s.Toolbar1->scrolls());
+  if (!form->Toolbar1->scrolls()) {
+    EXPECT_FALSE(s.Toolbar1->scrolls());
+  }
   EXPECT_LE(s.Toolbar1->geometry().right(), s.width()) << "the bar stays inside the selector";
 
   t.dir("K:\\LAST");

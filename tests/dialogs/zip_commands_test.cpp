@@ -378,7 +378,9 @@ TEST_F(RealZipTest, UnzipNeverReplacesAFileNorWritesOutsideTheTarget) {
   }
   EXPECT_FALSE(Exists("C:\\x")) << "../x climbed out of the target";
   EXPECT_FALSE(Exists("C:\\y"));
-  if (!etcHadX) EXPECT_FALSE(fs::exists("/etc/x"));
+  if (!etcHadX) {
+    EXPECT_FALSE(fs::exists("/etc/x"));
+  }
 }
 
 }  // namespace

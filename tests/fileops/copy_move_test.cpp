@@ -160,7 +160,9 @@ TEST_F(CopyMoveTest, CommandsAreEnabledAndEachSaysSoWhenNothingIsSelected) {
     SCOPED_TRACE(std::string(c.item) + " key " + std::to_string(c.key));
     EXPECT_TRUE(form->menuItem(c.item)->isEnabled());
     for (int i = 1; i <= form->Toolbar2->buttonCount(); ++i) {
-      if (!form->Toolbar2->isSeparator(i) && form->Toolbar2->tag(i) == c.word) EXPECT_TRUE(form->Toolbar2->buttonEnabled(i));
+      if (!form->Toolbar2->isSeparator(i) && form->Toolbar2->tag(i) == c.word) {
+        EXPECT_TRUE(form->Toolbar2->buttonEnabled(i));
+      }
     }
     t.ui().ExpectMsgBox("No file selected!", mb::kOkOnly, "", mb::kOk);
     form->RunMenuItem(c.item);
