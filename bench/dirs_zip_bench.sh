@@ -8,7 +8,7 @@
 # Builds nothing: run `cmake --build build --target fileops_tool_bench` first.
 # Usage: bench/dirs_zip_bench.sh [BUILD_DIR] [ROUNDS]
 #
-# The names are timed with farm-bench (whole processes, A and B in turn, median ratio).
+# The names are timed as whole processes, A and B in turn, median ratio (bench/paired.sh).
 # A deletion destroys its tree, so each round copies a fresh tree for each side first
 # (cp -a, untimed) and then times Dovra's deletion and rm -rf one after the other, with the
 # page cache warmed by the copy alike; the median of the rounds is printed. Dovra's side
@@ -17,6 +17,8 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=paired.sh
+. "$here/paired.sh"
 build=${1:-$here/../build}
 rounds=${2:-5}
 tool=$build/bench/fileops_tool_bench
@@ -24,7 +26,7 @@ if [[ ! -x $tool ]]; then
   echo "dirs_zip_bench: $tool is missing; build it with: cmake --build $build --target fileops_tool_bench" >&2
   exit 1
 fi
-for program in zip unzip farm-bench python3; do
+for program in zip unzip python3; do
   command -v "$program" >/dev/null || { echo "dirs_zip_bench: $program is not installed" >&2; exit 1; }
 done
 
@@ -54,8 +56,8 @@ else
   echo "  MISMATCH: the names differ from unzip -Z1"
   failed=1
 fi
-farm-bench -n 20 --vs "unzip -Z1 $work/ten-thousand.zip" -- "$tool" zipnames "$work/ten-thousand.zip" |
-  grep -E '^(A|B|A/B) (cpu|wall)'
+echo "  A: ListZipNames   B: unzip -Z1"
+paired_runs 20 "'$tool' zipnames '$work/ten-thousand.zip'" "unzip -Z1 '$work/ten-thousand.zip'" | sed 's/^/  /'
 
 # --- Delete directory against rm -rf ---
 # Sizes made by truncating, so the tree takes no data blocks and the disk's write-back of

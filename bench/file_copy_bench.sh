@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times FileCopy against cp -a, side by side in one run:
 #   1. 10,000 files of 4 KiB copied into one empty folder: copy_tool_bench against
-#      cp -a SRC/. DST/, whole processes, paired by farm-bench (A B A B ...), median ratio.
+#      cp -a SRC/. DST/, whole processes, paired A B A B ... (bench/paired.sh), median ratio.
 #   2. 200 new files of 4 KiB copied into a folder already holding 0, 2,000 and 8,000
 #      files: the cost per file of each, so that a cost growing with the folder shows.
 # and checks that every copy holds the source's bytes.
@@ -14,6 +14,8 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=paired.sh
+. "$here/paired.sh"
 build=${1:-$here/../build}
 parent=${2:-${TMPDIR:-/tmp}}
 tool=$build/bench/copy_tool_bench
@@ -21,7 +23,6 @@ if [[ ! -x $tool ]]; then
   echo "file_copy_bench: $tool is missing; build it with: cmake --build $build --target copy_tool_bench" >&2
   exit 1
 fi
-command -v farm-bench >/dev/null || { echo "file_copy_bench: farm-bench is not installed" >&2; exit 1; }
 
 work=$(mktemp -d "$parent/file-copy-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -64,7 +65,8 @@ cat >"$work/run-cp.sh" <<EOF
 d=\$(mktemp -d "$work/cp-XXXXXX") && exec cp -a "$work/src/." "\$d/"
 EOF
 chmod +x "$work/run-dovra.sh" "$work/run-cp.sh"
-farm-bench -n 5 --timeout 600 --vs "$work/run-cp.sh" -- "$work/run-dovra.sh" | sed 's/^/  /'
+echo "  A: FileCopy   B: cp -a"
+paired_runs 5 "$work/run-dovra.sh" "$work/run-cp.sh" | sed 's/^/  /'
 for d in "$work"/dst-*; do check_copy "$work/src" "$d"; done
 rm -rf "$work"/dst-* "$work"/cp-*
 
