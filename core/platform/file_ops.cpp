@@ -372,10 +372,14 @@ void KillMatching(const std::string& dosPattern) {
   for (const DirEntry& e : files) {
     if (!e.isLink && (e.attributes & kAttrReadOnly)) ThrowDosError(kErrPathFileAccess, JoinDos(parts.dosDir, e.name));
   }
+  // Relative to the open folder: no path is looked up again per file.
   const std::string hostDir = platform().ToHost(parts.dosDir);
+  const UniqueFd dirFd(open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dirFd.valid()) ThrowFromErrno(errno, parts.dosDir, hostDir);
   for (const DirEntry& e : files) {
-    const std::string host = hostDir + "/" + e.name;
-    if (unlink(host.c_str()) != 0) ThrowFromErrno(errno, JoinDos(parts.dosDir, e.name), host);
+    if (unlinkat(dirFd.get(), e.name.c_str(), 0) != 0) {
+      ThrowFromErrno(errno, JoinDos(parts.dosDir, e.name), hostDir + "/" + e.name);
+    }
   }
 }
 
