@@ -108,6 +108,7 @@ TEST(FileCopyTest, RefusedCopiesLeaveEverythingAsItWas) {
       {"missing source", "C:\\NONE.TXT", "C:\\X.TXT", kErrFileNotFound},
       {"missing source folder", "C:\\NOWHERE\\NONE.TXT", "C:\\X.TXT", kErrPathNotFound},
       {"missing target folder", "C:\\SRC.TXT", "C:\\NOWHERE\\X.TXT", kErrPathNotFound},
+      {"target folder is a file", "C:\\SRC.TXT", "C:\\LOCKED.TXT\\X.TXT", kErrPathNotFound},
       {"source is a folder", "C:\\FOLDER", "C:\\X.TXT", kErrPathFileAccess},
       {"target is a folder", "C:\\SRC.TXT", "C:\\FOLDER", kErrPathFileAccess},
       {"onto itself", "C:\\SRC.TXT", "C:\\SRC.TXT", kErrPathFileAccess},
