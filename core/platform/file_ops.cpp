@@ -474,9 +474,10 @@ bool IsOnFatMedia(const std::string& dosPath) {
 std::optional<DiskSpace> QueryDiskSpace(const std::string& dosPath) {
   try {
     platform().RequireReady(dosPath);
-    const std::string host = NearestExisting(platform().ToHost(dosPath));
+    const std::string host = platform().ToHost(dosPath);
     struct statvfs vfs {};
-    if (statvfs(host.c_str(), &vfs) != 0) return std::nullopt;
+    // A folder not there yet asks its nearest existing parent.
+    if (statvfs(host.c_str(), &vfs) != 0 && statvfs(NearestExisting(host).c_str(), &vfs) != 0) return std::nullopt;
     DiskSpace space;
     space.totalBytes = static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize;
     space.freeBytes = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
