@@ -325,6 +325,9 @@ TEST(BytesNeededToCopyTest, SourceSizeInWholeBlocksOfTheTarget) {
   t.ejectDisk('E');
   EXPECT_EQ(testing::DosErrorNumberOf([] { BytesNeededToCopy("C:\\NONE.TXT", "A:\\X.TXT"); }), kErrFileNotFound);
   EXPECT_EQ(testing::DosErrorNumberOf([] { BytesNeededToCopy("C:\\FOLDER", "A:\\X.TXT"); }), kErrPathFileAccess);
+  ASSERT_EQ(mkfifo(t.host("C:\\PIPE").c_str(), 0600), 0);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { BytesNeededToCopy("C:\\PIPE", "A:\\X.TXT"); }), kErrPathFileAccess)
+      << "a FIFO is no file, and asking its size must not wait for a writer";
   EXPECT_EQ(testing::DosErrorNumberOf([] { BytesNeededToCopy("C:\\ONE.TXT", "E:\\X.TXT"); }), kErrDiskNotReady);
 }
 
