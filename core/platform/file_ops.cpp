@@ -327,6 +327,9 @@ std::optional<DirEntry> FindFile(const std::string& dosPath, int mask) {
   if (parts.name.empty() || parts.name == "." || parts.name == ".." || !DosCanCarryName(parts.name)) return std::nullopt;
   // The path's own rule finds the disk's name: as written, or its only case twin.
   const std::string host = platform().ToHost(JoinDos(parts.dosDir, parts.name));
+  // A name that is not there (the usual new target) needs no opening of its folder.
+  struct stat probe {};
+  if (lstat(host.c_str(), &probe) != 0 && (errno == ENOENT || errno == ENOTDIR)) return std::nullopt;
   const std::string hostDir = HostParent(host);
   UniqueFd dirFd(open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dirFd.valid()) {

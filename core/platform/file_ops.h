@@ -60,7 +60,8 @@ void KillMatching(const std::string& dosPattern);
 // than the disk's (any letter, ÄRGER.TXT for ärger.txt) finds the disk's entry only when
 // no entry of exactly that name exists and only one entry differs from it in case alone;
 // folders of the path follow the same rule (Platform::ToHost). Throws as ListMatching
-// does (71, 70).
+// does (71, 70), except that a name not there is nullopt also in a folder that cannot be
+// listed.
 std::optional<DirEntry> FindFile(const std::string& dosPath, int mask = kAttrNormal);
 
 // Deletes the one file `dosPath` names (hidden and system too; a symbolic link itself,
