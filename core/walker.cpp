@@ -138,7 +138,10 @@ int64_t WalkTree(std::string& dir, std::vector<std::string>& list, int& count, c
 }
 
 void WalkTreeList(std::string& dir, std::vector<std::string>& list, int& count, const WalkProgress& progress) {
-  WalkTree(dir, list, count, progress);
+  if (dir.empty()) dir = platform().CurDir();
+  // Only the directories are wanted: files need no look.
+  WalkState w{.list = &list, .count = &count, .wantsSizes = false, .progress = progress, .ui = platform().ui()};
+  Walk(w, dir);
   if (list.empty()) list.resize(1);
   list[0] = dir;
 }

@@ -26,7 +26,7 @@ using WalkProgress = std::function<void(const std::string& dosDir)>;
 // at a time, however deep the tree. Throws what writing a line throws.
 int64_t WalkTree(std::string& dir, std::vector<std::string>& list, int& count,
                  const WalkProgress& progress = {});
-// WalkTree, then list[0] = dir.
+// The directories WalkTree lists, then list[0] = dir; no file is looked at for its size.
 void WalkTreeList(std::string& dir, std::vector<std::string>& list, int& count,
                   const WalkProgress& progress = {});
 // Writes every directory below `dir` to `out` as one line, in walk order. Holds memory in

@@ -83,19 +83,24 @@ bool CanLinkOpenFiles() {
   return can;
 }
 
+bool IsFolderMissing(int err) { return err == ENOENT || err == ENOTDIR; }
+
 // The temporary copy of a file: removed again unless published. A copy that replaces no
 // file is made without a name where the file system can (O_TMPFILE) and gets its name in
 // one step when complete, so it is never seen half-written; otherwise it is a hidden file
 // beside the target (".NAME.XXXXXX"), renamed over the target when complete.
 class TempFile {
  public:
+  // Throws 76 when the target's folder is missing or no folder.
   TempFile(const Place& target, bool replacing) : target_(target) {
     if (!replacing && CanLinkOpenFiles()) {
       fd_ = open(HostParent(target.host).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
       if (fd_ >= 0) return;
+      if (IsFolderMissing(errno)) ThrowDosError(kErrPathNotFound, target.dos);
     }
     path_ = TempTemplateBeside(target.host);
     fd_ = mkostemp(path_.data(), O_CLOEXEC);
+    if (fd_ < 0 && IsFolderMissing(errno)) ThrowDosError(kErrPathNotFound, target.dos);
     if (fd_ < 0) ThrowFromErrno(errno, target.dos, target.host);
   }
   ~TempFile() {
@@ -123,9 +128,16 @@ class TempFile {
   }
 
  private:
+  // Linking the descriptor itself saves the look-up of /proc/self/fd; it needs a right
+  // (CAP_DAC_READ_SEARCH) most users lack, so once /proc serves where it failed, /proc only.
   int PublishUnnamed() {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.host.c_str(), AT_SYMLINK_FOLLOW) != 0) return errno;
+    static bool emptyPathLinks = true;
+    if (!emptyPathLinks || linkat(fd_, "", AT_FDCWD, target_.host.c_str(), AT_EMPTY_PATH) != 0) {
+      const bool triedEmptyPath = emptyPathLinks;
+      const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+      if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.host.c_str(), AT_SYMLINK_FOLLOW) != 0) return errno;
+      if (triedEmptyPath) emptyPathLinks = false;
+    }
     published_ = true;
     const int fd = fd_;
     fd_ = -1;
@@ -327,9 +339,9 @@ void SyncFolder(const std::string& hostDir) {
 
 // The checks that must pass before any byte is written, `st` being the source's;
 // `replacing` tells whether a target is there to be replaced.
+// A missing target folder is found when the copy is made (TempFile).
 void CheckCopy(const struct stat& st, const Place& source, const Place& target, bool replace, bool targetOnFat,
                bool& replacing) {
-  RequireTargetFolder(target);
   struct stat existing {};
   replacing = stat(target.host.c_str(), &existing) == 0;
   if (replacing) {
@@ -404,9 +416,10 @@ void FileCopy(const std::string& srcDosPath, const std::string& dstDosPath) {
 uint64_t BytesNeededToCopy(const std::string& srcDosPath, const std::string& dstDosPath) {
   const Place source = Locate(srcDosPath);
   const Place target = Locate(dstDosPath);
-  const UniqueFd in(OpenFileForReading(source.dos, source.host));
+  // Its size is all that is asked: no need to open it.
   struct stat st {};
-  if (fstat(in.get(), &st) != 0) ThrowFromErrno(errno, source.dos);
+  if (stat(source.host.c_str(), &st) != 0) ThrowFromErrno(errno, source.dos, source.host);
+  if (!S_ISREG(st.st_mode)) Fail(kErrPathFileAccess, source.dos + (S_ISDIR(st.st_mode) ? " is a folder" : " is not a file"));
   return RoundedToBlocks(static_cast<uint64_t>(st.st_size), FileSystemOf(target).blockBytes);
 }
 

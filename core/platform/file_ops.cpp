@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/platform/case_fold.h"
 #include "core/platform/dos_error.h"
 #include "core/platform/dos_time.h"
 #include "core/platform/drive_discovery.h"
@@ -189,6 +190,34 @@ std::vector<DirEntry> VolumeLabelEntry(char letter) {
   return {e};
 }
 
+// fusefat shows the volume label of a FAT root as an empty file, named by the label's
+// eleven bytes read as a short name: blanks dropped, the last three as the extension
+// ("MY DISK" as MYDISK, "LONGLABEL12" as LONGLABE.L12). That entry's name in the root of
+// `letter` open as `rootFd`; empty where fusefat does not serve it or it has no label.
+// An empty file of the label's name beside the label cannot be told from it.
+std::string FuseFatLabelEntryName(int rootFd, char letter) {
+  struct statfs fs {};
+  struct stat st {};
+  if (fstatfs(rootFd, &fs) != 0 || fs.f_type != FUSE_SUPER_MAGIC || fstat(rootFd, &st) != 0) return {};
+  if (!IsFuseFatType(MountTypeOfDevice(st.st_dev))) return {};
+  const Drive* drive = platform().drives().find(letter);
+  if (!drive) return {};
+  std::string label = ReadVolumeLabel(*drive);
+  if (label.empty()) return {};
+  label.resize(11, ' ');
+  auto withoutBlanks = [](std::string part) {
+    std::erase(part, ' ');
+    return part;
+  };
+  const std::string base = withoutBlanks(label.substr(0, 8));
+  const std::string extension = withoutBlanks(label.substr(8));
+  return extension.empty() ? base : base + "." + extension;
+}
+
+bool IsLabelEntry(const std::string& labelEntry, const std::string& name, const struct stat& st) {
+  return !labelEntry.empty() && S_ISREG(st.st_mode) && st.st_size == 0 && SameNameIgnoringCase(name, labelEntry);
+}
+
 // "." and ".." of a folder below a root, which readdir may give anywhere or not at all.
 void AddDotEntries(const std::string& hostDir, const std::string& pattern, std::vector<DirEntry>& out,
                    size_t limit) {
@@ -215,6 +244,7 @@ std::vector<DirEntry> ListEntriesUpTo(const std::string& dosPattern, int mask, s
   if ((mask & kAttrDirectory) && !IsDosRoot(parts.dosDir)) AddDotEntries(hostDir, parts.name, entries, limit);
   const int dirFd = dirfd(dir);
   const bool onKernelFat = HasKernelFatAttributes(dirFd);
+  const std::string labelEntry = IsDosRoot(parts.dosDir) ? FuseFatLabelEntryName(dirFd, parts.dosDir[0]) : "";
   const Caller caller;
   while (entries.size() < limit) {
     const dirent* e = readdir(dir);
@@ -224,7 +254,7 @@ std::vector<DirEntry> ListEntriesUpTo(const std::string& dosPattern, int mask, s
     if (LeftOutUnseen(*e, mask, onKernelFat) || !MatchesPattern(name, parts.name)) continue;
     struct stat st {};
     bool isLink = false;
-    if (!StatEntry(dirFd, e->d_name, st, isLink)) continue;
+    if (!StatEntry(dirFd, e->d_name, st, isLink) || IsLabelEntry(labelEntry, name, st)) continue;
     const int attributes = EntryAttributes(dirFd, name, st, onKernelFat, caller);
     if (PassesMask(attributes, mask)) entries.push_back(MakeEntry(name, st, attributes, isLink));
   }
@@ -298,6 +328,9 @@ std::optional<DirEntry> FindFile(const std::string& dosPath, int mask) {
   if (parts.name.empty() || parts.name == "." || parts.name == ".." || !DosCanCarryName(parts.name)) return std::nullopt;
   // The path's own rule finds the disk's name: as written, or its only case twin.
   const std::string host = platform().ToHost(JoinDos(parts.dosDir, parts.name));
+  // A name that is not there (the usual new target) needs no opening of its folder.
+  struct stat probe {};
+  if (lstat(host.c_str(), &probe) != 0 && (errno == ENOENT || errno == ENOTDIR)) return std::nullopt;
   const std::string hostDir = HostParent(host);
   UniqueFd dirFd(open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dirFd.valid()) {
@@ -308,6 +341,9 @@ std::optional<DirEntry> FindFile(const std::string& dosPath, int mask) {
   struct stat st {};
   bool isLink = false;
   if (!StatEntry(dirFd.get(), name.c_str(), st, isLink)) return std::nullopt;
+  if (IsDosRoot(parts.dosDir) && IsLabelEntry(FuseFatLabelEntryName(dirFd.get(), parts.dosDir[0]), name, st)) {
+    return std::nullopt;
+  }
   const int attributes = EntryAttributes(dirFd.get(), name, st, HasKernelFatAttributes(dirFd.get()));
   if (!PassesMask(attributes, mask)) return std::nullopt;
   return MakeEntry(name, st, attributes, isLink);
@@ -340,10 +376,14 @@ void KillMatching(const std::string& dosPattern) {
   for (const DirEntry& e : files) {
     if (!e.isLink && (e.attributes & kAttrReadOnly)) ThrowDosError(kErrPathFileAccess, JoinDos(parts.dosDir, e.name));
   }
+  // Relative to the open folder: no path is looked up again per file.
   const std::string hostDir = platform().ToHost(parts.dosDir);
+  const UniqueFd dirFd(open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dirFd.valid()) ThrowFromErrno(errno, parts.dosDir, hostDir);
   for (const DirEntry& e : files) {
-    const std::string host = hostDir + "/" + e.name;
-    if (unlink(host.c_str()) != 0) ThrowFromErrno(errno, JoinDos(parts.dosDir, e.name), host);
+    if (unlinkat(dirFd.get(), e.name.c_str(), 0) != 0) {
+      ThrowFromErrno(errno, JoinDos(parts.dosDir, e.name), hostDir + "/" + e.name);
+    }
   }
 }
 
@@ -438,9 +478,10 @@ bool IsOnFatMedia(const std::string& dosPath) {
 std::optional<DiskSpace> QueryDiskSpace(const std::string& dosPath) {
   try {
     platform().RequireReady(dosPath);
-    const std::string host = NearestExisting(platform().ToHost(dosPath));
+    const std::string host = platform().ToHost(dosPath);
     struct statvfs vfs {};
-    if (statvfs(host.c_str(), &vfs) != 0) return std::nullopt;
+    // A folder not there yet asks its nearest existing parent.
+    if (statvfs(host.c_str(), &vfs) != 0 && statvfs(NearestExisting(host).c_str(), &vfs) != 0) return std::nullopt;
     DiskSpace space;
     space.totalBytes = static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize;
     space.freeBytes = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;

@@ -38,7 +38,8 @@ struct DirEntry {
 // archive files always; hidden (2) and system (4) files only when `mask` holds their bit;
 // folders only with 16 (then also "." and ".." below a root). A mask holding 8 on a root
 // gives just its volume label, if any, whatever the name pattern. Names a DOS path cannot
-// carry (a backslash, a control character such as CR or LF) are skipped. A symbolic link
+// carry (a backslash, a control character such as CR or LF) are skipped, and so is the
+// empty file fusefat shows for a FAT root's volume label (FindFile finds none either). A symbolic link
 // counts as what it points to (a dangling one as a file of size 0), with isLink set. A
 // folder that does not exist gives no entries (as a search that finds nothing); a drive
 // that is not ready throws 71, an unreadable folder 70.
@@ -59,7 +60,8 @@ void KillMatching(const std::string& dosPattern);
 // than the disk's (any letter, ÄRGER.TXT for ärger.txt) finds the disk's entry only when
 // no entry of exactly that name exists and only one entry differs from it in case alone;
 // folders of the path follow the same rule (Platform::ToHost). Throws as ListMatching
-// does (71, 70).
+// does (71, 70), except that a name not there is nullopt also in a folder that cannot be
+// listed.
 std::optional<DirEntry> FindFile(const std::string& dosPath, int mask = kAttrNormal);
 
 // Deletes the one file `dosPath` names (hidden and system too; a symbolic link itself,

@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "core/platform/dos_error.h"
@@ -79,6 +81,21 @@ std::string HostJoin(std::string root, const std::vector<std::string>& names, si
   return root;
 }
 
+// Whether `p` is already what Absolute makes of a path: "X:\" and names joined by single
+// backslashes, none of them "." or "..", nothing after the last. Most paths a command hands
+// on are, and need no splitting.
+bool IsAbsoluteAsMade(std::string_view p) {
+  if (p.size() < 3 || p[0] < 'A' || p[0] > 'Z' || p[1] != ':' || p[2] != '\\') return false;
+  for (size_t begin = 3; begin < p.size();) {
+    const size_t end = std::min(p.find_first_of("\\/", begin), p.size());
+    const std::string_view name = p.substr(begin, end - begin);
+    if (name.empty() || name == "." || name == ".." || (end < p.size() && p[end] == '/')) return false;
+    if (end + 1 == p.size()) return false;  // a trailing backslash
+    begin = end + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 Platform::Platform(DriveTable drives, std::string programFolderHost, Ui& ui, ProgramStarter& starter,
@@ -100,6 +117,7 @@ Platform::Platform(DriveTable drives, std::string programFolderHost, Ui& ui, Pro
 }
 
 std::string Platform::Absolute(const std::string& dosPath) const {
+  if (IsAbsoluteAsMade(dosPath)) return dosPath;
   char drive = currentDrive_;
   std::string rest = dosPath;
   if (HasDrivePrefix(dosPath)) {

@@ -23,6 +23,7 @@
 #include "core/platform/platform.h"
 #include "core/platform/text_file.h"
 #include "core/platform/volume_label.h"
+#include "core/platform/zip_directory.h"
 
 extern char** environ;
 
@@ -245,9 +246,24 @@ std::string TargetFolder(Platform& platform, const CommandText& text, size_t fir
   return IsHostFolder(platform.ToHost(withBlanks)) ? withBlanks : joined;
 }
 
+// An exclusion pattern of unzip's that matches `name` alone: its wildcard characters are
+// escaped, and so is a leading '-', which unzip would read as an option.
+std::string LiteralUnzipPattern(const std::string& name) {
+  std::string pattern;
+  for (const char c : name) {
+    if (std::string_view("*?[]\\").find(c) != std::string_view::npos || (pattern.empty() && c == '-')) {
+      pattern += '\\';
+    }
+    pattern += c;
+  }
+  return pattern;
+}
+
 // PKUNZIP <archive> <target>. Either name may hold blanks: the archive is the shortest run
 // of words that names an existing file, preferring a split whose target is a folder.
-// unzip -n never replaces an existing file: a hidden program cannot ask first.
+// unzip -n never replaces an existing file: a hidden program cannot ask first. unzip would
+// write an entry named ../x or /etc/x as target/x or target/etc/x; such entries are left
+// out (-x) instead, so nothing the archive names outside the target is written anywhere.
 void TranslatePkunzip(Platform& platform, const CommandText& text, HostCommand& command) {
   const std::vector<Word>& args = text.args;
   std::optional<size_t> archiveEnd;
@@ -269,8 +285,16 @@ void TranslatePkunzip(Platform& platform, const CommandText& text, HostCommand& 
   const std::string target = *archiveEnd == args.size()
                                  ? command.workDir
                                  : platform.ToHost(TargetFolder(platform, text, *archiveEnd));
-  command.passedFile = platform.ToHost(Joined(text.line, args, 0, *archiveEnd));
+  const std::string archive = Joined(text.line, args, 0, *archiveEnd);
+  command.passedFile = platform.ToHost(archive);
   command.argv = {"unzip", "-q", "-n", kPassedFdPath, "-d", target};
+  std::vector<std::string> outside;
+  for (const std::string& name : ZipNamesLastFirstOfFile(archive)) {
+    if (NameLeavesTheFolder(name)) outside.push_back(LiteralUnzipPattern(name));
+  }
+  if (outside.empty()) return;
+  command.argv.push_back("-x");
+  command.argv.insert(command.argv.end(), outside.rbegin(), outside.rend());
 }
 
 // The switches of xcopy32 that rsync -r carries out; any other is refused rather than ignored.

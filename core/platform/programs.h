@@ -35,6 +35,7 @@ struct HostCommand {
 // Translates a DOS command line for the programs Dovra knows (the first word, case
 // ignored, with or without .EXE): PKZIP (zip; the archive is named exactly as written, a
 // name holding a double quote too), PKUNZIP (unzip -n: never replaces an existing file;
+// entries named to land outside the target, ../x or /etc/x, are left out, not stripped;
 // the archive is handed over open, as unzip would read its name as a pattern), xcopy32 (rsync -rt: keeps times, and replaces a file only by renaming a
 // complete copy over it), notepad.exe (the first graphical text editor installed), label
 // (the current drive: a folder-backed drive's label is set in process, a disk's by its

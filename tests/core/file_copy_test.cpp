@@ -108,6 +108,7 @@ TEST(FileCopyTest, RefusedCopiesLeaveEverythingAsItWas) {
       {"missing source", "C:\\NONE.TXT", "C:\\X.TXT", kErrFileNotFound},
       {"missing source folder", "C:\\NOWHERE\\NONE.TXT", "C:\\X.TXT", kErrPathNotFound},
       {"missing target folder", "C:\\SRC.TXT", "C:\\NOWHERE\\X.TXT", kErrPathNotFound},
+      {"target folder is a file", "C:\\SRC.TXT", "C:\\LOCKED.TXT\\X.TXT", kErrPathNotFound},
       {"source is a folder", "C:\\FOLDER", "C:\\X.TXT", kErrPathFileAccess},
       {"target is a folder", "C:\\SRC.TXT", "C:\\FOLDER", kErrPathFileAccess},
       {"onto itself", "C:\\SRC.TXT", "C:\\SRC.TXT", kErrPathFileAccess},
@@ -324,6 +325,9 @@ TEST(BytesNeededToCopyTest, SourceSizeInWholeBlocksOfTheTarget) {
   t.ejectDisk('E');
   EXPECT_EQ(testing::DosErrorNumberOf([] { BytesNeededToCopy("C:\\NONE.TXT", "A:\\X.TXT"); }), kErrFileNotFound);
   EXPECT_EQ(testing::DosErrorNumberOf([] { BytesNeededToCopy("C:\\FOLDER", "A:\\X.TXT"); }), kErrPathFileAccess);
+  ASSERT_EQ(mkfifo(t.host("C:\\PIPE").c_str(), 0600), 0);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { BytesNeededToCopy("C:\\PIPE", "A:\\X.TXT"); }), kErrPathFileAccess)
+      << "a FIFO is no file, and asking its size must not wait for a writer";
   EXPECT_EQ(testing::DosErrorNumberOf([] { BytesNeededToCopy("C:\\ONE.TXT", "E:\\X.TXT"); }), kErrDiskNotReady);
 }
 

@@ -27,6 +27,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
 using ::testing::UnorderedElementsAreArray;
 using testing::ScratchMount;
 using testing::TestDrives;
@@ -379,6 +380,39 @@ TEST_F(FatMedia, IsOnFatMedia) {
   EXPECT_TRUE(IsOnFatMedia("A:\\NOT\\THERE.TXT")) << "a path not there yet asks its folder";
   EXPECT_FALSE(IsOnFatMedia("C:\\"));
   EXPECT_FALSE(IsOnFatMedia("Q:\\"));
+}
+
+// fusefat shows the volume label of a FAT root as an empty file named by the label's
+// eleven bytes as a short name; a whole-disk copy would carry that file along.
+TEST(FuseFatLabel, TheLabelEntryOfTheRootIsNoFile) {
+  struct Case {
+    const char* label;
+    const char* shownAs;  // the name fusefat gives the label entry
+  };
+  const Case cases[] = {{"LETTERS", "LETTERS"}, {"MY DISK", "MYDISK"}, {"LONGLABEL12", "LONGLABE.L12"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TestDrives t;
+    ScratchMount mount;
+    const std::string image = t.root() + "/floppy.img";
+    if (!mount.MountFuseFat(image, t.host("A:\\"), 1440, c.label)) GTEST_SKIP() << mount.reason();
+    Drive a = *t.platform().drives().find('A');
+    a.mapLabel.reset();
+    a.device = image;
+    a.fsType = "fuse.fusefat";
+    t.platform().drives().put(a);
+    ASSERT_TRUE(fs::exists(t.host("A:\\") + "/" + c.shownAs)) << "fusefat shows the label otherwise now";
+    t.file("A:\\EMPTY.TXT");
+    t.file(std::string("A:\\SUB\\") + c.shownAs);
+
+    EXPECT_THAT(Names(ListMatching("A:\\*.*", kAttrHidden | kAttrSystem | kAttrDirectory)),
+                UnorderedElementsAre("EMPTY.TXT", "SUB"));
+    EXPECT_EQ(FirstMatching(std::string("A:\\") + c.shownAs), "");
+    EXPECT_EQ(FindFile(std::string("A:\\") + c.shownAs), std::nullopt);
+    EXPECT_TRUE(FindFile("A:\\EMPTY.TXT"));
+    EXPECT_THAT(Names(ListMatching("A:\\SUB\\*.*")), ElementsAre(c.shownAs)) << "only the root holds the label";
+    EXPECT_THAT(Names(ListMatching("A:\\*.*", kAttrVolume)), ElementsAre(c.label));
+  }
 }
 
 TEST_F(FatMedia, RealAttributeBitsRoundTrip) {

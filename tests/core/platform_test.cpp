@@ -46,6 +46,12 @@ TEST(DosPaths, AbsoluteResolvesAgainstTheCurrentDirectoriesOfEachDrive) {
       {"doubled and trailing backslashes", "C:\\\\WORK\\\\SUB\\", "C:\\WORK\\SUB"},
       {"slash as separator", "C:/WORK/SUB", "C:\\WORK\\SUB"},
       {"root", "C:\\", "C:\\"},
+      {"already absolute stays as it is", "C:\\WORK\\SUB\\X.TXT", "C:\\WORK\\SUB\\X.TXT"},
+      {"three dots are a name", "C:\\...\\..x", "C:\\...\\..x"},
+      {"a last dot-dot folded", "C:\\WORK\\SUB\\..", "C:\\WORK"},
+      {"a last dot folded", "C:\\WORK\\.", "C:\\WORK"},
+      {"a slash after the root", "C:\\WORK/SUB", "C:\\WORK\\SUB"},
+      {"a drive and a slash", "C:/", "C:\\"},
       {"empty is the current directory", "", "C:\\WORK"},
   };
   for (const Case& c : cases) {

@@ -22,6 +22,7 @@
 #include "core/platform/drive_map.h"
 #include "core/platform/platform.h"
 #include "core/platform/volume_label.h"
+#include "tests/dialogs/zip_fixture.h"
 #include "tests/support/dos_error_of.h"
 #include "tests/support/scratch_mounts.h"
 #include "tests/support/test_drives.h"
@@ -230,6 +231,24 @@ TEST_F(TranslateTest, UnzipGetsItsArchiveOpenAndTheTargetAsNamed) {
     EXPECT_EQ(command.argv, Expected({"unzip", "-q", "-n", kPassedFdPath, "-d", c.target}));
     EXPECT_EQ(command.passedFile, H(c.archive));
   }
+}
+
+// Entries that would land outside the target folder, among names that stay inside; some
+// hold unzip's wildcard characters, so a careless exclusion would also take a good name
+// ("[/../]x" read as a pattern matches ".x"), or an option ("-d/../z").
+const std::vector<testing::ZipEntry>& ClimbingArchive() {
+  static const std::vector<testing::ZipEntry> entries{
+      {"../x"}, {"a/../../x"}, {"/etc/x"}, {"..\\w"},   {"[/../]x"}, {"-d/../z"}, {"sub/.."},
+      {".x"},   {"st*r"},      {"a..b/c"}, {"ok/fine"}, {"..."},
+  };
+  return entries;
+}
+
+TEST_F(TranslateTest, UnzipLeavesOutEveryEntryThatWouldLandOutsideTheTarget) {
+  WriteHostFile(H("C:\\WORK\\CLIMB.ZIP"), testing::BuildZip(ClimbingArchive()));
+  const HostCommand command = TranslateCommandLine(t.platform(), "PKUNZIP C:\\WORK\\CLIMB.ZIP D:\\SAVE");
+  EXPECT_EQ(command.argv, Expected({"unzip", "-q", "-n", kPassedFdPath, "-d", "D:\\SAVE", "-x", "../x", "a/../../x",
+                                    "/etc/x", "..\\\\w", "\\[/../\\]x", "\\-d/../z", "sub/.."}));
 }
 
 // The archive PKZIP writes has the name the line gives it, or the command fails saying why.
@@ -769,6 +788,24 @@ TEST_F(RealToolsTest, ArchivesAreTheOnesNamedNeverTheirLookAlikes) {
     std::vector<std::string> extracted;
     for (const auto& e : fs::directory_iterator(t.host(out) + " ")) extracted.push_back(e.path().filename());
     EXPECT_EQ(extracted, std::vector<std::string>{a.holds});
+  }
+}
+
+TEST_F(RealToolsTest, UnzipWritesNothingOutsideTheTargetAndAllElseInside) {
+  if (const std::string tool = Missing({"unzip"}); !tool.empty()) GTEST_SKIP() << tool << " is not installed";
+  t.file("C:\\Z\\CLIMB.ZIP", testing::BuildZip(ClimbingArchive()));
+  t.dir("D:\\OUT\\IN");
+  const bool etcHadX = fs::exists("/etc/x");
+  Run("PKUNZIP C:\\Z\\CLIMB.ZIP D:\\OUT\\IN", kWindowHidden);
+  std::vector<std::string> written;
+  for (const auto& e : fs::recursive_directory_iterator(t.host("D:\\"))) {
+    written.push_back(fs::relative(e.path(), t.host("D:\\")).string());
+  }
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, (std::vector<std::string>{"OUT", "OUT/IN", "OUT/IN/...", "OUT/IN/.x", "OUT/IN/a..b",
+                                               "OUT/IN/a..b/c", "OUT/IN/ok", "OUT/IN/ok/fine", "OUT/IN/st*r"}));
+  if (!etcHadX) {
+    EXPECT_FALSE(fs::exists("/etc/x"));
   }
 }
 

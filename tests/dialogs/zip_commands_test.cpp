@@ -345,12 +345,10 @@ TEST_F(RealZipTest, UnzipNeverReplacesAFileNorWritesOutsideTheTarget) {
   struct Case {
     const char* archive;
     std::vector<std::string> names;  // as the question lists them
-    std::string warning;             // the last line unzip writes, shown in a box; empty: none
   };
   const Case cases[] = {
-      {"REAL.ZIP", {"NEW.TXT", "KEEP.TXT"}, ""},
-      {"EVIL.ZIP", {"NEW.TXT", "KEEP.TXT", "sub/../../y", "/etc/x", "../x"},
-       "warning:  stripped absolute path spec from /etc/x"},
+      {"REAL.ZIP", {"NEW.TXT", "KEEP.TXT"}},
+      {"EVIL.ZIP", {"NEW.TXT", "KEEP.TXT", "sub/../../y", "/etc/x", "../x"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.archive);
@@ -366,15 +364,13 @@ TEST_F(RealZipTest, UnzipNeverReplacesAFileNorWritesOutsideTheTarget) {
     t.ui().ExpectMsgBox(kReminder, mb::kOkOnly, "", mb::kOk);
     form->RunMenuItem("mnuUnzip");
     t.ui().VerifyDone();
-    if (!c.warning.empty()) {
-      t.ui().ExpectMsgBox("C:\\WORK\\" + std::string(c.archive) + ":\r" + c.warning, mb::kOkOnly | mb::kExclamation,
-                          "Unzipping", mb::kOk);
-    }
-    const size_t boxes = t.ui().boxes().size();
-    ASSERT_TRUE(ReapUntil([&] { return Exists(target + "\\NEW.TXT") && (c.warning.empty() || t.ui().boxes().size() > boxes); }));
+    ASSERT_TRUE(ReapUntil([&] { return Exists(target + "\\NEW.TXT"); }));
     t.ui().VerifyDone();
     EXPECT_EQ(testing::ReadHostFile(platform().ToHost(target + "\\KEEP.TXT")), "mine") << "never replaced";
     EXPECT_EQ(testing::ReadHostFile(platform().ToHost(target + "\\NEW.TXT")), "new");
+    for (const char* stripped : {"\\x", "\\y", "\\etc"}) {
+      EXPECT_FALSE(Exists(target + stripped)) << "an entry outside the target was written inside it: " << stripped;
+    }
   }
   EXPECT_FALSE(Exists("C:\\x")) << "../x climbed out of the target";
   EXPECT_FALSE(Exists("C:\\y"));

@@ -56,9 +56,10 @@ class ScratchMount {
     return true;
   }
 
-  // The same image mounted through FUSE (fusefat), where the kernel has no vfat driver.
-  bool MountFuseFat(const std::string& image, const std::string& dir, int kib = 4096) {
-    if (!MakeFatImage(image, kib)) return false;
+  // The same image mounted through FUSE (fusefat), where the kernel has no vfat driver;
+  // `label` is the volume label mkfs.fat writes (none when empty).
+  bool MountFuseFat(const std::string& image, const std::string& dir, int kib = 4096, const std::string& label = {}) {
+    if (!MakeFatImage(image, kib, label)) return false;
     std::filesystem::create_directories(dir);
     if (Run("fusefat -o rw+ '" + image + "' '" + dir + "'") != 0) {
       reason_ = "cannot mount a FAT image with fusefat";
@@ -88,9 +89,10 @@ class ScratchMount {
  private:
   static int Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
 
-  bool MakeFatImage(const std::string& image, int kib) {
+  bool MakeFatImage(const std::string& image, int kib, const std::string& label = {}) {
     std::filesystem::remove(image);
-    if (Run("mkfs.fat -C '" + image + "' " + std::to_string(kib)) != 0) {
+    const std::string labelWord = label.empty() ? "" : " -n '" + label + "'";
+    if (Run("mkfs.fat -C" + labelWord + " '" + image + "' " + std::to_string(kib)) != 0) {
       reason_ = "mkfs.fat cannot make a FAT image";
       return false;
     }
