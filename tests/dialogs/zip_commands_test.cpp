@@ -364,7 +364,10 @@ TEST_F(RealZipTest, UnzipNeverReplacesAFileNorWritesOutsideTheTarget) {
     t.ui().ExpectMsgBox(kReminder, mb::kOkOnly, "", mb::kOk);
     form->RunMenuItem("mnuUnzip");
     t.ui().VerifyDone();
-    ASSERT_TRUE(ReapUntil([&] { return Exists(target + "\\NEW.TXT"); }));
+    // NEW.TXT is the last entry of both archives: once it is whole, unzip has been through all.
+    ASSERT_TRUE(ReapUntil([&] {
+      return Exists(target + "\\NEW.TXT") && testing::ReadHostFile(platform().ToHost(target + "\\NEW.TXT")) == "new";
+    }));
     t.ui().VerifyDone();
     EXPECT_EQ(testing::ReadHostFile(platform().ToHost(target + "\\KEEP.TXT")), "mine") << "never replaced";
     EXPECT_EQ(testing::ReadHostFile(platform().ToHost(target + "\\NEW.TXT")), "new");
