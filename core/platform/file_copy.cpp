@@ -42,10 +42,11 @@ struct Place {
   std::string host;
 };
 
-Place Locate(const std::string& dosPath) {
+// `readyDrive`: the letter of a drive found ready already in this call, not asked again.
+Place Locate(const std::string& dosPath, char readyDrive = '\0') {
   Place p;
   p.dos = platform().Absolute(dosPath);
-  platform().RequireReady(p.dos);
+  if (p.dos[0] != readyDrive) platform().RequireReady(p.dos);
   p.host = platform().ToHost(p.dos);
   return p;
 }
@@ -409,13 +410,13 @@ void MoveAcrossFileSystems(const Place& source, const Place& target) {
 
 void FileCopy(const std::string& srcDosPath, const std::string& dstDosPath) {
   const Place source = Locate(srcDosPath);
-  const Place target = Locate(dstDosPath);
+  const Place target = Locate(dstDosPath, source.dos[0]);
   CopyFileBetween(source, target, true);
 }
 
 uint64_t BytesNeededToCopy(const std::string& srcDosPath, const std::string& dstDosPath) {
   const Place source = Locate(srcDosPath);
-  const Place target = Locate(dstDosPath);
+  const Place target = Locate(dstDosPath, source.dos[0]);
   // Its size is all that is asked: no need to open it.
   struct stat st {};
   if (stat(source.host.c_str(), &st) != 0) ThrowFromErrno(errno, source.dos, source.host);
@@ -425,7 +426,7 @@ uint64_t BytesNeededToCopy(const std::string& srcDosPath, const std::string& dst
 
 void MoveFile(const std::string& srcDosPath, const std::string& dstDosPath) {
   const Place source = Locate(srcDosPath);
-  const Place target = Locate(dstDosPath);
+  const Place target = Locate(dstDosPath, source.dos[0]);
   struct stat src {};
   if (lstat(source.host.c_str(), &src) != 0) ThrowFromErrno(errno, source.dos, source.host);
   RequireTargetFolder(target);

@@ -119,10 +119,8 @@ TEST_F(FatFloppy, TheFloppyRestoresToTheDirectoryOfItsLabel) {
   t.platform().ChDrive('A');
   t.platform().ChDir("A:\\");
   form->Dir1->setPath("A:\\");
-  // fusefat lists the label entry as an empty file: only the letters are selected.
-  for (size_t i = 0; i < form->FileNames.size(); ++i) {
-    if (form->FileNames[i] != "LETTERS") form->List1->setSelected(static_cast<int>(i), true);
-  }
+  // The label is no file of the listing: every name selected is a backed-up file.
+  for (size_t i = 0; i < form->FileNames.size(); ++i) form->List1->setSelected(static_cast<int>(i), true);
   t.ui().ExpectModal("frmSelectFD", [](ModalForm& f) {
     auto& s = dynamic_cast<frmSelectFD&>(f);
     EXPECT_EQ(s.Dir1->path(), "C:\\WORK\\LETTERS");
