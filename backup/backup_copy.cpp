@@ -16,19 +16,6 @@ namespace {
 
 uint64_t WholeBlocks(uint64_t bytes, uint64_t block) { return block == 0 ? bytes : (bytes + block - 1) / block * block; }
 
-// The target is looked at only when the disk is short of room for a whole new copy: the
-// usual backup with room to spare costs no search for it.
-CopyWay WayFor(const std::string& srcPath, const std::string& dstPath) {
-  const std::optional<DiskSpace> space = QueryDiskSpace(SplitPath(dstPath).dir + "\\");
-  // A drive that tells no size says nothing of its room either.
-  if (!space || space->totalBytes == 0) return CopyWay::Atomic;
-  const uint64_t newCopy = WholeBlocks(FileLen(srcPath), space->blockBytes);
-  if (space->freeBytes >= newCopy) return CopyWay::Atomic;
-  const std::optional<DirEntry> target = FindFile(dstPath, kAttrHidden | kAttrSystem);
-  if (!target) return CopyWay::Atomic;
-  return ChooseCopyWay(true, space->freeBytes, newCopy, WholeBlocks(target->size, space->blockBytes));
-}
-
 }  // namespace
 
 CopyWay ChooseCopyWay(bool targetExists, uint64_t freeBytes, uint64_t newCopyBytes, uint64_t oldCopyBytes) {
@@ -36,8 +23,43 @@ CopyWay ChooseCopyWay(bool targetExists, uint64_t freeBytes, uint64_t newCopyByt
   return freeBytes + oldCopyBytes >= newCopyBytes ? CopyWay::InPlace : CopyWay::Atomic;
 }
 
-void CopyBackupFile(const std::string& srcPath, const std::string& dstPath) {
-  if (WayFor(srcPath, dstPath) == CopyWay::InPlace) return FileOverwrite(srcPath, dstPath);
+void RoomTracker::Ask(const std::string& dir) {
+  dir_ = dir;
+  space_ = QueryDiskSpace(dir);
+  // A drive that tells no size says nothing of its room either.
+  if (space_ && space_->totalBytes == 0) space_.reset();
+  spent_ = 0;
+  known_ = true;
+}
+
+bool RoomTracker::Fits(uint64_t newCopy) const { return space_->freeBytes >= spent_ + newCopy; }
+
+// The target is looked at only when the disk is short of room for a whole new copy: the
+// usual backup with room to spare costs no search for it.
+CopyWay RoomTracker::WayFor(const std::string& srcPath, const std::string& dstPath) {
+  const std::string dir = SplitPath(dstPath).dir + "\\";
+  const bool fresh = !known_ || dir != dir_;
+  if (fresh) Ask(dir);
+  if (!space_) return CopyWay::Atomic;
+  const uint64_t length = FileLen(srcPath);
+  if (!fresh && !Fits(WholeBlocks(length, space_->blockBytes))) {
+    Ask(dir);
+    if (!space_) return CopyWay::Atomic;
+  }
+  const uint64_t newCopy = WholeBlocks(length, space_->blockBytes);
+  if (Fits(newCopy)) {
+    // A block more for each copy: the folder and the file system's own records grow too.
+    spent_ += newCopy + space_->blockBytes;
+    return CopyWay::Atomic;
+  }
+  known_ = false;  // short of room: asked afresh for the next file
+  const std::optional<DirEntry> target = FindFile(dstPath, kAttrHidden | kAttrSystem);
+  if (!target) return CopyWay::Atomic;
+  return ChooseCopyWay(true, space_->freeBytes, newCopy, WholeBlocks(target->size, space_->blockBytes));
+}
+
+void CopyBackupFile(const std::string& srcPath, const std::string& dstPath, RoomTracker& room) {
+  if (room.WayFor(srcPath, dstPath) == CopyWay::InPlace) return FileOverwrite(srcPath, dstPath);
   FileCopy(srcPath, dstPath);
 }
 
@@ -57,7 +79,7 @@ bool BackupCopyRun::Copy(const std::string& srcPath, const std::string& dstPath)
   std::string reason;
   bool oldCopyGone = false;
   try {
-    CopyBackupFile(srcPath, dstPath);
+    CopyBackupFile(srcPath, dstPath, room_);
     return true;
   } catch (const OverwriteFailed& e) {
     reason = e.what();

@@ -77,6 +77,22 @@ TEST_F(FullFloppy, AReplacementThatFitsOnlyInPlaceIsWrittenInPlace) {
   EXPECT_THAT(t.ui().boxes(), IsEmpty());
 }
 
+// The room known at the first copy would hold the whole new copy of DATA.BIN (350 KiB of
+// 500 free), but NEW.BIN takes 200 KiB of it first: the replacement must still be written
+// in place, not fail for want of room.
+TEST_F(FullFloppy, TheRoomLeftByEarlierCopiesOfTheSetDecidesTheWay) {
+  t.file("A:\\DATA.BIN", std::string(300 * 1024, 'o'), kStamp - 10);
+  const std::string fresh(350 * 1024, 'n');
+  t.file("C:\\WORK\\NEW.BIN", std::string(200 * 1024, 'w'), kStamp);
+  t.file("C:\\WORK\\DATA.BIN", fresh, kStamp);
+  LeaveFree(500 * 1024);
+  BackUpDirect({"NEW.BIN", "DATA.BIN"});
+  EXPECT_EQ(t.read("A:\\DATA.BIN"), fresh);
+  EXPECT_EQ(t.read("A:\\NEW.BIN"), std::string(200 * 1024, 'w'));
+  EXPECT_THAT(t.leftoverTemporaries("A:\\"), IsEmpty());
+  EXPECT_THAT(t.ui().boxes(), IsEmpty());
+}
+
 TEST_F(FullFloppy, TheRoundingFillsTheDiskPartWay) {
   struct Case {
     const char* name;
