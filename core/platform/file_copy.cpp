@@ -40,14 +40,30 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 struct Place {
   std::string dos;
   std::string host;
+  HostLookup::Seen seen = HostLookup::Seen::kUnknown;
+  struct stat st {};  // seen kFound: the lstat of `host`
 };
+
+// What a stat of the place (through a link) finds; false when nothing is there. What the
+// look-up saw already is not asked again.
+bool StatPlace(const Place& p, struct stat& st) {
+  if (p.seen == HostLookup::Seen::kMissing) return false;
+  if (p.seen == HostLookup::Seen::kFound && !S_ISLNK(p.st.st_mode)) {
+    st = p.st;
+    return true;
+  }
+  return stat(p.host.c_str(), &st) == 0;
+}
 
 // `readyDrive`: the letter of a drive found ready already in this call, not asked again.
 Place Locate(const std::string& dosPath, char readyDrive = '\0') {
   Place p;
   p.dos = platform().Absolute(dosPath);
   if (p.dos[0] != readyDrive) platform().RequireReady(p.dos);
-  p.host = platform().ToHost(p.dos);
+  HostLookup look = platform().LookUpHost(p.dos);
+  p.host = std::move(look.host);
+  p.seen = look.seen;
+  p.st = look.st;
   return p;
 }
 
@@ -344,7 +360,7 @@ void SyncFolder(const std::string& hostDir) {
 void CheckCopy(const struct stat& st, const Place& source, const Place& target, bool replace, bool targetOnFat,
                bool& replacing) {
   struct stat existing {};
-  replacing = stat(target.host.c_str(), &existing) == 0;
+  replacing = StatPlace(target, existing);
   if (replacing) {
     if (SameFile(st, existing)) Fail(kErrPathFileAccess, source.dos + " cannot be copied onto itself");
     if (S_ISDIR(existing.st_mode)) Fail(kErrPathFileAccess, target.dos + " is a folder");
@@ -361,7 +377,8 @@ void CheckCopy(const struct stat& st, const Place& source, const Place& target, 
 
 void CopyFileBetween(const Place& source, const Place& target, bool replace) {
   struct stat st {};
-  const UniqueFd in(OpenFileForReading(source.dos, source.host, st));
+  const UniqueFd in(OpenFileForReading(source.dos, source.host, st,
+                                       source.seen == HostLookup::Seen::kFound ? &source.st : nullptr));
 
   const TargetFileSystem targetFs = FileSystemOf(target);
   bool replacing = false;

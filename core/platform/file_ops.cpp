@@ -291,7 +291,16 @@ int OpenFileForReading(const std::string& absDosPath, const std::string& hostPat
 }
 
 int OpenFileForReading(const std::string& absDosPath, const std::string& hostPath, struct stat& st) {
-  if (stat(hostPath.c_str(), &st) != 0) ThrowFromErrno(errno, absDosPath, hostPath);
+  return OpenFileForReading(absDosPath, hostPath, st, nullptr);
+}
+
+int OpenFileForReading(const std::string& absDosPath, const std::string& hostPath, struct stat& st,
+                       const struct stat* seen) {
+  if (seen != nullptr && S_ISREG(seen->st_mode)) {
+    st = *seen;
+  } else if (stat(hostPath.c_str(), &st) != 0) {
+    ThrowFromErrno(errno, absDosPath, hostPath);
+  }
   RequireRegularFile(st, absDosPath);
   // Without O_NONBLOCK a FIFO put there since the stat would block the open for good.
   const int fd = open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -327,10 +336,14 @@ std::optional<DirEntry> FindFile(const std::string& dosPath, int mask) {
   }
   if (parts.name.empty() || parts.name == "." || parts.name == ".." || !DosCanCarryName(parts.name)) return std::nullopt;
   // The path's own rule finds the disk's name: as written, or its only case twin.
-  const std::string host = platform().ToHost(JoinDos(parts.dosDir, parts.name));
+  const HostLookup look = platform().LookUpHost(JoinDos(parts.dosDir, parts.name));
+  const std::string& host = look.host;
   // A name that is not there (the usual new target) needs no opening of its folder.
+  if (look.seen == HostLookup::Seen::kMissing) return std::nullopt;
   struct stat probe {};
-  if (lstat(host.c_str(), &probe) != 0 && (errno == ENOENT || errno == ENOTDIR)) return std::nullopt;
+  if (look.seen == HostLookup::Seen::kUnknown && lstat(host.c_str(), &probe) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    return std::nullopt;
+  }
   const std::string hostDir = HostParent(host);
   UniqueFd dirFd(open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dirFd.valid()) {

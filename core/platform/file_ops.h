@@ -118,6 +118,10 @@ std::optional<DiskSpace> QueryDiskSpace(const std::string& dosPath);
 int OpenFileForReading(const std::string& absDosPath, const std::string& hostPath);
 // The same, and `st` describes the file opened.
 int OpenFileForReading(const std::string& absDosPath, const std::string& hostPath, struct stat& st);
+// The same, where `seen` (may be null) is what an lstat of `hostPath` found just before: a
+// regular file there is opened without another look.
+int OpenFileForReading(const std::string& absDosPath, const std::string& hostPath, struct stat& st,
+                       const struct stat* seen);
 
 // Reads bytes of one open file.
 class ByteReader {

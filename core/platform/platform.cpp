@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -133,7 +134,9 @@ std::string Platform::Absolute(const std::string& dosPath) const {
   return std::string(1, drive) + ":\\" + JoinNames(FoldDots(names), '\\');
 }
 
-std::string Platform::ToHost(const std::string& dosPath) const {
+std::string Platform::ToHost(const std::string& dosPath) const { return LookUpHost(dosPath).host; }
+
+HostLookup Platform::LookUpHost(const std::string& dosPath) const {
   // The host ends a name at a zero byte: "A.TXT\0.BAK" would be A.TXT.
   if (dosPath.find('\0') != std::string::npos) ThrowDosError(kErrPathNotFound, dosPath.substr(0, dosPath.find('\0')));
   const std::string abs = Absolute(dosPath);
@@ -141,7 +144,13 @@ std::string Platform::ToHost(const std::string& dosPath) const {
   if (!drive) throw DosError(kErrPathNotFound, "Path not found: drive " + abs.substr(0, 2) + " does not exist");
   const std::vector<std::string> names = SplitNames(abs.substr(3));
   const std::string direct = HostJoin(drive->hostRoot, names, names.size());
-  if (names.empty() || PathExists(direct)) return direct;
+  if (names.empty()) return {direct};
+  HostLookup asGiven{direct};
+  if (lstat(direct.c_str(), &asGiven.st) == 0) {
+    asGiven.seen = HostLookup::Seen::kFound;
+    return asGiven;
+  }
+  const bool missing = errno == ENOENT;
   // Below the deepest folder that exists as written, a name differs from the disk's in case
   // or is missing: the disk's names are looked up one by one from there.
   size_t found = names.size() - 1;
@@ -149,8 +158,8 @@ std::string Platform::ToHost(const std::string& dosPath) const {
   // Most often only the last name is missing: its folder is asked for twins at once.
   bool folderFound = false;
   const std::optional<std::string> twin = caseTwins_->OnlyTwinOf(host, names[found], folderFound);
-  if (twin) return HostJoin(host, *twin);
-  if (folderFound) return direct;
+  if (twin) return {HostJoin(host, *twin)};
+  if (folderFound) return {direct, missing ? HostLookup::Seen::kMissing : HostLookup::Seen::kUnknown};
   while (found > 0 && !PathExists(host)) host = HostJoin(drive->hostRoot, names, --found);
   // names[found] is known missing as written; those below it are not known yet.
   for (size_t i = found; i < names.size(); ++i) {
@@ -160,11 +169,11 @@ std::string Platform::ToHost(const std::string& dosPath) const {
     if (!diskName) {
       // Missing: the rest is the path of something not there, as written.
       for (; i < names.size(); ++i) host = HostJoin(host, names[i]);
-      return host;
+      return {host};
     }
     host = HostJoin(host, *diskName);
   }
-  return host;
+  return {host};
 }
 
 std::optional<std::string> Platform::ToDos(const std::string& hostPath) const {

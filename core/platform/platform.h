@@ -3,6 +3,8 @@
 // the settings folder, the user interface and the program starter. One instance serves the
 // whole program; tests install their own over temporary folders.
 
+#include <sys/stat.h>
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,6 +22,15 @@ struct DriveCache {
   int16_t gDriveListRead = 0;
   std::string gDriveList;
   std::string gZipDrive;
+};
+
+// A host path with what finding it told of the file there, so that the caller need not
+// look again.
+struct HostLookup {
+  enum class Seen { kUnknown, kMissing, kFound };
+  std::string host;
+  Seen seen = Seen::kUnknown;
+  struct stat st {};  // kFound: the lstat of `host`
 };
 
 class Platform {
@@ -46,6 +57,10 @@ class Platform {
   // Throws DosError 76 for an unknown drive letter and for a path holding a zero byte,
   // which no host name can.
   std::string ToHost(const std::string& dosPath) const;
+  // The same, and whether the file was seen there: kFound with its lstat where the name
+  // exists as written, kMissing where neither it nor a case twin exists in a folder that
+  // does; kUnknown otherwise. Throws as ToHost.
+  HostLookup LookUpHost(const std::string& dosPath) const;
   // The DOS path of a host path, through the drive whose root holds it; nullopt when no
   // drive does or a name holds a backslash or a control character, which a DOS path cannot
   // carry.

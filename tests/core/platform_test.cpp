@@ -70,6 +70,39 @@ TEST(DosPaths, ToHostFindsTheDiskCaseOfEveryName) {
   EXPECT_EQ(t.platform().ToHost("C:\\WORK\\New.Txt"), t.root() + "/drive-C/Work/New.Txt");
 }
 
+// What LookUpHost says it saw spares its callers a second look: a wrong kMissing would hide
+// a file, a wrong kFound would describe another.
+TEST(DosPaths, LookUpHostTellsWhatItSawOnTheWay) {
+  TestDrives t;
+  t.file("C:\\Work\\Note.txt", "twelve bytes");
+  ASSERT_EQ(symlink("Note.txt", t.host("C:\\Work\\LINK.TXT").c_str()), 0);
+  using Seen = HostLookup::Seen;
+  struct Case {
+    const char* path;
+    std::string host;  // below the drive's root
+    Seen seen;
+    mode_t type;  // kFound: the file type of its lstat
+  } const cases[] = {
+      {"C:\\Work\\Note.txt", "Work/Note.txt", Seen::kFound, S_IFREG},
+      {"C:\\Work\\LINK.TXT", "Work/LINK.TXT", Seen::kFound, S_IFLNK},
+      {"C:\\Work", "Work", Seen::kFound, S_IFDIR},
+      {"C:\\WORK\\NOTE.TXT", "Work/Note.txt", Seen::kUnknown, 0},
+      {"C:\\Work\\NEW.TXT", "Work/NEW.TXT", Seen::kMissing, 0},
+      {"C:\\WORK\\NEW.TXT", "Work/NEW.TXT", Seen::kUnknown, 0},
+      {"C:\\Gone\\NEW.TXT", "Gone/NEW.TXT", Seen::kUnknown, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const HostLookup look = t.platform().LookUpHost(c.path);
+    EXPECT_EQ(look.host, t.root() + "/drive-C/" + c.host);
+    EXPECT_EQ(look.seen, c.seen);
+    if (c.seen == Seen::kFound) {
+      EXPECT_EQ(look.st.st_mode & S_IFMT, c.type);
+    }
+  }
+  EXPECT_EQ(t.platform().LookUpHost("C:\\Work\\Note.txt").st.st_size, 12);
+}
+
 // The disk's names are remembered between questions, and every change made since by any
 // program counts at the next one.
 TEST(DosPaths, ToHostKeepsNothingStale) {
