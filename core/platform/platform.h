@@ -57,9 +57,10 @@ class Platform {
   // Throws DosError 76 for an unknown drive letter and for a path holding a zero byte,
   // which no host name can.
   std::string ToHost(const std::string& dosPath) const;
-  // The same, and whether the file was seen there: kFound with its lstat where the name
-  // exists as written, kMissing where neither it nor a case twin exists in a folder that
-  // does; kUnknown otherwise. Throws as ToHost.
+  // The same, and what was seen there on the way: kFound with its lstat where the name
+  // exists as written; kMissing where it does not, in a folder that exists, and no single
+  // case twin stands for it (the path returned is then the name as written); kUnknown
+  // otherwise. Throws as ToHost.
   HostLookup LookUpHost(const std::string& dosPath) const;
   // The DOS path of a host path, through the drive whose root holds it; nullopt when no
   // drive does or a name holds a backslash or a control character, which a DOS path cannot
