@@ -191,12 +191,7 @@ TEST_F(SelectorTest, TheDriveBarMirrorsTheMainBarWithoutTheNetworkDrive) {
 
 class ManyDrivesSelectorTest : public SelectorTest, public ::testing::WithParamInterface<int> {
  protected:
-  static std::vector<TestDriveSpec> FixedDrives(int count) {
-    std::vector<TestDriveSpec> drives;
-    for (int i = 0; i < count; ++i) drives.push_back({static_cast<char>('C' + i), kDriveFixed, std::nullopt});
-    return drives;
-  }
-  ManyDrivesSelectorTest() : SelectorTest(FixedDrives(GetParam())) {}
+  ManyDrivesSelectorTest() : SelectorTest(testing::FixedDrives(GetParam())) {}
 };
 
 TEST_P(ManyDrivesSelectorTest, EveryDriveOfTheMainBarGetsAButton) {

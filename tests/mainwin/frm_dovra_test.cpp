@@ -1495,12 +1495,7 @@ TEST_F(DriveBarTest, SortOnATakenOutDiskKeepsTheModeWithItsCaptionAndEmptiesTheL
 
 class ManyDrivesTest : public FormTest, public ::testing::WithParamInterface<int> {
  protected:
-  static std::vector<TestDriveSpec> FixedDrives(int count) {
-    std::vector<TestDriveSpec> drives;
-    for (int i = 0; i < count; ++i) drives.push_back({static_cast<char>('C' + i), kDriveFixed, std::nullopt});
-    return drives;
-  }
-  ManyDrivesTest() : FormTest(FixedDrives(GetParam())) {}
+  ManyDrivesTest() : FormTest(testing::FixedDrives(GetParam())) {}
 };
 
 TEST_P(ManyDrivesTest, EveryDriveGetsAButtonAndTheCommandBarStaysInTheWindow) {

@@ -29,6 +29,12 @@ void RecordingStarter::FinishAll(const ProgramExit& exit) {
   }
 }
 
+std::vector<TestDriveSpec> FixedDrives(int count) {
+  std::vector<TestDriveSpec> drives;
+  for (int i = 0; i < count; ++i) drives.push_back({static_cast<char>('C' + i), kDriveFixed, std::nullopt});
+  return drives;
+}
+
 TempDir::TempDir() {
   std::string tmpl = (fs::temp_directory_path() / "dovra-test-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");

@@ -42,6 +42,9 @@ struct TestDriveSpec {
   std::optional<std::string> label;
 };
 
+// `count` fixed drives from C: on, for the drive bars of machines with many drives.
+std::vector<TestDriveSpec> FixedDrives(int count);
+
 class TestDrives {
  public:
   // The default world: C: fixed, A: removable labelled BACKUP, E: removable (the ZIP drive).
