@@ -147,6 +147,10 @@ class frmDovra : public QMainWindow {
   // The font List1 has outside details mode, which lends it the System font: what the
   // settings file keeps.
   FontSpec UserListFont() const;
+  // The list font the user chose (Options): UserListFont becomes `font`. Outside details mode
+  // List1 takes it; in details mode List1 keeps the System face at its size, bold and italic,
+  // and gets the whole font back when details mode ends.
+  void SetUserListFont(const FontSpec& font);
   // Whether the details check box is on.
   bool DetailsMode() const;
 
@@ -258,6 +262,9 @@ class frmDovra : public QMainWindow {
   void ReturnToExistingFolder(const std::string& shown, bool listStillRight);
   // The font details mode gives back to List1 when it ends.
   FontSpec FontOutsideDetails() const;
+  // What List1 shows in details mode for the user's `font`: the System face at its size, bold
+  // and italic.
+  static FontSpec DetailsFont(const FontSpec& font);
   // Watches File1's folder for changes by other programs while the window is shown.
   void WatchShownFolder();
   // The watcher's report: reads the folder again once no command is running.
