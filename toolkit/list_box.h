@@ -5,6 +5,7 @@
 // scrolls sideways.
 
 #include <QPoint>
+#include <QSize>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -88,6 +89,7 @@ class ListBox : public QWidget {
 
  private:
   void UpdateGrid();
+  void SetGridSize(QSize grid);
   void OnSelectionChanged();
 
   ListBoxModel* model_;
