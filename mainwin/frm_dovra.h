@@ -21,7 +21,6 @@
 #include "toolkit/file_list_box.h"
 
 class QAction;
-class QFileSystemWatcher;
 class QTimer;
 class QCheckBox;
 class QLabel;
@@ -35,6 +34,7 @@ class Check3D;
 class DirListBox;
 class DriveTable;
 class DriveListBox;
+class FolderWatcher;
 class ListBox;
 class Panel3D;
 class PictureToolbar;
@@ -269,6 +269,13 @@ class frmDovra : public QMainWindow {
   void WatchShownFolder();
   // The watcher's report: reads the folder again once no command is running.
   void OnShownFolderChanged();
+  // The watcher's report of files whose contents another program wrote (a download still
+  // running): their sizes, and their details lines, follow.
+  void OnShownFilesWritten(const std::vector<std::string>& names);
+  // The listed entries of `names` show their size and details as the disk has them now;
+  // selection, focus and scroll place stay. A name that is gone reads the folder again.
+  // Throws DosError as ReadFileList does.
+  void RelistWrittenFiles(const std::vector<std::string>& names);
   void ApplyOuterPlace(const QRect& twips);
   void FitFrameToPlace();
   // Enter in the pattern box: the box's text becomes File1's pattern.
@@ -280,9 +287,9 @@ class frmDovra : public QMainWindow {
   // permissions (on FAT or NTFS every file has the execute bit).
   bool IsStartable(const std::string& name) const;
 
-  QFileSystemWatcher* folderWatcher_;
+  FolderWatcher* folderWatcher_;
+  // Reads the folder again after a command that was running when another program changed it.
   QTimer* folderChangedTimer_;
-  std::string shownFolderHost_;
   int runningCommands_ = 0;
   std::map<std::string, QAction*> menuItems_;
   std::map<std::string, std::function<void()>> commands_;

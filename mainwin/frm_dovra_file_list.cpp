@@ -362,6 +362,25 @@ void frmDovra::ReadShownFolderAgain() {
   ShowStatus();
 }
 
+void frmDovra::RelistWrittenFiles(const std::vector<std::string>& names) {
+  const std::unordered_set<std::string> written(names.begin(), names.end());
+  const TextWidth width = DetailsMode() ? WindowTextWidth() : TextWidth{};
+  for (size_t row = 0; row < FileNames.size(); ++row) {
+    const std::string& name = FileNames[row];
+    if (!written.contains(name)) continue;
+    const std::optional<DirEntry> entry = FindFile(FullPath(File1.path(), name), kAttrNormal);
+    if (!entry) {
+      ReadShownFolderAgain();
+      return;
+    }
+    const auto size = static_cast<int64_t>(entry->size);
+    ListTotal += size - FileSizes[row];
+    FileSizes[row] = size;
+    if (width) List1->setList(static_cast<int>(row), DetailsLineFromInfo(name, InfoOf(*entry), width));
+  }
+  ShowStatus();
+}
+
 void frmDovra::CollectSelected(std::vector<std::string>& names, int& count, int64_t& bytes,
                                std::vector<int64_t>& sizes) const {
   const int entries = List1->listCount();

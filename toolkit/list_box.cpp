@@ -31,6 +31,22 @@ class ListBoxModel : public QAbstractListModel {
     return QString::fromStdString(items_[static_cast<size_t>(index.row())]);
   }
 
+  // Returns whether the longest entry changed.
+  bool Set(int row, std::string text) {
+    const auto at = static_cast<size_t>(row);
+    const bool wasLongest = at == longest_;
+    items_[at] = std::move(text);
+    const QModelIndex changed = index(row);
+    emit dataChanged(changed, changed, {Qt::DisplayRole});
+    if (wasLongest) {
+      longest_ = LongestOf(0);
+      return true;
+    }
+    if (items_[at].size() <= items_[longest_].size()) return false;
+    longest_ = at;
+    return true;
+  }
+
   // Every entry's size on the screen, so that the view gives each the height of its grid.
   void SetItemSize(QSize size) { itemSize_ = size; }
 
@@ -256,6 +272,11 @@ void ListBox::addItems(std::vector<std::string> texts) {
   --programmaticChanges_;
   const size_t longestAfter = listCount() > 0 ? model_->items()[model_->longest()].size() : 0;
   if (columns_ == 1 && longestAfter != longestBefore) UpdateGrid();
+}
+
+void ListBox::setList(int i, std::string text) {
+  if (i < 0 || i >= listCount()) throw std::out_of_range("ListBox::setList");
+  if (model_->Set(i, std::move(text)) && columns_ == 1) UpdateGrid();
 }
 
 int ListBox::listCount() const { return model_->rowCount(); }

@@ -39,6 +39,10 @@ class ListBox : public QWidget {
   // Appends all of `texts` as one insertion (one model signal, one layout).
   void addItems(std::vector<std::string> texts);
 
+  // Entry `i` becomes `text`, keeping its selection; throws std::out_of_range outside
+  // 0..listCount()-1.
+  void setList(int i, std::string text);
+
   int listCount() const;
   // Entry `i` (0-based); throws std::out_of_range outside 0..listCount()-1.
   const std::string& list(int i) const;

@@ -6,8 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCheckBox>
@@ -1190,6 +1193,49 @@ TEST_F(FormTest, AChangeByAnotherProgramIsListedWithinASecondKeepingSelectionAnd
     usleep(10000);
   }
   EXPECT_EQ(IndexOf("B_HIDDEN_WINDOW.TXT"), -1) << "no watching while the window is not shown";
+}
+
+// The folder's watch saw only names that came and went: a file still being written kept its
+// early size until F5.
+TEST_F(FormTest, AFileStillBeingWrittenShowsItsGrowingSizeKeepingSelectionAndScrollPlace) {
+  for (int i = 0; i < 400; ++i) t.file("C:\\WORK\\F" + std::to_string(1000 + i) + ".TXT", "abc");
+  t.file("C:\\WORK\\GROWING.BIN", "");
+  Open();
+  form->chkdetails->click();
+  form->show();
+  form->List1->setSelected(IndexOf("F1200.TXT"), true);
+  form->List1->setTopIndex(IndexOf("F1300.TXT"));
+  QCoreApplication::processEvents();
+  const int top = form->List1->topIndex();
+  ASSERT_GT(top, 0) << "the list scrolled";
+  int rebuilt = 0;
+  QObject::connect(form->List1->view()->model(), &QAbstractItemModel::modelReset, [&] { ++rebuilt; });
+  const auto shownSize = [this] { return form->FileSizes[static_cast<size_t>(IndexOf("GROWING.BIN"))]; };
+
+  std::ofstream out(t.host("C:\\WORK\\GROWING.BIN"), std::ios::binary);
+  std::set<int64_t> seen;
+  for (int waited = 0; waited < 1500; waited += 20) {
+    out.write(std::string(1000, 'x').data(), 1000).flush();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    usleep(20000);
+    seen.insert(shownSize());
+  }
+  out.close();
+  const auto written = static_cast<int64_t>(FileLen("C:\\WORK\\GROWING.BIN"));
+  for (int waited = 0; waited < 1000 && shownSize() != written; waited += 10) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    usleep(10000);
+  }
+  EXPECT_GE(seen.size(), 3u) << "the size did not follow while the file grew";
+  ASSERT_EQ(shownSize(), written) << "the final size is not shown";
+  const std::string line = form->List1->list(IndexOf("GROWING.BIN"));
+  EXPECT_NE(line.find(GroupDigits(written)), std::string::npos) << line;
+  EXPECT_EQ(form->ListTotal, 400 * 3 + written);
+  EXPECT_TRUE(form->lblStatus->caption().starts_with(" 401 file(s):  " + GroupDigits(400 * 3 + written) + " bytes"))
+      << form->lblStatus->caption();
+  EXPECT_EQ(SelectedNames(*form), std::vector<std::string>{"F1200.TXT"});
+  EXPECT_EQ(form->List1->topIndex(), top);
+  EXPECT_EQ(rebuilt, 0) << "the list was read again whole for a size";
 }
 
 // --- Drive bar, tree and volume ---

@@ -160,6 +160,25 @@ TEST_F(ListBoxTest, TheDotsOfAnAccentedCapitalAreDrawnAtSmallSizes) {
   }
 }
 
+TEST_F(ListBoxTest, AChangedEntryKeepsItsSelectionAndOneColumnFollowsItsLength) {
+  box.setColumns(1);
+  const std::string longLine(300, 'W');
+  box.addItems({"short", longLine, "mid"});
+  box.setSelected(2, true);
+  const QFontMetrics metrics(box.view()->font());
+  const auto widthOf = [&](const std::string& text) { return metrics.horizontalAdvance(QString::fromStdString(text)); };
+
+  box.setList(2, longLine + "WW");
+  EXPECT_EQ(box.list(2), longLine + "WW");
+  EXPECT_TRUE(box.selected(2));
+  const int widened = box.view()->gridSize().width();
+  EXPECT_GE(widened, widthOf(longLine + "WW"));
+  box.setList(2, "mid");
+  EXPECT_LT(box.view()->gridSize().width(), widened) << "the column kept the old longest width";
+  EXPECT_GE(box.view()->gridSize().width(), widthOf(longLine));
+  EXPECT_THROW(box.setList(3, "x"), std::out_of_range);
+}
+
 TEST_F(ListBoxTest, UserClickSelectsAndReportsButtons) {
   box.addItems(Names(20));
   LayOut();
