@@ -22,6 +22,7 @@
 #include "toolkit/check3d.h"
 #include "toolkit/dir_list_box.h"
 #include "toolkit/drive_list_box.h"
+#include "toolkit/form_palette.h"
 #include "toolkit/folder_watcher.h"
 #include "toolkit/image_list.h"
 #include "toolkit/list_box.h"
@@ -38,8 +39,6 @@ const FontSpec kFormFont{"MS Sans Serif", 7.8, true, false};
 const FontSpec kDirDesignFont{"MS Sans Serif", 7.8, false, false};
 const FontSpec kListDesignFont{"MS Sans Serif", 9.6, true, false};
 const QRect kDesignPlaceTwips(1560, 1896, 9504, 6096);  // left, top, width, height
-const QColor kLightGrey(192, 192, 192);
-const QColor kDisabledGrey(128, 128, 128);
 
 void Place(QWidget* widget, const TwipRect& r) { PlaceTwips(widget, r.left, r.top, r.width, r.height); }
 
@@ -84,13 +83,9 @@ frmDovra::frmDovra(QWidget* parent) : QMainWindow(parent) {
   listFont_ = kListDesignFont;
   dirFont_ = kDirDesignFont;
   setFont(ScreenFont(windowFont_));
-  QPalette grey = palette();
-  grey.setColor(QPalette::Window, kLightGrey);
-  // Disabled captions (the "Volume" label) stay readable on the grey.
-  for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-    grey.setColor(QPalette::Disabled, role, kDisabledGrey);
-  }
-  setPalette(grey);
+  // Grey with a white tree and list on any desktop; disabled captions (the "Volume" label)
+  // stay readable on the grey.
+  setPalette(GreyFormPalette(palette()));
   setAutoFillBackground(true);
 
   CreateControls();
@@ -151,13 +146,6 @@ void frmDovra::CreateControls() {
   List1 = new ListBox(client);
   List1->setColumns(3);
   List1->setListFont(ScreenFont(listFont_));
-  // White with black text whatever the desktop's colours, as the window was drawn.
-  QPalette white = List1->palette();
-  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-    white.setColor(group, QPalette::Base, Qt::white);
-    white.setColor(group, QPalette::Text, group == QPalette::Disabled ? kDisabledGrey : QColor(Qt::black));
-  }
-  List1->setPalette(white);
   PlaceTwips(List1, 1920, 840, 8412, 4368);
 
   lblProCentBar = new Panel3D(client);

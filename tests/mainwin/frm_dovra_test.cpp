@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QAction>
 #include <filesystem>
 #include <fstream>
@@ -587,6 +588,54 @@ TEST(FormColours, FileListIsWhiteWithBlackTextOnADarkDesktop) {
       EXPECT_EQ(shown.color(group, QPalette::Base), QColor(Qt::white));
       EXPECT_EQ(shown.color(group, QPalette::Text), QColor(Qt::black));
     }
+  }
+  QApplication::setPalette(desktop);
+}
+
+// A dark desktop turned the tree dark beside the white list, and left light captions on the
+// grey window: the window keeps its own colours throughout, as it was drawn.
+TEST(FormColours, TreeListAndCaptionsKeepTheWindowsColoursOnADarkDesktop) {
+  TestDrives t;
+  const QPalette desktop = QApplication::palette();
+  QPalette dark = desktop;
+  for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button}) {
+    dark.setColor(role, QColor(35, 35, 35));
+  }
+  for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    dark.setColor(role, QColor(230, 230, 230));
+  }
+  dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+  QApplication::setPalette(dark);
+  {
+    frmDovra form;
+    auto* tree = form.Dir1->findChild<QAbstractItemView*>();
+    ASSERT_NE(tree, nullptr);
+    struct Case {
+      const char* name;
+      QWidget* widget;
+      QPalette::ColorRole role;
+      QColor colour;
+    };
+    const Case cases[] = {
+        {"tree", tree, QPalette::Base, Qt::white},
+        {"tree's text", tree, QPalette::Text, Qt::black},
+        {"list", form.List1->view(), QPalette::Base, Qt::white},
+        {"list's text", form.List1->view(), QPalette::Text, Qt::black},
+        {"window", &form, QPalette::Window, QColor(192, 192, 192)},
+        {"sort caption", form.lblSortStatus, QPalette::WindowText, Qt::black},
+        {"details box", form.chkdetails, QPalette::WindowText, Qt::black},
+        {"Sort button", form.cmdSort, QPalette::Button, QColor(192, 192, 192)},
+        {"Sort button's caption", form.cmdSort, QPalette::ButtonText, Qt::black},
+        {"the desktop's selection", form.List1->view(), QPalette::Highlight, QColor(42, 130, 218)},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        EXPECT_EQ(c.widget->palette().color(group, c.role), c.colour) << group;
+      }
+    }
+    EXPECT_EQ(form.Label1->palette().color(QPalette::Disabled, QPalette::WindowText), QColor(128, 128, 128))
+        << "the disabled \"Volume\" caption";
   }
   QApplication::setPalette(desktop);
 }
