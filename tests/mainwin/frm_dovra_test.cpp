@@ -92,6 +92,20 @@ class FormTest : public ::testing::Test {
     return -1;
   }
 
+  // 400 files F1000.TXT to F1399.TXT of `bytes`, the window shown on them (in details mode
+  // when asked), F1200.TXT selected and the list scrolled to F1300.TXT. Returns the first
+  // entry in view.
+  int ShowScrolledFolder(const std::string& bytes, bool details) {
+    for (int i = 0; i < 400; ++i) t.file("C:\\WORK\\F" + std::to_string(1000 + i) + ".TXT", bytes);
+    Open();
+    if (details) form->chkdetails->click();
+    form->show();
+    form->List1->setSelected(IndexOf("F1200.TXT"), true);
+    form->List1->setTopIndex(IndexOf("F1300.TXT"));
+    QCoreApplication::processEvents();
+    return form->List1->topIndex();
+  }
+
   std::string SettingsHostPath() const { return t.settingsHost() + "/DOVRA95.INI"; }
   std::string SettingsText() const { return testing::ReadHostFile(SettingsHostPath()); }
   void WriteSettingsText(const std::string& text) { testing::WriteHostFile(SettingsHostPath(), text); }
@@ -1209,13 +1223,7 @@ TEST_F(FormTest, F5ReadsTheFolderAgainAndTheNamesThatStayKeepTheirSelection) {
 }
 
 TEST_F(FormTest, AChangeByAnotherProgramIsListedWithinASecondKeepingSelectionAndScrollPlace) {
-  for (int i = 0; i < 400; ++i) t.file("C:\\WORK\\F" + std::to_string(1000 + i) + ".TXT");
-  Open();
-  form->show();
-  form->List1->setSelected(IndexOf("F1200.TXT"), true);
-  form->List1->setTopIndex(IndexOf("F1300.TXT"));
-  QCoreApplication::processEvents();
-  const int top = form->List1->topIndex();
+  const int top = ShowScrolledFolder("", false);
   ASSERT_GT(top, 0) << "the list scrolled";
   const std::string topName = form->FileNames[static_cast<size_t>(top)];
   const auto inView = [this](int row) {
@@ -1247,15 +1255,8 @@ TEST_F(FormTest, AChangeByAnotherProgramIsListedWithinASecondKeepingSelectionAnd
 // The folder's watch saw only names that came and went: a file still being written kept its
 // early size until F5.
 TEST_F(FormTest, AFileStillBeingWrittenShowsItsGrowingSizeKeepingSelectionAndScrollPlace) {
-  for (int i = 0; i < 400; ++i) t.file("C:\\WORK\\F" + std::to_string(1000 + i) + ".TXT", "abc");
   t.file("C:\\WORK\\GROWING.BIN", "");
-  Open();
-  form->chkdetails->click();
-  form->show();
-  form->List1->setSelected(IndexOf("F1200.TXT"), true);
-  form->List1->setTopIndex(IndexOf("F1300.TXT"));
-  QCoreApplication::processEvents();
-  const int top = form->List1->topIndex();
+  const int top = ShowScrolledFolder("abc", true);
   ASSERT_GT(top, 0) << "the list scrolled";
   int rebuilt = 0;
   QObject::connect(form->List1->view()->model(), &QAbstractItemModel::modelReset, [&] { ++rebuilt; });
