@@ -1,5 +1,6 @@
 #include "backup/frm_bac.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMetaObject>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 
 #include "backup/backup_activity.h"
 #include "backup/backup_copy.h"
+#include "backup/frm_bac_layout.h"
 #include "core/drive_services.h"
 #include "core/platform/platform.h"
 #include "core/text_helpers.h"
@@ -17,6 +19,7 @@
 #include "mainwin/globals.h"
 #include "toolkit/list_box.h"
 #include "toolkit/panel3d.h"
+#include "toolkit/text_line.h"
 #include "toolkit/twips.h"
 
 namespace dovra {
@@ -25,6 +28,9 @@ namespace {
 
 const FontSpec kFormFont{"MS Sans Serif", 7.8, false, false};
 const FontSpec kHeadingFont{"MS Sans Serif", 7.8, true, false};
+// The heading is drawn smaller, down to this, rather than run into the byte figure.
+constexpr double kSmallestHeadingPoints = 6;
+constexpr int kHeadingGapTwips = 120;
 
 std::string Trimmed(const QLabel* label) { return label->text().trimmed().toStdString(); }
 
@@ -74,10 +80,6 @@ frmBac::frmBac(QWidget* parent) : QDialog(parent) {
   Label1 = new QLabel("Select files not to backup", this);
   Label1->setFont(ScreenFont(kHeadingFont));
   PlaceTwips(Label1, 120, 120, 2100, 192);
-  // The face this system draws for the design's font may run wider: the heading keeps its
-  // last letters, up to where lblBytes begins.
-  Label1->resize(std::min(std::max(Label1->width(), Label1->sizeHint().width()), TwipsToPixelsX(2280 - 120)),
-                 Label1->height());
   lblBytes = new QLabel(this);
   PlaceTwips(lblBytes, 2280, 120, 1572, 252);
   ListBac = new ListBox(this);
@@ -146,7 +148,31 @@ void frmBac::ShowSet(const std::string& sourceDir, const std::string& targetDir,
   Refill(ListBytes, std::move(bytes));
   TotalBytes = set.netTotal;
   NeededBytes = set.netTotal;
+  LayHeadingRow(WidestNeededBytes(set));
   ShowNeeded();
+}
+
+void frmBac::LayHeadingRow(int64_t widestBytes) {
+  const QFont design = ScreenFont(kHeadingFont);
+  const QString heading = Label1->text();
+  const auto headingWidth = [&](double points) {
+    QFont font = design;
+    font.setPointSizeF(points);
+    return QFontMetrics(font).boundingRect(QRect(), Qt::AlignLeft, heading).width();
+  };
+  const int bytesWidth =
+      lblBytes->fontMetrics().horizontalAdvance(QString::fromStdString(GroupDigits(widestBytes) + " bytes"));
+  const HeadingRowRoom room{TwipsToPixelsX(120), TwipsToPixelsX(2280), ListBac->geometry().right(),
+                            TwipsToPixelsX(kHeadingGapTwips), kHeadingFont.size, kSmallestHeadingPoints};
+  const HeadingRow row = dovra::LayHeadingRow(headingWidth, bytesWidth, room);
+  QFont font = design;
+  font.setPointSizeF(row.headingPoints);
+  Label1->setFont(font);
+  Label1->setToolTip(row.headingPoints < kHeadingFont.size ? heading : QString());
+  Label1->setGeometry(room.headingLeft, Label1->y(), row.headingWidth,
+                      std::max(TwipsToPixelsY(192), CentredLineHeight(QFontMetrics(font))));
+  lblBytes->setGeometry(row.bytesLeft, lblBytes->y(), std::max(room.right - row.bytesLeft, bytesWidth),
+                        std::max(TwipsToPixelsY(252), CentredLineHeight(lblBytes->fontMetrics())));
 }
 
 void frmBac::RunModal() { exec(); }

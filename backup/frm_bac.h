@@ -80,6 +80,10 @@ class frmBac : public QDialog, public ModalForm {
   void CopyKept();
   int64_t EntryBytes(int i) const;
   void ShowNeeded();
+  // The heading and the byte figure side by side, room kept for a figure of `widestBytes`:
+  // the heading drawn smaller where this system's face runs too wide, and both as tall as
+  // an accented capital needs.
+  void LayHeadingRow(int64_t widestBytes);
 
   bool copying_ = false;
 };

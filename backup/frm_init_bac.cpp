@@ -12,6 +12,7 @@
 #include "mainwin/command_dispatch.h"
 #include "mainwin/frm_dovra.h"
 #include "toolkit/dir_list_box.h"
+#include "toolkit/form_palette.h"
 #include "toolkit/list_box.h"
 #include "toolkit/option3d.h"
 #include "toolkit/twips.h"
@@ -40,9 +41,7 @@ QString DriveEntry(char letter) {
 frmInitBac::frmInitBac(QWidget* parent) : QDialog(parent) {
   setObjectName("frmInitBac");
   setWindowTitle("Init BAC directories");
-  QPalette grey = palette();
-  grey.setColor(QPalette::Window, QColor(192, 192, 192));
-  setPalette(grey);
+  setPalette(GreyFormPalette(palette()));
   setAutoFillBackground(true);
   setFont(ScreenFont(FontSpec{"MS Sans Serif", 7.8, true, false}));
 

@@ -112,7 +112,8 @@ frmOptions::frmOptions(frmDovra& form) : QDialog(&form), form_(form) {
 void frmOptions::RunModal() { exec(); }
 
 void frmOptions::Form_Load() {
-  SetSampleFont(form_.ListFont());
+  // The font the user chose, also while details mode lends the list its System face.
+  SetSampleFont(form_.UserListFont());
   {
     const QSignalBlocker quiet(Text1);
     Text1->setText(QString::number(gCharsPerColumn));
@@ -170,7 +171,7 @@ void frmOptions::cmdOk_Click() {
   if (!chars) throw std::invalid_argument("Type mismatch: \"" + text + "\" is not a number of characters per column");
   StoreFlags(FlagsOfChecks(OptionChecks{chkSourceSmall->isChecked(), chkNoMessage->isChecked(), chkNoList->isChecked()}));
   gCharsPerColumn = *chars;
-  form_.SetListFont(sampleFont_);
+  form_.SetUserListFont(sampleFont_);
   accept();
 }
 

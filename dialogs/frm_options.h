@@ -44,8 +44,9 @@ class frmOptions : public QDialog, public ModalForm {
   // Shows the dialog modally; returns when OK or Cancel has closed it.
   void RunModal() override;
 
-  // The sample takes the main list's font, the box gCharsPerColumn (the sample its columns),
-  // the sample the names of the main window's File1, the check boxes the backup flags.
+  // The sample takes the main list's font (the user's, not details mode's System face), the
+  // box gCharsPerColumn (the sample its columns), the sample the names of the main window's
+  // File1, the check boxes the backup flags.
   void Form_Load();
   // n = the number the box starts with; above 10 the sample is laid out for it.
   void Text1_Change();
@@ -59,9 +60,9 @@ class frmOptions : public QDialog, public ModalForm {
   // line showing each directory and the windows kept live. The status line gets its text
   // back and the dialog stays open, also when writing fails (the failure then escapes).
   void cmdReadAllDisks_Click();
-  // Stores the flags, the characters per column and the list font, and closes. Throws
-  // std::invalid_argument when the box holds no number: then nothing is changed and the
-  // dialog stays open.
+  // Stores the flags, the characters per column and the user's list font (also in details
+  // mode), and closes. Throws std::invalid_argument when the box holds no number: then
+  // nothing is changed and the dialog stays open.
   void cmdOk_Click();
   void cmdCancel_Click();
 

@@ -17,6 +17,7 @@
 #include "mainwin/frm_dovra.h"
 #include "mainwin/label_limits.h"
 #include "toolkit/dir_list_box.h"
+#include "toolkit/form_palette.h"
 #include "toolkit/image_list.h"
 #include "toolkit/panel3d.h"
 #include "toolkit/picture_toolbar.h"
@@ -64,9 +65,7 @@ frmSelectFD::frmSelectFD(frmDovra& owner)
     : QDialog(&owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), owner_(owner) {
   setObjectName("frmSelectFD");
   setWindowTitle("Directory Selecter");
-  QPalette grey = palette();
-  grey.setColor(QPalette::Window, QColor(192, 192, 192));
-  setPalette(grey);
+  setPalette(GreyFormPalette(palette()));
   setAutoFillBackground(true);
   const QFont formFont = ScreenFont(kFormFont);
   setFont(formFont);

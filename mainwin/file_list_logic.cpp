@@ -32,21 +32,30 @@ std::string AlignRightToWidth(const std::string& text, int n, const TextWidth& w
 
 namespace {
 
-// PadToWidth, or two blanks when the text runs past the next field's place, so the fields
-// never run together.
+const char* const kFieldGap = "  ";
+
+// PadToWidth, or two blanks when the text runs past the next field's place.
 std::string PadToField(const std::string& text, int n, const TextWidth& width) {
-  if (n * width("A") < width(text)) return text + "  ";
+  if (n * width("A") < width(text)) return text + kFieldGap;
   return PadToWidth(text, n, width);
+}
+
+// `line` and the next field's text, with two blanks between them where no blank would stand
+// there: a field that fills its place to the last blank (every time in a fixed-width font)
+// would otherwise run into the next.
+std::string FollowedBy(std::string line, const std::string& next) {
+  if (!line.empty() && !next.empty() && line.back() != ' ' && next.front() != ' ') line += kFieldGap;
+  return line + next;
 }
 
 }  // namespace
 
 std::string DetailsLineFromInfo(const std::string& name, const FileInfo& info, const TextWidth& width) {
   std::string line = PadToField(name, 20, width);
-  line = PadToField(line + AlignRightToWidth(info.size, 8, width), 30, width);
-  line = PadToField(line + TrimBlanks(info.date), 40, width);
-  line = PadToField(line + TrimBlanks(info.time), 48, width);
-  return line + TrimBlanks(info.attributes);
+  line = PadToField(FollowedBy(line, AlignRightToWidth(info.size, 8, width)), 30, width);
+  line = PadToField(FollowedBy(line, TrimBlanks(info.date)), 40, width);
+  line = PadToField(FollowedBy(line, TrimBlanks(info.time)), 48, width);
+  return FollowedBy(line, TrimBlanks(info.attributes));
 }
 
 DetailsEntry DetailsLine(const std::string& dosPath, const TextWidth& width) {

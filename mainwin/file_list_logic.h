@@ -28,8 +28,10 @@ struct DetailsEntry {
 
 // The details line of one file: name padded to 20, grouped length right-aligned to 8, padded
 // to 30, date, padded to 40, time, padded to 48, attribute letters (outer blanks removed
-// from date, time and letters). Where a field runs past the place of the next, two blanks
-// stand between them instead of the padding; a line whose fields fit is not changed. `size` is the number read back from the grouped length.
+// from date, time and letters). Where a field runs past the place of the next, or fills it
+// so that no blank is left before the next field's text (the time in a fixed-width font), two
+// blanks stand between them instead of the padding; other lines are not changed. `size` is the
+// number read back from the grouped length.
 // Throws DosError when the file cannot be read.
 DetailsEntry DetailsLine(const std::string& dosPath, const TextWidth& width);
 // The same line from information already read.

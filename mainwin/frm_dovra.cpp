@@ -5,8 +5,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QFocusEvent>
 #include <QAction>
 #include <QFontMetricsF>
@@ -24,6 +22,8 @@
 #include "toolkit/check3d.h"
 #include "toolkit/dir_list_box.h"
 #include "toolkit/drive_list_box.h"
+#include "toolkit/form_palette.h"
+#include "toolkit/folder_watcher.h"
 #include "toolkit/image_list.h"
 #include "toolkit/list_box.h"
 #include "toolkit/panel3d.h"
@@ -39,10 +39,6 @@ const FontSpec kFormFont{"MS Sans Serif", 7.8, true, false};
 const FontSpec kDirDesignFont{"MS Sans Serif", 7.8, false, false};
 const FontSpec kListDesignFont{"MS Sans Serif", 9.6, true, false};
 const QRect kDesignPlaceTwips(1560, 1896, 9504, 6096);  // left, top, width, height
-const QColor kLightGrey(192, 192, 192);
-const QColor kDisabledGrey(128, 128, 128);
-// Another program's changes often come in a burst: the list is read once they settle.
-constexpr int kFolderSettleMs = 200;
 
 void Place(QWidget* widget, const TwipRect& r) { PlaceTwips(widget, r.left, r.top, r.width, r.height); }
 
@@ -87,13 +83,9 @@ frmDovra::frmDovra(QWidget* parent) : QMainWindow(parent) {
   listFont_ = kListDesignFont;
   dirFont_ = kDirDesignFont;
   setFont(ScreenFont(windowFont_));
-  QPalette grey = palette();
-  grey.setColor(QPalette::Window, kLightGrey);
-  // Disabled captions (the "Volume" label) stay readable on the grey.
-  for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-    grey.setColor(QPalette::Disabled, role, kDisabledGrey);
-  }
-  setPalette(grey);
+  // Grey with a white tree and list on any desktop; disabled captions (the "Volume" label)
+  // stay readable on the grey.
+  setPalette(GreyFormPalette(palette()));
   setAutoFillBackground(true);
 
   CreateControls();
@@ -105,10 +97,10 @@ frmDovra::frmDovra(QWidget* parent) : QMainWindow(parent) {
   // reading of it.
   File1.setPath(Dir1->path());
   if (std::optional<std::vector<DirEntry>> listing = Dir1->takeFirstListing()) File1.refreshFrom(std::move(*listing));
-  folderWatcher_ = new QFileSystemWatcher(this);
+  folderWatcher_ = new FolderWatcher(this);
   folderChangedTimer_ = new QTimer(this);
   folderChangedTimer_->setSingleShot(true);
-  folderChangedTimer_->setInterval(kFolderSettleMs);
+  folderChangedTimer_->setInterval(FolderWatcher::kSettleMs);
   auto* readAgain = new QAction(this);
   readAgain->setObjectName("readAgain");
   readAgain->setShortcut(QKeySequence(Qt::Key_F5));
@@ -154,13 +146,6 @@ void frmDovra::CreateControls() {
   List1 = new ListBox(client);
   List1->setColumns(3);
   List1->setListFont(ScreenFont(listFont_));
-  // White with black text whatever the desktop's colours, as the window was drawn.
-  QPalette white = List1->palette();
-  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-    white.setColor(group, QPalette::Base, Qt::white);
-    white.setColor(group, QPalette::Text, group == QPalette::Disabled ? kDisabledGrey : QColor(Qt::black));
-  }
-  List1->setPalette(white);
   PlaceTwips(List1, 1920, 840, 8412, 4368);
 
   lblProCentBar = new Panel3D(client);
@@ -229,10 +214,11 @@ void frmDovra::ConnectHandlers() {
   connect(chkdetails, &QCheckBox::clicked, this, [this] { Guarded([this] { chkdetails_Click(); }); });
   connect(chkMenu, &QCheckBox::clicked, this, [this] { Guarded([this] { chkMenu_Click(); }); });
   connect(cmdStpBackingAllDir, &QPushButton::clicked, this, [this] { cmdStpBackingAllDir_Click(); });
-  connect(folderWatcher_, &QFileSystemWatcher::directoryChanged, this, [this](const QString& host) {
-    // The parent is watched only for the shown folder's going.
-    const bool parentOnly = host.toStdString() != shownFolderHost_;
-    if (!parentOnly || !FolderExists(File1.path())) folderChangedTimer_->start();
+  connect(folderWatcher_, &FolderWatcher::entriesChanged, this, [this] { OnShownFolderChanged(); });
+  connect(folderWatcher_, &FolderWatcher::filesWritten, this, [this](const QStringList& names) {
+    std::vector<std::string> written;
+    for (const QString& name : names) written.push_back(name.toStdString());
+    OnShownFilesWritten(written);
   });
   connect(folderChangedTimer_, &QTimer::timeout, this, [this] { OnShownFolderChanged(); });
   connect(lblPath, &Panel3D::clicked, this, [this] { Guarded([this] { lblPath_Click(); }); });
@@ -269,27 +255,25 @@ void frmDovra::OnShownFolderChanged() {
   Guarded([this] { ReadShownFolderAgain(); });
 }
 
+void frmDovra::OnShownFilesWritten(const std::vector<std::string>& names) {
+  // Under a command only the whole folder is read again, once it is done.
+  if (runningCommands_ > 0 || folderChangedTimer_->isActive()) {
+    folderChangedTimer_->start();
+    return;
+  }
+  Guarded([this, &names] { RelistWrittenFiles(names); });
+}
+
 void frmDovra::WatchShownFolder() {
-  // The folder itself, and its parent: an empty folder removed tells only its parent.
-  QStringList wanted;
+  std::string host;
   if (isVisible()) {
     try {
-      shownFolderHost_ = platform().ToHost(File1.path());
-      const QString host = QString::fromStdString(shownFolderHost_);
-      wanted << host;
-      const QString parent = QFileInfo(host).absolutePath();
-      if (parent != host) wanted << parent;
+      host = platform().ToHost(File1.path());
     } catch (const std::exception&) {
-      wanted.clear();
+      host.clear();
     }
   }
-  QStringList watched = folderWatcher_->directories();
-  watched.sort();
-  QStringList sortedWanted = wanted;
-  sortedWanted.sort();
-  if (watched == sortedWanted) return;
-  if (!watched.isEmpty()) folderWatcher_->removePaths(watched);
-  if (!wanted.isEmpty()) folderWatcher_->addPaths(wanted);
+  folderWatcher_->watch(host);
 }
 
 void frmDovra::Form_Load() {

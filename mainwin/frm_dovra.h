@@ -21,7 +21,6 @@
 #include "toolkit/file_list_box.h"
 
 class QAction;
-class QFileSystemWatcher;
 class QTimer;
 class QCheckBox;
 class QLabel;
@@ -35,6 +34,7 @@ class Check3D;
 class DirListBox;
 class DriveTable;
 class DriveListBox;
+class FolderWatcher;
 class ListBox;
 class Panel3D;
 class PictureToolbar;
@@ -147,6 +147,10 @@ class frmDovra : public QMainWindow {
   // The font List1 has outside details mode, which lends it the System font: what the
   // settings file keeps.
   FontSpec UserListFont() const;
+  // The list font the user chose (Options): UserListFont becomes `font`. Outside details mode
+  // List1 takes it; in details mode List1 keeps the System face at its size, bold and italic,
+  // and gets the whole font back when details mode ends.
+  void SetUserListFont(const FontSpec& font);
   // Whether the details check box is on.
   bool DetailsMode() const;
 
@@ -258,10 +262,20 @@ class frmDovra : public QMainWindow {
   void ReturnToExistingFolder(const std::string& shown, bool listStillRight);
   // The font details mode gives back to List1 when it ends.
   FontSpec FontOutsideDetails() const;
+  // What List1 shows in details mode for the user's `font`: the System face at its size, bold
+  // and italic.
+  static FontSpec DetailsFont(const FontSpec& font);
   // Watches File1's folder for changes by other programs while the window is shown.
   void WatchShownFolder();
   // The watcher's report: reads the folder again once no command is running.
   void OnShownFolderChanged();
+  // The watcher's report of files whose contents another program wrote (a download still
+  // running): their sizes, and their details lines, follow.
+  void OnShownFilesWritten(const std::vector<std::string>& names);
+  // The listed entries of `names` show their size and details as the disk has them now;
+  // selection, focus and scroll place stay. A name that is gone reads the folder again.
+  // Throws DosError as ReadFileList does.
+  void RelistWrittenFiles(const std::vector<std::string>& names);
   void ApplyOuterPlace(const QRect& twips);
   void FitFrameToPlace();
   // Enter in the pattern box: the box's text becomes File1's pattern.
@@ -273,9 +287,9 @@ class frmDovra : public QMainWindow {
   // permissions (on FAT or NTFS every file has the execute bit).
   bool IsStartable(const std::string& name) const;
 
-  QFileSystemWatcher* folderWatcher_;
+  FolderWatcher* folderWatcher_;
+  // Reads the folder again after a command that was running when another program changed it.
   QTimer* folderChangedTimer_;
-  std::string shownFolderHost_;
   int runningCommands_ = 0;
   std::map<std::string, QAction*> menuItems_;
   std::map<std::string, std::function<void()>> commands_;

@@ -84,6 +84,21 @@ FontSpec frmDovra::FontOutsideDetails() const {
 
 FontSpec frmDovra::UserListFont() const { return DetailsMode() ? FontOutsideDetails() : listFont_; }
 
+void frmDovra::SetUserListFont(const FontSpec& font) {
+  if (!DetailsMode()) {
+    SetListFont(font);
+    return;
+  }
+  SavedListFont = FontSpec{font.name, font.size, font.bold, false};
+  SetListFont(DetailsFont(font));
+}
+
+FontSpec frmDovra::DetailsFont(const FontSpec& font) {
+  FontSpec system = font;
+  system.name = "System";
+  return system;
+}
+
 TextWidth frmDovra::WindowTextWidth() const {
   // A details line is measured five times per file: the widths of the ASCII characters are
   // taken once, and an ASCII text is the sum of its characters (kerning off, so the sum is
@@ -224,9 +239,7 @@ void frmDovra::chkdetails_Click() {
   const FontSpec savedBefore = SavedListFont;
   if (DetailsMode()) {
     SavedListFont = FontSpec{listFont_.name, listFont_.size, listFont_.bold, false};
-    FontSpec system = listFont_;
-    system.name = "System";
-    SetListFont(system);
+    SetListFont(DetailsFont(listFont_));
   } else {
     SetListFont(FontOutsideDetails());
   }
@@ -346,6 +359,25 @@ void frmDovra::ReadShownFolderAgain() {
   List1->selectRows(rows);
   List1->setListIndex(focusedRow);
   List1->setTopIndex(topRow);
+  ShowStatus();
+}
+
+void frmDovra::RelistWrittenFiles(const std::vector<std::string>& names) {
+  const std::unordered_set<std::string> written(names.begin(), names.end());
+  const TextWidth width = DetailsMode() ? WindowTextWidth() : TextWidth{};
+  for (size_t row = 0; row < FileNames.size(); ++row) {
+    const std::string& name = FileNames[row];
+    if (!written.contains(name)) continue;
+    const std::optional<DirEntry> entry = FindFile(FullPath(File1.path(), name), kAttrNormal);
+    if (!entry) {
+      ReadShownFolderAgain();
+      return;
+    }
+    const auto size = static_cast<int64_t>(entry->size);
+    ListTotal += size - FileSizes[row];
+    FileSizes[row] = size;
+    if (width) List1->setList(static_cast<int>(row), DetailsLineFromInfo(name, InfoOf(*entry), width));
+  }
   ShowStatus();
 }
 

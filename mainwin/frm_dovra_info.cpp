@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "mainwin/frm_dovra.h"
+#include "toolkit/form_palette.h"
 #include "toolkit/image_list.h"
 #include "toolkit/qt_ui.h"
 #include "toolkit/twips.h"
@@ -13,9 +14,7 @@ namespace dovra {
 frmDovraInfo::frmDovraInfo(QWidget* parent) : QDialog(parent) {
   setObjectName("frmDovraInfo");
   setWindowTitle("Dovra - file manager");
-  QPalette grey = palette();
-  grey.setColor(QPalette::Window, QColor(192, 192, 192));
-  setPalette(grey);
+  setPalette(GreyFormPalette(palette()));
   setAutoFillBackground(true);
   const QFont formFont = ScreenFont(FontSpec{"MS Sans Serif", 7.8, true, false});
   setFont(formFont);

@@ -11,6 +11,8 @@
 #include <functional>
 #include <stdexcept>
 
+#include "toolkit/text_line.h"
+
 namespace dovra {
 
 // The entries as they were added; the view asks only for the rows it paints.
@@ -23,9 +25,30 @@ class ListBoxModel : public QAbstractListModel {
   }
 
   QVariant data(const QModelIndex& index, int role) const override {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    if (role == Qt::SizeHintRole && itemSize_.isValid()) return itemSize_;
+    if (role != Qt::DisplayRole) return {};
     return QString::fromStdString(items_[static_cast<size_t>(index.row())]);
   }
+
+  // Returns whether the longest entry changed.
+  bool Set(int row, std::string text) {
+    const auto at = static_cast<size_t>(row);
+    const bool wasLongest = at == longest_;
+    items_[at] = std::move(text);
+    const QModelIndex changed = index(row);
+    emit dataChanged(changed, changed, {Qt::DisplayRole});
+    if (wasLongest) {
+      longest_ = LongestOf(0);
+      return true;
+    }
+    if (items_[at].size() <= items_[longest_].size()) return false;
+    longest_ = at;
+    return true;
+  }
+
+  // Every entry's size on the screen, so that the view gives each the height of its grid.
+  void SetItemSize(QSize size) { itemSize_ = size; }
 
   const std::vector<std::string>& items() const { return items_; }
   // The entry with the most bytes: the one a single column must be wide enough for.
@@ -65,6 +88,7 @@ class ListBoxModel : public QAbstractListModel {
 
   std::vector<std::string> items_;
   size_t longest_ = 0;
+  QSize itemSize_;
 };
 
 namespace {
@@ -250,6 +274,11 @@ void ListBox::addItems(std::vector<std::string> texts) {
   if (columns_ == 1 && longestAfter != longestBefore) UpdateGrid();
 }
 
+void ListBox::setList(int i, std::string text) {
+  if (i < 0 || i >= listCount()) throw std::out_of_range("ListBox::setList");
+  if (model_->Set(i, std::move(text)) && columns_ == 1) UpdateGrid();
+}
+
 int ListBox::listCount() const { return model_->rowCount(); }
 
 const std::string& ListBox::list(int i) const {
@@ -355,7 +384,7 @@ void ListBox::resizeEvent(QResizeEvent* event) {
 // the width; in one column a cell is as wide as the longest entry, so it scrolls sideways.
 void ListBox::UpdateGrid() {
   const QFontMetrics metrics(view_->font());
-  const int lineHeight = metrics.height() + kLinePadding;
+  const int lineHeight = CentredLineHeight(metrics) + kLinePadding;
   if (columns_ == 1) {
     view_->setWrapping(false);
     view_->setTextElideMode(Qt::ElideNone);
@@ -363,14 +392,19 @@ void ListBox::UpdateGrid() {
     const QString longest = listCount() > 0 ? QString::fromStdString(list(static_cast<int>(model_->longest())))
                                             : QString();
     const int width = metrics.horizontalAdvance(longest + QStringLiteral("WW"));
-    view_->setGridSize(QSize(std::max(width, view_->maximumViewportSize().width()), lineHeight));
+    SetGridSize(QSize(std::max(width, view_->maximumViewportSize().width()), lineHeight));
     return;
   }
   view_->setWrapping(true);
   view_->setTextElideMode(Qt::ElideRight);
   view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  const int width = std::max(view_->maximumViewportSize().width() / columns_, 1);
-  view_->setGridSize(QSize(width, lineHeight));
+  SetGridSize(QSize(std::max(view_->maximumViewportSize().width() / columns_, 1), lineHeight));
+}
+
+void ListBox::SetGridSize(QSize grid) {
+  // An entry as tall as its cell: the style cuts the text at the entry's own height.
+  model_->SetItemSize(grid);
+  view_->setGridSize(grid);
 }
 
 void ListBox::OnSelectionChanged() {

@@ -5,6 +5,7 @@
 // scrolls sideways.
 
 #include <QPoint>
+#include <QSize>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -37,6 +38,10 @@ class ListBox : public QWidget {
   void addItem(const std::string& text);
   // Appends all of `texts` as one insertion (one model signal, one layout).
   void addItems(std::vector<std::string> texts);
+
+  // Entry `i` becomes `text`, keeping its selection; throws std::out_of_range outside
+  // 0..listCount()-1.
+  void setList(int i, std::string text);
 
   int listCount() const;
   // Entry `i` (0-based); throws std::out_of_range outside 0..listCount()-1.
@@ -88,6 +93,7 @@ class ListBox : public QWidget {
 
  private:
   void UpdateGrid();
+  void SetGridSize(QSize grid);
   void OnSelectionChanged();
 
   ListBoxModel* model_;

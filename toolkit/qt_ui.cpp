@@ -9,6 +9,7 @@
 
 #include "core/platform/dos_error.h"
 #include "core/platform/platform.h"
+#include "toolkit/message_box.h"
 
 namespace dovra {
 
@@ -155,20 +156,10 @@ FontSpec SpecFromFont(const QFont& font) {
 QWidget* QtUi::dialogParent() const { return parent_ ? parent_.data() : QApplication::activeWindow(); }
 
 int QtUi::MsgBox(const std::string& text, int buttons, const std::string& title) {
-  const MsgBoxLayout layout = MsgBoxLayoutFor(buttons);
-  QMessageBox box(dialogParent());
-  box.setWindowTitle(MsgBoxTitle(title));
-  // Plain text: a file name holding '<' must not turn the message into markup.
-  box.setTextFormat(Qt::PlainText);
-  box.setText(MsgBoxText(text));
-  box.setIcon(MsgBoxIconFor(buttons));
-  for (const SB button : layout.buttons) box.addButton(button);
-  box.setDefaultButton(layout.defaultButton);
-  box.setEscapeButton(layout.escapeButton);
+  MessageBox box(dialogParent(), MsgBoxTitle(title), MsgBoxText(text), MsgBoxIconFor(buttons),
+                 MsgBoxLayoutFor(buttons));
   box.exec();
-  SB pressed = box.standardButton(box.clickedButton());
-  if (pressed == SB::NoButton) pressed = layout.escapeButton;
-  return MsgBoxAnswerFor(pressed);
+  return MsgBoxAnswerFor(box.pressed());
 }
 
 std::string QtUi::InputBox(const std::string& prompt, const std::string& title, const std::string& defaultText) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QTimer>
 
@@ -14,8 +15,11 @@
 #include <fstream>
 #include <string>
 
+#include "backup/backup_commands.h"
 #include "core/platform/platform.h"
 #include "core/platform/programs.h"
+#include "dialogs/dialogs_commands.h"
+#include "fileops/fileops_commands.h"
 #include "mainwin/frm_dovra.h"
 #include "mainwin/settings_file.h"
 #include "toolkit/list_box.h"
@@ -65,6 +69,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   QApplication app(argc, argv);
+  // Dovra's platform leaves the working directory: a relative path is taken from here.
+  const QString out = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
   std::setlocale(LC_ALL, "");
   std::setlocale(LC_NUMERIC, "C");
 
@@ -103,6 +109,10 @@ int main(int argc, char** argv) {
   int status = 1;
   {
     dovra::frmDovra form;
+    // The commands as the program installs them: without them the command bar is greyed.
+    dovra::InstallDialogsCommands(form);
+    dovra::InstallFileopsCommands(form);
+    dovra::InstallBackupCommands(form);
     ui.setParentWindow(&form);
     form.Form_Load();
     form.show();
@@ -110,7 +120,8 @@ int main(int argc, char** argv) {
     form.List1->setSelected(3, true);
     form.ShowStatus();
     QTimer::singleShot(1500, [&] {
-      status = form.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+      status = form.grab().save(out) ? 0 : 1;
+      if (status != 0) std::fprintf(stderr, "dovra_screenshot: cannot write %s\n", qPrintable(out));
       app.quit();
     });
     app.exec();

@@ -3,15 +3,21 @@
 
 #include "backup/frm_bac.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListView>
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "backup/frm_bac_layout.h"
 #include "core/platform/file_ops.h"
 #include "tests/backup/backup_fixture.h"
+#include "tests/support/ink.h"
 #include "tests/support/scratch_mounts.h"
+#include "toolkit/list_box.h"
 #include "toolkit/panel3d.h"
 
 namespace dovra {
@@ -222,6 +228,86 @@ TEST_F(FrmBacTest, NoListModeShowsOnlyTheProgressAndClosesByItself) {
   BackUpThree();
   EXPECT_THAT(captions, ElementsAre("Backing\rONE.TXT", "Backing\rTWO.TXT", "Backing\rTHREE.TXT"));
   EXPECT_EQ(t.read("A:\\THREE.TXT"), std::string(30000, '3'));
+}
+
+// --- The heading row ---
+
+TEST(HeadingRow, TheHeadingKeepsItsSizeWhereTheRowHoldsItAndNeverRunsIntoTheFigure) {
+  struct Case {
+    const char* name;
+    std::function<int(double)> heading;
+    int bytesWidth;
+    HeadingRow row;
+  };
+  // A row from 8 to 232, the figure designed at 152, 8 between the two; sizes 7.8 down to 6.
+  const HeadingRowRoom room{8, 152, 232, 8, 7.8, 6};
+  const auto fixed = [](int width) { return [width](double) { return width; }; };
+  const auto scaled = [](double points) { return static_cast<int>(points * 20); };
+  const Case cases[] = {
+      {"short heading: design places", fixed(100), 60, {7.8, 100, 152}},
+      {"long heading pushes the figure right", fixed(150), 60, {7.8, 150, 166}},
+      {"heading and figure fill the row exactly", fixed(150), 66, {7.8, 150, 166}},
+      {"a wide figure moves left, up to the gap", fixed(100), 100, {7.8, 100, 132}},
+      {"a figure too wide for the row stops at the gap", fixed(100), 120, {6.3, 100, 116}},
+      {"too long for both: the heading is drawn smaller", scaled, 80, {6.8, 136, 152}},
+      {"too long at every size: smallest, figure after the gap", fixed(200), 60, {6.3, 200, 216}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HeadingRow row = LayHeadingRow(c.heading, c.bytesWidth, room);
+    EXPECT_DOUBLE_EQ(row.headingPoints, c.row.headingPoints);
+    EXPECT_EQ(row.headingWidth, c.row.headingWidth);
+    EXPECT_EQ(row.bytesLeft, c.row.bytesLeft);
+    EXPECT_GE(row.bytesLeft, room.headingLeft + row.headingWidth + room.gap) << "the heading runs into the figure";
+  }
+}
+
+TEST(HeadingRow, TheWidestFigureIsTheLargestTheSelectionCanMake) {
+  struct Case {
+    const char* name;
+    std::vector<int64_t> counts;
+    int64_t widest;
+  };
+  const Case cases[] = {{"empty", {}, 0},
+                        {"all growing: the whole set", {100, 2000}, 2100},
+                        {"growing and shrinking: the growing ones", {100, 2000, -500}, 2100},
+                        {"mostly shrinking: the shrinking ones", {-3000, 100}, 3000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BackupSet set;
+    for (const int64_t n : c.counts) set.entries.push_back({"F", n});
+    EXPECT_EQ(WidestNeededBytes(set), c.widest);
+  }
+}
+
+// In this system's faces the heading ran into the figure ("backup5 459 bytes") and the dots
+// of an "Ä" in the list were cut off.
+TEST_F(FrmBacTest, TheHeadingStandsApartFromTheFigureAndAnAIsDrawnWithItsDots) {
+  t.file("C:\\WORK\\Arger.txt", std::string(1234567, 'a'), kStamp);
+  t.file("C:\\WORK\\\xc3\x84rger.txt", std::string(1234567, 'b'), kStamp);
+  Open();
+  ExpectBac([](frmBac& bac) {
+    bac.show();
+    QApplication::processEvents();
+    EXPECT_EQ(bac.lblBytes->text(), "2 469 134 bytes");
+    const QRect heading = bac.Label1->geometry();
+    const int headingText = bac.Label1->fontMetrics().boundingRect(bac.Label1->text()).width();
+    EXPECT_GE(heading.width(), headingText) << "the heading is cut";
+    EXPECT_LT(heading.left() + headingText, bac.lblBytes->x()) << "the heading runs into the figure";
+    const int figureText = bac.lblBytes->fontMetrics().horizontalAdvance(bac.lblBytes->text());
+    EXPECT_LE(bac.lblBytes->x() + figureText, bac.ListBac->geometry().right() + 1) << "the figure runs past the list";
+
+    ASSERT_EQ(bac.ListBac->listCount(), 2);
+    const int plainRow = bac.ListBac->list(0) == "Arger.txt" ? 0 : 1;
+    QListView* view = bac.ListBac->view();
+    const int plain = testing::InkIn(*view->viewport(), view->visualRect(view->model()->index(plainRow, 0)));
+    const int dotted = testing::InkIn(*view->viewport(), view->visualRect(view->model()->index(1 - plainRow, 0)));
+    ASSERT_GT(plain, 0) << "nothing was drawn";
+    EXPECT_GT(dotted, plain) << "the dots of the A are cut off";
+    bac.cmdCancel_Click();
+  });
+  std::vector<std::string> files = FileSet({"Arger.txt", "\xc3\x84rger.txt"});
+  BackupFiles(*form, files, 2, "C:\\WORK", "A:\\");
 }
 
 }  // namespace

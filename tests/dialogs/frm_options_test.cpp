@@ -255,6 +255,41 @@ TEST_F(OptionsTest, AChosenFontGoesToTheSampleAndOnOkToTheList) {
   EXPECT_EQ(form->ListFont(), wide);
 }
 
+// Details mode lends the list the System face; the font chosen meanwhile used to be dropped
+// for the one saved when details mode began.
+TEST_F(OptionsTest, AFontChosenInDetailsModeIsTheListsFontWhenDetailsModeEnds) {
+  const FontSpec before{"DejaVu Sans", 11, true, false};
+  const FontSpec chosen{"DejaVu Sans Mono", 12, false, true};
+  form->SetListFont(before);
+  form->chkdetails->click();
+  ASSERT_EQ(form->ListFont().name, "System");
+  auto options = Open();
+  EXPECT_EQ(options->SampleFont(), before) << "the sample shows the user's font, not the System face";
+  t.ui().ExpectFontDialog(chosen);
+  options->cmdFont->click();
+  options->cmdOk->click();
+  EXPECT_EQ(form->ListFont(), (FontSpec{"System", 12, false, true}));
+  EXPECT_EQ(form->UserListFont(), chosen);
+  form->chkdetails->click();
+  EXPECT_EQ(form->ListFont(), chosen);
+}
+
+TEST_F(OptionsTest, PreferencesInDetailsModeWritesTheChosenFont) {
+  const FontSpec chosen{"DejaVu Sans Mono", 12, false, true};
+  form->chkdetails->click();
+  t.ui().ExpectModal("frmOptions", [&](ModalForm& m) {
+    auto& options = dynamic_cast<frmOptions&>(m);
+    t.ui().ExpectFontDialog(chosen);
+    options.cmdFont->click();
+    options.cmdOk->click();
+  });
+  form->RunMenuItem("mnuPreferences");
+  t.ui().VerifyDone();
+  const std::string ini = ReadHostFile(t.settingsHost() + "/DOVRA95.INI");
+  EXPECT_NE(ini.find("\r\nDejaVu Sans Mono\r\n 12 \r\n 0 \r\n-1 \r\n"), std::string::npos) << ini;
+  EXPECT_EQ(form->ListFont(), chosen);
+}
+
 TEST_F(OptionsTest, ReadAllAnsweredNoWritesNothing) {
   auto options = Open();
   t.ui().ExpectMsgBox("Do you want to read all directories of your harddisk(s) ?\rThis may take some minutes!",

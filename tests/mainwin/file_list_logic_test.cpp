@@ -50,9 +50,10 @@ TEST(DetailsLineFromInfo, ColumnsStartAt20_30_40_48LettersA) {
   const FileInfo info{"0", "19.12.96", "10:30:00", "A   "};
   const std::string line = DetailsLineFromInfo("README.TXT", info, FakeWidth);
   // 10 letters + 20 blanks = 20 A; size 0 right-aligned to 8 A: 14 blanks; 4 blanks to 30 A;
-  // the date (8 A) and 4 blanks to 40 A; the time (8 A) reaches 48 A exactly.
+  // the date (8 A) and 4 blanks to 40 A; the time (8 A) reaches 48 A exactly, so two blanks
+  // keep it from the attributes.
   EXPECT_EQ(line, "README.TXT" + std::string(20, ' ') + std::string(14, ' ') + "0" + std::string(4, ' ') +
-                      "19.12.96" + std::string(4, ' ') + "10:30:00" + "A");
+                      "19.12.96" + std::string(4, ' ') + "10:30:00" + "  A");
 }
 
 TEST(DetailsLineFromInfo, OuterBlanksOfDateTimeAndAttributesAreRemoved) {
@@ -60,7 +61,7 @@ TEST(DetailsLineFromInfo, OuterBlanksOfDateTimeAndAttributesAreRemoved) {
     const char* name;
     const char* attributes;
     const char* tail;
-  } cases[] = {{"archive", "A   ", "A"}, {"archive read-only", "A  R", "A  R"}, {"none", "    ", ""}};
+  } cases[] = {{"archive", "A   ", "  A"}, {"archive read-only", "A  R", "  A  R"}, {"none", "    ", ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const FileInfo info{"1 234", " 01.02.03 ", " 04:05:06 ", c.attributes};
@@ -70,9 +71,13 @@ TEST(DetailsLineFromInfo, OuterBlanksOfDateTimeAndAttributesAreRemoved) {
   }
 }
 
-TEST(DetailsLineFromInfo, AFieldPastItsPlaceIsFollowedByTwoBlanks) {
+// A fixed-width font: every character, the blank too, is as wide as "A".
+double FixedWidth(std::string_view text) { return 100.0 * static_cast<double>(text.size()); }
+
+TEST(DetailsLineFromInfo, AFieldPastOrFillingItsPlaceIsFollowedByTwoBlanks) {
   struct Case {
     const char* name;
+    TextWidth width;
     std::string file;
     FileInfo info;
     std::string line;
@@ -80,17 +85,29 @@ TEST(DetailsLineFromInfo, AFieldPastItsPlaceIsFollowedByTwoBlanks) {
   const std::string two(2, ' ');
   const Case cases[] = {
       // Each field the name pushed past its place gets two blanks in front.
-      {"long name", std::string(25, 'N'), {"5", "01.01.99", "00:00:00", "A   "},
+      {"long name", FakeWidth, std::string(25, 'N'), {"5", "01.01.99", "00:00:00", "A   "},
        std::string(25, 'N') + two + std::string(14, ' ') + "5" + two + "01.01.99" + two + "00:00:00" + two + "A"},
       // Size 0, date and time used to read "...N003/14/2309:26:53".
-      {"name over the size", std::string(29, 'N'), {"0", "03/14/23", "09:26:53", "A"},
+      {"name over the size", FakeWidth, std::string(29, 'N'), {"0", "03/14/23", "09:26:53", "A"},
        std::string(29, 'N') + two + std::string(14, ' ') + "0" + two + "03/14/23" + two + "09:26:53" + two + "A"},
-      {"size wider than its field", "A.TXT", {"123 456 789 012", "01.01.99", "00:00:00", "A   "},
+      {"size wider than its field", FakeWidth, "A.TXT", {"123 456 789 012", "01.01.99", "00:00:00", "A   "},
        "A.TXT" + std::string(30, ' ') + "123 456 789 012" + two + "01.01.99" + two + "00:00:00" + two + "A"},
+      // In a fixed-width font fields that fill their place to the last letter used to run
+      // together ("12:35:58A", "12 345 67812/21/26").
+      {"fixed width: time fills its place", FixedWidth, "README.TXT", {"143 024", "12/21/26", "12:35:58", "A"},
+       "README.TXT" + std::string(10, ' ') + " 143 024" + two + "12/21/26" + two + "12:35:58" + two + "A"},
+      {"fixed width: size fills its place", FixedWidth, "big.dat", {"12 345 678", "12/21/26", "12:35:58", "A"},
+       "big.dat" + std::string(13, ' ') + "12 345 678" + two + "12/21/26" + two + "12:35:58" + two + "A"},
+      {"fixed width: name fills its place, size with blanks of its own", FixedWidth, "exactly_twenty_chars",
+       {"83 293", "12/21/26", "12:35:58", "A  R"},
+       "exactly_twenty_chars" + two + "83 293" + two + "12/21/26" + two + "12:35:58" + two + "A  R"},
+      {"fixed width: name fills its place, size fills its field", FixedWidth, "exactly_twenty_chars",
+       {"1 234 567", "01/02/03", "04:05:06", ""},
+       "exactly_twenty_chars" + two + "1 234 567" + two + "01/02/03" + two + "04:05:06" + two},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(DetailsLineFromInfo(c.file, c.info, FakeWidth), c.line);
+    EXPECT_EQ(DetailsLineFromInfo(c.file, c.info, c.width), c.line);
   }
 }
 

@@ -6,8 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QAction>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCheckBox>
@@ -86,6 +90,20 @@ class FormTest : public ::testing::Test {
       if (form->FileNames[i] == name) return static_cast<int>(i);
     }
     return -1;
+  }
+
+  // 400 files F1000.TXT to F1399.TXT of `bytes`, the window shown on them (in details mode
+  // when asked), F1200.TXT selected and the list scrolled to F1300.TXT. Returns the first
+  // entry in view.
+  int ShowScrolledFolder(const std::string& bytes, bool details) {
+    for (int i = 0; i < 400; ++i) t.file("C:\\WORK\\F" + std::to_string(1000 + i) + ".TXT", bytes);
+    Open();
+    if (details) form->chkdetails->click();
+    form->show();
+    form->List1->setSelected(IndexOf("F1200.TXT"), true);
+    form->List1->setTopIndex(IndexOf("F1300.TXT"));
+    QCoreApplication::processEvents();
+    return form->List1->topIndex();
   }
 
   std::string SettingsHostPath() const { return t.settingsHost() + "/DOVRA95.INI"; }
@@ -584,6 +602,54 @@ TEST(FormColours, FileListIsWhiteWithBlackTextOnADarkDesktop) {
       EXPECT_EQ(shown.color(group, QPalette::Base), QColor(Qt::white));
       EXPECT_EQ(shown.color(group, QPalette::Text), QColor(Qt::black));
     }
+  }
+  QApplication::setPalette(desktop);
+}
+
+// A dark desktop turned the tree dark beside the white list, and left light captions on the
+// grey window: the window keeps its own colours throughout, as it was drawn.
+TEST(FormColours, TreeListAndCaptionsKeepTheWindowsColoursOnADarkDesktop) {
+  TestDrives t;
+  const QPalette desktop = QApplication::palette();
+  QPalette dark = desktop;
+  for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button}) {
+    dark.setColor(role, QColor(35, 35, 35));
+  }
+  for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    dark.setColor(role, QColor(230, 230, 230));
+  }
+  dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+  QApplication::setPalette(dark);
+  {
+    frmDovra form;
+    auto* tree = form.Dir1->findChild<QAbstractItemView*>();
+    ASSERT_NE(tree, nullptr);
+    struct Case {
+      const char* name;
+      QWidget* widget;
+      QPalette::ColorRole role;
+      QColor colour;
+    };
+    const Case cases[] = {
+        {"tree", tree, QPalette::Base, Qt::white},
+        {"tree's text", tree, QPalette::Text, Qt::black},
+        {"list", form.List1->view(), QPalette::Base, Qt::white},
+        {"list's text", form.List1->view(), QPalette::Text, Qt::black},
+        {"window", &form, QPalette::Window, QColor(192, 192, 192)},
+        {"sort caption", form.lblSortStatus, QPalette::WindowText, Qt::black},
+        {"details box", form.chkdetails, QPalette::WindowText, Qt::black},
+        {"Sort button", form.cmdSort, QPalette::Button, QColor(192, 192, 192)},
+        {"Sort button's caption", form.cmdSort, QPalette::ButtonText, Qt::black},
+        {"the desktop's selection", form.List1->view(), QPalette::Highlight, QColor(42, 130, 218)},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        EXPECT_EQ(c.widget->palette().color(group, c.role), c.colour) << group;
+      }
+    }
+    EXPECT_EQ(form.Label1->palette().color(QPalette::Disabled, QPalette::WindowText), QColor(128, 128, 128))
+        << "the disabled \"Volume\" caption";
   }
   QApplication::setPalette(desktop);
 }
@@ -1157,13 +1223,7 @@ TEST_F(FormTest, F5ReadsTheFolderAgainAndTheNamesThatStayKeepTheirSelection) {
 }
 
 TEST_F(FormTest, AChangeByAnotherProgramIsListedWithinASecondKeepingSelectionAndScrollPlace) {
-  for (int i = 0; i < 400; ++i) t.file("C:\\WORK\\F" + std::to_string(1000 + i) + ".TXT");
-  Open();
-  form->show();
-  form->List1->setSelected(IndexOf("F1200.TXT"), true);
-  form->List1->setTopIndex(IndexOf("F1300.TXT"));
-  QCoreApplication::processEvents();
-  const int top = form->List1->topIndex();
+  const int top = ShowScrolledFolder("", false);
   ASSERT_GT(top, 0) << "the list scrolled";
   const std::string topName = form->FileNames[static_cast<size_t>(top)];
   const auto inView = [this](int row) {
@@ -1190,6 +1250,42 @@ TEST_F(FormTest, AChangeByAnotherProgramIsListedWithinASecondKeepingSelectionAnd
     usleep(10000);
   }
   EXPECT_EQ(IndexOf("B_HIDDEN_WINDOW.TXT"), -1) << "no watching while the window is not shown";
+}
+
+// The folder's watch saw only names that came and went: a file still being written kept its
+// early size until F5.
+TEST_F(FormTest, AFileStillBeingWrittenShowsItsGrowingSizeKeepingSelectionAndScrollPlace) {
+  t.file("C:\\WORK\\GROWING.BIN", "");
+  const int top = ShowScrolledFolder("abc", true);
+  ASSERT_GT(top, 0) << "the list scrolled";
+  int rebuilt = 0;
+  QObject::connect(form->List1->view()->model(), &QAbstractItemModel::modelReset, [&] { ++rebuilt; });
+  const auto shownSize = [this] { return form->FileSizes[static_cast<size_t>(IndexOf("GROWING.BIN"))]; };
+
+  std::ofstream out(t.host("C:\\WORK\\GROWING.BIN"), std::ios::binary);
+  std::set<int64_t> seen;
+  for (int waited = 0; waited < 1500; waited += 20) {
+    out.write(std::string(1000, 'x').data(), 1000).flush();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    usleep(20000);
+    seen.insert(shownSize());
+  }
+  out.close();
+  const auto written = static_cast<int64_t>(FileLen("C:\\WORK\\GROWING.BIN"));
+  for (int waited = 0; waited < 1000 && shownSize() != written; waited += 10) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    usleep(10000);
+  }
+  EXPECT_GE(seen.size(), 3u) << "the size did not follow while the file grew";
+  ASSERT_EQ(shownSize(), written) << "the final size is not shown";
+  const std::string line = form->List1->list(IndexOf("GROWING.BIN"));
+  EXPECT_NE(line.find(GroupDigits(written)), std::string::npos) << line;
+  EXPECT_EQ(form->ListTotal, 400 * 3 + written);
+  EXPECT_TRUE(form->lblStatus->caption().starts_with(" 401 file(s):  " + GroupDigits(400 * 3 + written) + " bytes"))
+      << form->lblStatus->caption();
+  EXPECT_EQ(SelectedNames(*form), std::vector<std::string>{"F1200.TXT"});
+  EXPECT_EQ(form->List1->topIndex(), top);
+  EXPECT_EQ(rebuilt, 0) << "the list was read again whole for a size";
 }
 
 // --- Drive bar, tree and volume ---

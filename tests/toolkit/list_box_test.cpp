@@ -2,11 +2,14 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/ink.h"
 
 namespace dovra {
 namespace {
@@ -134,6 +137,46 @@ TEST_F(ListBoxTest, OneColumnIsAsWideAsItsLongestLine) {
   EXPECT_GE(box.view()->gridSize().width(), metrics.horizontalAdvance(QString::fromStdString(longLine)));
   box.clear();
   EXPECT_LT(box.view()->gridSize().width(), metrics.horizontalAdvance(QString::fromStdString(longLine)));
+}
+
+// At 7.8 points DejaVu Sans puts the dots of "Ä" above its ascent, and an entry of the font's
+// height lost them: "Ärger.txt" showed as "Arger.txt".
+TEST_F(ListBoxTest, TheDotsOfAnAccentedCapitalAreDrawnAtSmallSizes) {
+  for (const bool bold : {false, true}) {
+    SCOPED_TRACE(bold ? "bold" : "regular");
+    QFont font("DejaVu Sans");
+    font.setPointSizeF(7.8);
+    font.setBold(bold);
+    if (QFontInfo(font).family() != "DejaVu Sans") GTEST_SKIP() << "DejaVu Sans is not installed";
+    box.setListFont(font);
+    box.clear();
+    box.addItems({"Arger.txt", "\xc3\x84rger.txt"});
+    LayOut();
+    QWidget& viewport = *box.view()->viewport();
+    const int plain = testing::InkIn(viewport, box.view()->visualRect(box.view()->model()->index(0, 0)));
+    const int dotted = testing::InkIn(viewport, box.view()->visualRect(box.view()->model()->index(1, 0)));
+    ASSERT_GT(plain, 0) << "nothing was drawn";
+    EXPECT_GT(dotted, plain) << "the dots of the A are cut off";
+  }
+}
+
+TEST_F(ListBoxTest, AChangedEntryKeepsItsSelectionAndOneColumnFollowsItsLength) {
+  box.setColumns(1);
+  const std::string longLine(300, 'W');
+  box.addItems({"short", longLine, "mid"});
+  box.setSelected(2, true);
+  const QFontMetrics metrics(box.view()->font());
+  const auto widthOf = [&](const std::string& text) { return metrics.horizontalAdvance(QString::fromStdString(text)); };
+
+  box.setList(2, longLine + "WW");
+  EXPECT_EQ(box.list(2), longLine + "WW");
+  EXPECT_TRUE(box.selected(2));
+  const int widened = box.view()->gridSize().width();
+  EXPECT_GE(widened, widthOf(longLine + "WW"));
+  box.setList(2, "mid");
+  EXPECT_LT(box.view()->gridSize().width(), widened) << "the column kept the old longest width";
+  EXPECT_GE(box.view()->gridSize().width(), widthOf(longLine));
+  EXPECT_THROW(box.setList(3, "x"), std::out_of_range);
 }
 
 TEST_F(ListBoxTest, UserClickSelectsAndReportsButtons) {

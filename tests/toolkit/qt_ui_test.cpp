@@ -2,11 +2,18 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
+#include <functional>
 #include <set>
 
 #include <gtest/gtest.h>
+
+#include "toolkit/message_box.h"
 
 namespace dovra {
 namespace {
@@ -127,7 +134,7 @@ TEST(QtUi, MessageBoxShowsPlainTextAndAnswersEscapeWithNo) {
   QString defaultText;
   Qt::TextFormat format = Qt::AutoText;
   QTimer::singleShot(0, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    auto* box = qobject_cast<MessageBox*>(QApplication::activeModalWidget());
     if (!box) {
       ADD_FAILURE() << "no message box came up";
       return;
@@ -135,7 +142,7 @@ TEST(QtUi, MessageBoxShowsPlainTextAndAnswersEscapeWithNo) {
     shownText = box->text();
     shownTitle = box->windowTitle();
     shownIcon = box->icon();
-    format = box->textFormat();
+    format = box->textLabel()->textFormat();
     if (box->defaultButton()) defaultText = box->defaultButton()->text();
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(box, &escape);
@@ -151,6 +158,124 @@ TEST(QtUi, MessageBoxShowsPlainTextAndAnswersEscapeWithNo) {
   EXPECT_EQ(shownIcon, QMessageBox::Question);
   EXPECT_EQ(format, Qt::PlainText);
   EXPECT_EQ(defaultText.remove(QLatin1Char('&')), QStringLiteral("No"));
+}
+
+TEST(MsgBoxFit, TheTextIsShownWholeWhereItFitsAndScrollsWhereItDoesNot) {
+  struct Case {
+    const char* name;
+    QSize text;
+    QSize room;
+    MsgBoxTextArea fit;
+  };
+  // 80 across and 60 down go to the icon, the buttons and the margins; a bar is 15 thick, so
+  // the text has 1200 x 740 of a 1280 x 800 screen.
+  const Case cases[] = {
+      {"fits", {600, 100}, {1280, 800}, {{600, 100}, false, false}},
+      {"as wide as the room", {1200, 100}, {1280, 800}, {{1200, 100}, false, false}},
+      {"a pixel wider: across", {1201, 100}, {1280, 800}, {{1200, 115}, true, false}},
+      {"taller: down", {600, 800}, {1280, 800}, {{615, 740}, false, true}},
+      {"taller, and the bar down leaves too little across", {1190, 800}, {1280, 800}, {{1200, 740}, true, true}},
+      {"wider, and the bar across leaves too little down", {2000, 730}, {1280, 800}, {{1200, 740}, true, true}},
+      {"a screen smaller than the box's own parts", {600, 100}, {50, 50}, {{1, 1}, true, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MsgBoxTextArea fit = FitMsgBoxText(c.text, QSize(80, 60), c.room, 15);
+    EXPECT_EQ(fit.size, c.fit.size);
+    EXPECT_EQ(fit.scrollsAcross, c.fit.scrollsAcross);
+    EXPECT_EQ(fit.scrollsDown, c.fit.scrollsDown);
+  }
+}
+
+// What a real box shows of `text`, looked at while it is open: the label that holds the text
+// and the box around it. Nothing is answered; Escape closes it.
+struct ShownBox {
+  QRect box;
+  QSize label;
+  QFontMetrics metrics{QFont()};
+  bool scrollsAcross = false;
+};
+
+ShownBox ShowAndLook(const std::string& text) {
+  ShownBox shown;
+  QTimer::singleShot(0, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (box == nullptr) {
+      ADD_FAILURE() << "no message box came up";
+      return;
+    }
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+      if (label->text() != MsgBoxText(text)) continue;
+      shown.label = label->size();
+      shown.metrics = label->fontMetrics();
+    }
+    shown.box = box->frameGeometry();
+    if (auto* area = box->findChild<QScrollArea*>()) shown.scrollsAcross = area->horizontalScrollBar()->isVisible();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(box, &escape);
+  });
+  QTimer::singleShot(5000, [] {
+    if (QWidget* open = QApplication::activeModalWidget()) open->close();
+  });
+  // Over a main window, as Dovra shows its boxes.
+  QWidget owner;
+  owner.show();
+  QtUi ui;
+  ui.setParentWindow(&owner);
+  ui.MsgBox(text, mb::kYesNoCancel | mb::kInformation, "Copying a_rather_long_file_name_x.txt to C:\\");
+  return shown;
+}
+
+int WidestLine(const std::vector<std::string>& lines, const QFontMetrics& metrics) {
+  int widest = 0;
+  for (const std::string& line : lines) {
+    widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(line)));
+  }
+  return widest;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : "\r") + line;
+  return text;
+}
+
+// The question of Copy for a file that exists: QMessageBox wrapped each details line past half
+// the screen (time and attributes on a line of their own) and broke the folder mid-word.
+TEST(QtUi, TheExistingFileQuestionKeepsEachLineWholeInABoxAsWideAsItsLongestLine) {
+  const std::vector<std::string> lines = {
+      "Source : a_rather_long_file_name_x.txt   136 864   12/21/26   12:35:58   A",
+      "Target  : a_rather_long_file_name_x.txt   136 864   03/01/24   10:00:00   A",
+      "",
+      "This file already exists in your  target directory C:\\TMP\\LETTERS\\Aerger_und_mehr_2024\\",
+      "but needs backup!",
+      "Copy this file ?"};
+  const ShownBox shown = ShowAndLook(Joined(lines));
+  const int widest = WidestLine(lines, shown.metrics);
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_GT(widest, std::min(screen.width() / 2, 500)) << "the text must be wide enough to be wrapped";
+  ASSERT_LT(widest + 200, screen.width()) << "the text must fit the screen";
+  EXPECT_GE(shown.label.width(), widest) << "a line is wrapped or cut";
+  EXPECT_LT(shown.label.height(), static_cast<int>(lines.size() + 1) * shown.metrics.lineSpacing())
+      << "a line is wrapped";
+  EXPECT_FALSE(shown.scrollsAcross);
+  EXPECT_LT(shown.box.width(), widest + 200) << "the box is wider than its longest line needs";
+}
+
+TEST(QtUi, ALineTooLongForTheScreenScrollsWholeInsteadOfBreaking) {
+  const std::string folder = "C:\\" + std::string(40, 'F') + "\\" + std::string(60, 'G') + "\\";
+  const std::vector<std::string> lines = {"Source : A.TXT   1 234   12/21/26   12:35:58   A",
+                                          "This file already exists in your  target directory " + folder,
+                                          "Copy this file ?"};
+  const ShownBox shown = ShowAndLook(Joined(lines));
+  const int widest = WidestLine(lines, shown.metrics);
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_GT(widest, screen.width()) << "the folder line must be too long for the screen";
+  EXPECT_LE(shown.box.width(), screen.width());
+  EXPECT_GE(shown.label.width(), widest) << "the folder line is wrapped or cut";
+  EXPECT_LT(shown.label.height(), static_cast<int>(lines.size() + 1) * shown.metrics.lineSpacing())
+      << "a line is wrapped";
+  EXPECT_TRUE(shown.scrollsAcross);
 }
 
 }  // namespace
