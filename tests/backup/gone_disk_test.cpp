@@ -85,6 +85,17 @@ class GoneDiskTest : public testing::BackupFixture, public ::testing::WithParamI
     }
   }
 
+  // Copy or Move of the three files to A:\, the stick pulled after the first.
+  void CopyOrMoveAll(bool move) {
+    Select(kNames);
+    ExpectSelectorChoosing("A:\\");
+    PullAfterTheFirstFile();
+    for (size_t i = 1; i < kNames.size(); ++i) {
+      t.ui().ExpectMsgBox(CopyFailureMessage(kNames[i], "A:\\", move), mb::kOkOnly, "", mb::kOk);
+    }
+    form->RunMenuItem(move ? "mnuMove" : "mnuCopy");
+  }
+
   // The selector comes; the stick goes while it is open; the user presses OK on A:\.
   void ExpectPullInTheSelector() {
     t.ui().ExpectModal("frmSelectFD", [this](ModalForm& f) {
@@ -119,25 +130,10 @@ class GoneDiskTest : public testing::BackupFixture, public ::testing::WithParamI
 };
 
 const Command kCommands[] = {
-      {"Copy",
-       [](GoneDiskTest& g) {
-         g.Select(kNames);
-         g.ExpectSelectorChoosing("A:\\");
-         g.PullAfterTheFirstFile();
-         for (size_t i = 1; i < kNames.size(); ++i) {
-           g.t.ui().ExpectMsgBox(CopyFailureMessage(kNames[i], "A:\\", false), mb::kOkOnly, "", mb::kOk);
-         }
-         g.form->RunMenuItem("mnuCopy");
-       }},
+      {"Copy", [](GoneDiskTest& g) { g.CopyOrMoveAll(false); }},
       {"Move",
        [](GoneDiskTest& g) {
-         g.Select(kNames);
-         g.ExpectSelectorChoosing("A:\\");
-         g.PullAfterTheFirstFile();
-         for (size_t i = 1; i < kNames.size(); ++i) {
-           g.t.ui().ExpectMsgBox(CopyFailureMessage(kNames[i], "A:\\", true), mb::kOkOnly, "", mb::kOk);
-         }
-         g.form->RunMenuItem("mnuMove");
+         g.CopyOrMoveAll(true);
          EXPECT_FALSE(g.t.exists("C:\\WORK\\F1.TXT"));
          EXPECT_TRUE(g.t.exists("C:\\WORK\\F2.TXT")) << "a move that failed keeps its source";
          EXPECT_TRUE(g.t.exists("C:\\WORK\\F3.TXT"));

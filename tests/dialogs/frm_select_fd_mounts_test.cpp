@@ -52,13 +52,20 @@ int ButtonOf(const PictureToolbar& bar, char letter) {
   return 0;
 }
 
-TEST(SelectorMounts, TheLoadedSelectorMirrorsTheRebuiltBarAndLeavesAGoneDrive) {
+// C:\WORK current and E:\SAVE there; the main window loaded on C:\WORK.
+class SelectorMounts : public ::testing::Test {
+ protected:
+  SelectorMounts() {
+    t.dir("C:\\WORK");
+    t.dir("E:\\SAVE");
+    t.platform().ChDir("C:\\WORK");
+    form.Form_Load();
+  }
   TestDrives t;  // C: fixed, A: removable, E: removable
-  t.dir("C:\\WORK");
-  t.dir("E:\\SAVE");
-  t.platform().ChDir("C:\\WORK");
   frmDovra form;
-  form.Form_Load();
+};
+
+TEST_F(SelectorMounts, TheLoadedSelectorMirrorsTheRebuiltBarAndLeavesAGoneDrive) {
   frmSelectFD::MountsChanged(form);  // never loaded: nothing to do, nothing loaded
   EXPECT_EQ(form.findChild<frmSelectFD*>("frmSelectFD"), nullptr);
 
@@ -86,13 +93,7 @@ TEST(SelectorMounts, TheLoadedSelectorMirrorsTheRebuiltBarAndLeavesAGoneDrive) {
 
 // The main window and the open selector both on the drive that went: one message, not one
 // from each.
-TEST(SelectorMounts, ADriveGoneFromBothWindowsIsToldOnce) {
-  TestDrives t;  // C: fixed, A: removable, E: removable
-  t.dir("C:\\WORK");
-  t.dir("E:\\SAVE");
-  t.platform().ChDir("C:\\WORK");
-  frmDovra form;
-  form.Form_Load();
+TEST_F(SelectorMounts, ADriveGoneFromBothWindowsIsToldOnce) {
   frmSelectFD& selector = frmSelectFD::Load(form);
   selector.Dir1->setPath("E:\\SAVE");
   form.Toolbar1_ButtonClick(ButtonOf(*form.Toolbar1, 'E'));
@@ -127,7 +128,7 @@ DriveTable WithDiscoveredBelow(const DriveTable& base, const std::string& folder
 
 // A command waits in the open selector (its own event loop) while a real disk goes and
 // another comes: the selector's bar follows at once, not only after the command.
-TEST(SelectorMounts, TheOpenSelectorFollowsRealMountsWhileTheCommandWaits) {
+TEST(SelectorRealMounts, TheOpenSelectorFollowsRealMountsWhileTheCommandWaits) {
   TestDrives t;  // C: fixed, A: removable, E: removable
   t.dir("C:\\WORK");
   t.platform().ChDir("C:\\WORK");
