@@ -17,12 +17,14 @@
 #include "backup/frm_sp_bac.h"
 #include "backup/sp_bac_texts.h"
 #include "core/platform/drive_discovery.h"
+#include "core/platform/file_copy.h"
 #include "dialogs/dialogs_commands.h"
 #include "dialogs/zip_commands.h"
 #include "fileops/copy_move_logic.h"
 #include "fileops/fileops_commands.h"
 #include "tests/backup/backup_fixture.h"
 #include "tests/dialogs/zip_fixture.h"
+#include "tests/support/dos_error_of.h"
 #include "tests/support/scratch_mounts.h"
 
 namespace dovra {
@@ -203,6 +205,29 @@ TEST_P(GoneDiskTest, NothingIsWrittenIntoTheBareFolderOfADiskThatWent) {
   t.ui().VerifyDone();
   t.ui().OnYield({});
   EXPECT_EQ(BareFolder(), std::vector<std::string>{}) << "written into the mount point on C:";
+}
+
+// The disk goes while a file is on its way (between two chunks of it): the copy fails as
+// not ready, not with what the bare folder then answers for the half-written file.
+TEST_F(GoneDiskTest, ADiskPulledInTheMiddleOfAFileFailsItAsNotReady) {
+  t.file("C:\\WORK\\BIG.BIN", std::string(20u << 20, 'b'));
+  t.ui().OnYield([this] { stick_.Unmount(); });
+  for (const bool move : {false, true}) {
+    SCOPED_TRACE(move ? "move" : "copy");
+    stick_.Unmount();  // a stick with room for the file
+    ASSERT_TRUE(stick_.MountTmpfs(bare_, "size=64m")) << stick_.reason();
+    const testing::ThrownDosError e = testing::DosErrorOf([move] {
+      if (move) {
+        MoveFile("C:\\WORK\\BIG.BIN", "A:\\BIG.BIN");
+      } else {
+        FileCopy("C:\\WORK\\BIG.BIN", "A:\\BIG.BIN");
+      }
+    });
+    EXPECT_EQ(e.number, kErrDiskNotReady) << e.message;
+    EXPECT_EQ(e.message, kNotReady);
+    EXPECT_EQ(BareFolder(), std::vector<std::string>{}) << "written into the mount point on C:";
+    EXPECT_TRUE(t.exists("C:\\WORK\\BIG.BIN")) << "the source of a move that failed stays";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCommandThatWrites, GoneDiskTest, ::testing::ValuesIn(kCommands),
