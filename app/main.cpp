@@ -137,8 +137,8 @@ int main(int argc, char** argv) {
   // A stick plugged in or a disk taken out while Dovra runs shows on the drive bars.
   dovra::MountWatcher mounts;
   const dovra::MountFollower follower(mounts, [&form, &hostDrives] {
-    form.MountsChanged(hostDrives.ReadAgain());
-    dovra::frmSelectFD::MountsChanged(form);
+    const char toldGone = form.MountsChanged(hostDrives.ReadAgain());
+    dovra::frmSelectFD::MountsChanged(form, toldGone);
   });
   if (!mapProblems.empty()) ui.MsgBox(Joined(mapProblems), dovra::mb::kExclamation, "Drive map");
   if (startDirProblem) ui.MsgBox(*startDirProblem, dovra::mb::kExclamation, dovra::kAppTitle);

@@ -2,7 +2,8 @@
 //   copy_tool_bench SRCDIR DSTDIR   copies every file of SRCDIR into DSTDIR (by FileCopy,
 //                                   one call a file), then prints "copied <n> files in <s> s"
 //                                   for the copying alone.
-// The host's root is drive C:, so both folders are used as C:\... paths.
+// The drives are the host's as Dovra discovers them (the root is C:), so folders on a
+// mounted disk are checked for their mount before every file, as in the program.
 
 #include <chrono>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "bench/silent_platform.h"
+#include "core/platform/drive_discovery.h"
 #include "core/platform/file_copy.h"
 #include "core/platform/file_ops.h"
 #include "core/platform/platform.h"
@@ -37,5 +39,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s SRCDIR DSTDIR\n", argv[0]);
     return 2;
   }
-  return dovra::bench::RunOnHostRoot("copy_tool_bench", [&] { return CopyAll(argv[1], argv[2]); });
+  return dovra::bench::RunOnHostRoot("copy_tool_bench", [&] { return CopyAll(argv[1], argv[2]); },
+                                     dovra::DiscoverHostDrives());
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "core/platform/platform.h"
 #include "core/platform/programs.h"
@@ -44,24 +45,30 @@ inline std::string DosPathOf(const std::string& hostPath) {
   return *dos;
 }
 
-// Runs `body` with a platform installed whose drive C: is the host's root, nobody to ask,
-// no programs to start and a settings folder of its own, removed after. Returns what
-// `body` returns, or 1 after telling on standard error what it threw (`tool` names it).
-inline int RunOnHostRoot(const char* tool, const std::function<int()>& body) {
+// Drive C: alone, the host's root.
+inline DriveTable HostRootOnly() {
+  Drive root;
+  root.letter = 'C';
+  root.type = kDriveFixed;
+  root.hostRoot = "/";
+  return DriveTable({root});
+}
+
+// Runs `body` with a platform installed over `drives` (by default C: alone, the host's
+// root), nobody to ask, no programs to start and a settings folder of its own, removed
+// after. Returns what `body` returns, or 1 after telling on standard error what it threw
+// (`tool` names it).
+inline int RunOnHostRoot(const char* tool, const std::function<int()>& body, DriveTable drives = HostRootOnly()) {
   std::string settings = std::string("/tmp/") + tool + "-XXXXXX";
   if (!mkdtemp(settings.data())) {
     std::perror("mkdtemp");
     return 1;
   }
-  Drive root;
-  root.letter = 'C';
-  root.type = kDriveFixed;
-  root.hostRoot = "/";
   SilentUi ui;
   NoPrograms starter;
   int rc = 1;
   {
-    Platform host(DriveTable({root}), settings, ui, starter, "/");
+    Platform host(std::move(drives), settings, ui, starter, "/");
     ScopedPlatform installed(host);
     try {
       rc = body();

@@ -13,6 +13,7 @@
 #include "core/platform/platform.h"
 #include "dialogs/select_fd_logic.h"
 #include "mainwin/command_dispatch.h"
+#include "mainwin/drive_bar_logic.h"
 #include "mainwin/file_list_logic.h"
 #include "mainwin/frm_dovra.h"
 #include "mainwin/label_limits.h"
@@ -40,6 +41,16 @@ std::string LabelOrEmpty(const std::string& path) {
   }
 }
 
+// Where the tree goes when its drive went: the start drive's current directory, C:'s when
+// that drive went too, else the current directory.
+std::string FallbackDirectory(const std::string& startDir) {
+  const DriveTable& drives = platform().drives();
+  for (const char letter : {startDir.empty() ? 'C' : startDir[0], 'C'}) {
+    if (drives.isReady(letter)) return platform().CurDir(letter);
+  }
+  return platform().CurDir();
+}
+
 }  // namespace
 
 frmSelectFD& frmSelectFD::Load(frmDovra& owner) {
@@ -49,16 +60,27 @@ frmSelectFD& frmSelectFD::Load(frmDovra& owner) {
   return *form;
 }
 
-void frmSelectFD::MountsChanged(frmDovra& owner) {
+void frmSelectFD::MountsChanged(frmDovra& owner, char toldGone) {
   auto* loaded = owner.findChild<frmSelectFD*>("frmSelectFD", Qt::FindDirectChildrenOnly);
   if (!loaded) return;
-  loaded->MirrorDriveBar();
-  const std::string path = loaded->Dir1->path();
-  if (path.empty() || !platform().drives().find(path[0])) {
-    loaded->Dir1->setPath(platform().CurDir());
-    loaded->lblVolume->setCaption(LabelOrEmpty(platform().CurDir()));
-  }
-  loaded->PressDriveButton(loaded->Dir1->path()[0]);
+  RunSteps(platform().ui(), {
+                                [loaded] { loaded->MirrorDriveBar(); },
+                                [loaded, toldGone] { loaded->LeaveGoneDrive(toldGone); },
+                                [loaded] {
+                                  if (!loaded->Dir1->path().empty()) loaded->PressDriveButton(loaded->Dir1->path()[0]);
+                                },
+                            });
+}
+
+void frmSelectFD::LeaveGoneDrive(char toldGone) {
+  const std::string path = Dir1->path();
+  if (!path.empty() && platform().drives().find(path[0])) return;
+  const std::string instead = FallbackDirectory(StartDir);
+  Dir1->setPath(instead);
+  lblVolume->setCaption(LabelOrEmpty(instead));
+  const char gone = path.empty() ? 0 : path[0];
+  const bool toldAlready = gone == toldGone && instead[0] == platform().CurrentDrive();
+  if (isVisible() && gone && !toldAlready) platform().ui().MsgBox(DriveGoneText(gone, instead[0]), mb::kExclamation);
 }
 
 frmSelectFD::frmSelectFD(frmDovra& owner)
@@ -132,7 +154,10 @@ void frmSelectFD::ConnectHandlers() {
 
 void frmSelectFD::setCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
 
-void frmSelectFD::RunModal() { exec(); }
+void frmSelectFD::RunModal() {
+  const DrivesMayChangeHere choosing;
+  exec();
+}
 
 void frmSelectFD::Form_Load() {
   StartDir = platform().CurDir();

@@ -26,13 +26,17 @@ class frmSelectFD : public QDialog, public ModalForm {
   // The selector of `owner`: created and loaded (Form_Load) on the first call, then only
   // hidden between uses; it is a child of the main window and dies with it. Throws nothing.
   static frmSelectFD& Load(frmDovra& owner);
-  // After a mount change, once the main window's drive bar is built again: a loaded
-  // selector mirrors it again, and its tree, when its drive went away, moves to the
-  // current directory. Does nothing when the selector was never loaded.
-  static void MountsChanged(frmDovra& owner);
+  // After a mount change, once the main window's drive bar is built again (`toldGone`: the
+  // drive whose going the main window told, as its MountsChanged returns it): a loaded
+  // selector mirrors the bar again, so a drive that went loses its button and a new one
+  // gains one. A tree whose drive went moves to the start drive, or C: when that went too;
+  // an open selector says so with DriveGoneText, unless the main window said the same
+  // already. Does nothing when the selector was never loaded. Nothing escapes.
+  static void MountsChanged(frmDovra& owner, char toldGone = 0);
 
   std::string FormName() const override { return "frmSelectFD"; }
   // Shows the form modally; returns when OK, Cancel, Esc or the window's close box hid it.
+  // Mount changes are followed while it is open (DrivesMayChangeHere).
   void RunModal() override;
 
   // --- Controls, named as in the form's design ---
@@ -88,6 +92,8 @@ class frmSelectFD : public QDialog, public ModalForm {
   explicit frmSelectFD(frmDovra& owner);
   void ConnectHandlers();
   void MirrorDriveBar();
+  // The tree of a drive that went moves elsewhere (see MountsChanged).
+  void LeaveGoneDrive(char toldGone);
   void PressDriveButton(char letter);
   // Tag = `answer`, StartDir current again, hidden.
   void Close(const std::string& answer);

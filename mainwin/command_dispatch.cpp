@@ -9,6 +9,8 @@ namespace dovra {
 namespace {
 
 int gCommandsRunning = 0;
+// The depth of commands at which the innermost DrivesMayChangeHere waits; -1: none.
+int gDrivesMayChangeAt = -1;
 
 // Counts a handler for as long as it runs, however it ends.
 struct RunningCommand {
@@ -18,7 +20,11 @@ struct RunningCommand {
 
 }  // namespace
 
-bool CommandRunning() { return gCommandsRunning > 0; }
+DrivesMayChangeHere::DrivesMayChangeHere() : previous_(gDrivesMayChangeAt) { gDrivesMayChangeAt = gCommandsRunning; }
+
+DrivesMayChangeHere::~DrivesMayChangeHere() { gDrivesMayChangeAt = previous_; }
+
+bool DrivesMayChange() { return gCommandsRunning == 0 || gCommandsRunning == gDrivesMayChangeAt; }
 
 void RunCommand(Ui& ui, const std::function<void()>& command) {
   const RunningCommand running;

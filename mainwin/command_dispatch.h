@@ -18,8 +18,24 @@ void RunCommand(Ui& ui, const std::function<void()>& command);
 // run already showed is not shown again (a drive that is not ready tells so once).
 void RunSteps(Ui& ui, const std::vector<std::function<void()>>& steps);
 
-// Whether RunCommand or RunSteps is running a handler now, also while it yields or waits for
-// an answer: work that would change the drives under it waits until it ends.
-bool CommandRunning();
+// Held by a form whose own event loop a running command waits in (the directory selector):
+// the command has chosen no target yet, and a drive it already holds that goes meanwhile
+// fails its files as not ready, so the drive table may change under it there. Only in that
+// loop itself: not in a handler it runs, nor in a deeper loop.
+class DrivesMayChangeHere {
+ public:
+  DrivesMayChangeHere();
+  ~DrivesMayChangeHere();
+  DrivesMayChangeHere(const DrivesMayChangeHere&) = delete;
+  DrivesMayChangeHere& operator=(const DrivesMayChangeHere&) = delete;
+
+ private:
+  int previous_;
+};
+
+// Whether the drive table may change now: RunCommand and RunSteps run no handler (also none
+// that yields or waits for an answer), or the innermost one waits in the loop of a
+// DrivesMayChangeHere. Work that would change the drives waits until then.
+bool DrivesMayChange();
 
 }  // namespace dovra

@@ -61,4 +61,9 @@ std::string PathCaption(const std::string& treePath, const std::string& pattern)
 
 std::string VolumeCaption(const std::string& label) { return " [ " + label + " ] "; }
 
+std::string DriveGoneText(char gone, char shown) {
+  return "Drive " + std::string(1, gone) + ": is no longer there.\r" + "Dovra shows drive " + std::string(1, shown) +
+         ": instead.";
+}
+
 }  // namespace dovra

@@ -36,5 +36,8 @@ std::string DirectoryCaption(const std::string& treePath);
 std::string PathCaption(const std::string& treePath, const std::string& pattern);
 // " [ " + label + " ] ".
 std::string VolumeCaption(const std::string& label);
+// What a window says when the drive on view went with a mount change and it shows `shown`
+// instead: "Drive E: is no longer there.\rDovra shows drive C: instead."
+std::string DriveGoneText(char gone, char shown);
 
 }  // namespace dovra

@@ -165,8 +165,10 @@ class frmDovra : public QMainWindow {
   // Presses the drive button of the tree's drive, releasing the others.
   void MarkDriveButton();
   // After a mount change: installs `table` (InstallDriveTable) and builds the drive bar
-  // again; a drive on view that went away gives way to C: with one message. Nothing escapes.
-  void MountsChanged(const DriveTable& table);
+  // again; a drive on view that went away gives way to C: with one message (DriveGoneText).
+  // Returns the letter of the drive that message named, 0 when there was none. Nothing
+  // escapes.
+  char MountsChanged(const DriveTable& table);
 
   // --- Selection and status ---
   // Counts entries, selection and bytes and asks the tree's drive for its free space.

@@ -8,12 +8,13 @@
 #include "core/platform/drive_table_update.h"
 #include "core/platform/platform.h"
 #include "mainwin/command_dispatch.h"
+#include "mainwin/drive_bar_logic.h"
 #include "mainwin/frm_dovra.h"
 #include "toolkit/dir_list_box.h"
 
 namespace dovra {
 
-void frmDovra::MountsChanged(const DriveTable& table) {
+char frmDovra::MountsChanged(const DriveTable& table) {
   Ui& ui = platform().ui();
   char gone = 0;
   RunSteps(ui, {
@@ -28,12 +29,10 @@ void frmDovra::MountsChanged(const DriveTable& table) {
                    },
                    [this] { BuildDriveBar(); },  // presses the button of the tree's drive
                    [&] {
-                     if (!gone) return;
-                     ui.MsgBox("Drive " + std::string(1, gone) + ": is no longer there.\r" + "Dovra shows drive " +
-                                   std::string(1, platform().CurrentDrive()) + ": instead.",
-                               mb::kExclamation);
+                     if (gone) ui.MsgBox(DriveGoneText(gone, platform().CurrentDrive()), mb::kExclamation);
                    },
                });
+  return gone;
 }
 
 }  // namespace dovra

@@ -21,7 +21,7 @@ MountFollower::MountFollower(MountWatcher& watcher, std::function<void()> follow
 }
 
 void MountFollower::Changed() {
-  if (CommandRunning()) {
+  if (!DrivesMayChange()) {
     later_.start();
     return;
   }

@@ -1,7 +1,8 @@
 #pragma once
-// Follows mount changes for the windows, never under a running command: a command holds
-// names relative to the drive and folder it started on, and a drive table changed under
-// it (the drive on view gone, C: current instead) would send them elsewhere.
+// Follows mount changes for the windows, never under a running command (but where it waits
+// for the user to choose a target, DrivesMayChangeHere): a command holds names relative to
+// the drive and folder it started on, and a drive table changed under it (the drive on view
+// gone, C: current instead) would send them elsewhere.
 
 #include <QObject>
 #include <QTimer>
@@ -15,8 +16,8 @@ class MountFollower : public QObject {
   Q_OBJECT
 
  public:
-  // Runs `follow` after each change `watcher` tells; a change told while a command runs
-  // (CommandRunning) is followed once the command has ended, once for all such changes.
+  // Runs `follow` after each change `watcher` tells; a change told while the drives may not
+  // change (DrivesMayChange) is followed once they may, once for all such changes.
   MountFollower(MountWatcher& watcher, std::function<void()> follow, QObject* parent = nullptr);
 
  private:

@@ -283,6 +283,7 @@ DriveTable DiscoverDrives(const std::vector<MountEntry>& mounts, const BlockProb
     if (letter > 'Z') return;
     drive.letter = letter++;
     drive.mustBeMounted = IsMedium(drive.type);
+    drive.foundAsMount = true;
     drives.push_back(std::move(drive));
   };
   for (Drive& floppy : floppies) place(std::move(floppy), nextFloppy);

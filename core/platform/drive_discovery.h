@@ -46,8 +46,9 @@ std::optional<int> DriveTypeOfMount(const MountEntry& mount, const std::optional
 // (removable, CD-ROM), each group sorted by mount point, so plugging a stick in never moves
 // a hard disk's letter and the order does not hang on the order mounts were made in.
 // Mount points that are not folders (bind-mounted files) and mounts hidden by another mount
-// (at the same point or over a folder above) are left out. Removable and CD-ROM drives are
-// ready only while mounted (mustBeMounted).
+// (at the same point or over a folder above) are left out. Every drive but C: is ready only
+// while something is mounted at its folder (foundAsMount); removable and CD-ROM drives take
+// their label from whatever disk is mounted there (mustBeMounted).
 DriveTable DiscoverDrives(const std::vector<MountEntry>& mounts, const BlockProbe& probe,
                           const FolderCheck& isFolder);
 

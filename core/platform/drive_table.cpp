@@ -1,6 +1,8 @@
 #include "core/platform/drive_table.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <cctype>
@@ -14,6 +16,30 @@ char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned 
 bool HoldsPath(const std::string& root, const std::string& path) {
   if (root == "/") return !path.empty() && path[0] == '/';
   return path.compare(0, root.size(), root) == 0 && (path.size() == root.size() || path[root.size()] == '/');
+}
+
+struct FolderState {
+  bool folder = false;
+  bool mountRoot = false;
+};
+
+// Before statx told mount roots (Linux 5.8): a mount shows as a device other than its
+// parent's, or as its own parent.
+bool DeviceDiffersFromParent(const std::string& hostPath, const struct statx& self) {
+  struct stat parent {};
+  if (stat((hostPath + "/..").c_str(), &parent) != 0) return false;
+  return makedev(self.stx_dev_major, self.stx_dev_minor) != parent.st_dev || self.stx_ino == parent.st_ino;
+}
+
+FolderState StatFolder(const std::string& hostPath) {
+  struct statx st {};
+  if (statx(AT_FDCWD, hostPath.c_str(), AT_STATX_DONT_SYNC, STATX_TYPE | STATX_INO, &st) != 0) return {};
+  FolderState state;
+  state.folder = S_ISDIR(st.stx_mode);
+  state.mountRoot = (st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0
+                        ? (st.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0
+                        : DeviceDiffersFromParent(hostPath, st);
+  return state;
 }
 }  // namespace
 
@@ -39,9 +65,8 @@ int DriveTable::typeOf(char letter) const {
 bool DriveTable::isReady(char letter) const {
   const Drive* d = find(letter);
   if (!d) return false;
-  struct stat st {};
-  if (stat(d->hostRoot.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  return !d->mustBeMounted || IsMountPoint(d->hostRoot);
+  const FolderState root = StatFolder(d->hostRoot);
+  return root.folder && (!d->needsMount() || root.mountRoot);
 }
 
 void DriveTable::put(Drive drive) {
@@ -72,12 +97,6 @@ const Drive* DriveTable::driveOfHostPath(const std::string& hostPath) const {
   return best;
 }
 
-bool IsMountPoint(const std::string& hostPath) {
-  if (hostPath == "/") return true;
-  struct stat self {}, parent {};
-  if (stat(hostPath.c_str(), &self) != 0) return false;
-  if (stat((hostPath + "/..").c_str(), &parent) != 0) return false;
-  return self.st_dev != parent.st_dev || self.st_ino == parent.st_ino;
-}
+bool IsMountPoint(const std::string& hostPath) { return StatFolder(hostPath).mountRoot; }
 
 }  // namespace dovra

@@ -27,8 +27,15 @@ struct Drive {
   // is read from the device instead.
   std::optional<std::string> mapLabel;
   // Ready only while a file system is mounted at hostRoot (a floppy drive's mount point
-  // stays behind as an empty folder when the disk is taken out).
+  // stays behind as an empty folder when the disk is taken out), and its label is that of
+  // the disk mounted there.
   bool mustBeMounted = false;
+  // Found as a mount (a disk, an image, a share): ready only while something is mounted at
+  // hostRoot, so that nothing is written into the bare folder of a disk or share that went.
+  bool foundAsMount = false;
+
+  // Whether the drive is ready only while something is mounted at hostRoot.
+  bool needsMount() const { return mustBeMounted || foundAsMount; }
 };
 
 // The drive table: at most one drive per letter, kept in letter order.
@@ -42,7 +49,9 @@ class DriveTable {
   const Drive* find(char letter) const;
   // The drive-type code of `letter`: kDriveNoRoot when there is no such drive.
   int typeOf(char letter) const;
-  // Whether the drive's medium is there: its root is a folder (and mounted where required).
+  // Whether the drive's medium is there: its root is a folder, with something mounted at it
+  // where the drive needs a mount. Costs one statx of the root and reads no mount table,
+  // so it may be asked before every file a run writes.
   bool isReady(char letter) const;
 
   // Adds `drive`, replacing any drive of the same letter.
@@ -60,8 +69,9 @@ class DriveTable {
   std::vector<Drive> drives_;
 };
 
-// Whether something is mounted at `hostPath` (its device differs from its parent's, or it
-// is "/").
+// Whether something is mounted at `hostPath` itself (a bind mount of a folder of the same
+// file system too); false when it cannot be asked. Cached attributes serve a network file
+// system, so a server that stopped answering does not hold the caller.
 bool IsMountPoint(const std::string& hostPath);
 
 }  // namespace dovra

@@ -106,22 +106,33 @@ HostDrives::HostDrives(std::string settingsHost, Discover discover)
 
 DriveMap HostDrives::ReadMap() const { return ParseDriveMap(ReadWholeFile(settingsHost_ + "/" + kDriveMapFileName)); }
 
+DriveTable HostDrives::WithMap(const DriveMap& map) {
+  for (const Drive& d : discovered_.drives()) {
+    if (d.foundAsMount) mountedFolders_.insert(d.hostRoot);
+  }
+  DriveTable table = discovered_;
+  ApplyDriveMap(table, map);
+  const std::vector<Drive> drives = table.drives();
+  for (Drive d : drives) {
+    if (d.foundAsMount || !mountedFolders_.contains(d.hostRoot)) continue;
+    d.foundAsMount = true;
+    table.put(std::move(d));
+  }
+  return table;
+}
+
 DriveTable HostDrives::Read(std::vector<std::string>& problems) {
   const DriveMap map = ReadMap();
   const DriveTable found = discover_();
   discovered_ = KeepDriveLetters(found, found, ClaimsOfDriveMap(map));
   problems = map.problems;
-  DriveTable table = discovered_;
-  ApplyDriveMap(table, map);
-  return table;
+  return WithMap(map);
 }
 
 DriveTable HostDrives::ReadAgain() {
   const DriveMap map = ReadMap();
   discovered_ = KeepDriveLetters(discovered_, discover_(), ClaimsOfDriveMap(map));
-  DriveTable table = discovered_;
-  ApplyDriveMap(table, map);
-  return table;
+  return WithMap(map);
 }
 
 }  // namespace dovra

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,18 +46,24 @@ class HostDrives {
   explicit HostDrives(std::string settingsHost, Discover discover);
 
   // The drives at start; a drive at a folder the map declares shows once, at the map's
-  // letter. The map's unreadable lines go to `problems`.
+  // letter. The map's unreadable lines go to `problems`. A drive the map declares at a
+  // folder found as a mount in this run is ready only while something is mounted there
+  // (foundAsMount), also after that mount has gone.
   DriveTable Read(std::vector<std::string>& problems);
   // The drives after a mount change: discovered again, lettered by KeepDriveLetters after
-  // the last reading, the map read again and applied. Its problems were told at start.
+  // the last reading, the map read again and applied as by Read. Its problems were told at
+  // start.
   DriveTable ReadAgain();
 
  private:
   DriveMap ReadMap() const;
+  // discovered_ with `map` applied.
+  DriveTable WithMap(const DriveMap& map);
 
   std::string settingsHost_;
   Discover discover_;
-  DriveTable discovered_;  // the last reading before the map
+  DriveTable discovered_;                 // the last reading before the map
+  std::set<std::string> mountedFolders_;  // every folder found as a mount in this run
 };
 
 }  // namespace dovra

@@ -399,6 +399,17 @@ void CopyFileBetween(const Place& source, const Place& target, bool replace) {
   if (removable) SyncFolder(HostParent(target.host));
 }
 
+// Copies as CopyFileBetween does. A disk that went while the file was written fails it as
+// not ready, rather than by what its bare folder answered for the half-written file.
+void CopyToReadyDrive(const Place& source, const Place& target, bool replace) {
+  try {
+    CopyFileBetween(source, target, replace);
+  } catch (const DosError&) {
+    platform().RequireReady(target.dos);
+    throw;
+  }
+}
+
 // A new name that differs from the old only in case: through a free temporary name, as a
 // file system that ignores case sees both names as one.
 void RenameCaseOnly(const Place& source, const std::string& newHost) {
@@ -416,7 +427,7 @@ void MoveAcrossFileSystems(const Place& source, const Place& target) {
   if (lstat(source.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     Fail(kErrPathFileAccess, source.dos + " is a folder and cannot be moved to another file system");
   }
-  CopyFileBetween(source, target, false);
+  CopyToReadyDrive(source, target, false);
   if (unlink(source.host.c_str()) != 0) {
     Fail(kErrPathFileAccess, source.dos + " was copied to " + target.dos + " but cannot be deleted\r(" +
                                  std::strerror(errno) + ")");
@@ -428,7 +439,7 @@ void MoveAcrossFileSystems(const Place& source, const Place& target) {
 void FileCopy(const std::string& srcDosPath, const std::string& dstDosPath) {
   const Place source = Locate(srcDosPath);
   const Place target = Locate(dstDosPath, source.dos[0]);
-  CopyFileBetween(source, target, true);
+  CopyToReadyDrive(source, target, true);
 }
 
 uint64_t BytesNeededToCopy(const std::string& srcDosPath, const std::string& dstDosPath) {

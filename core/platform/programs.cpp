@@ -225,6 +225,7 @@ void TranslatePkzip(Platform& platform, const CommandText& text, HostCommand& co
   }
   const size_t list = text.args.size() - 1;
   const std::string archive = ArchiveName(text.line, text.args, list);
+  platform.RequireReady(archive);
   const std::string listFile = text.args[list].text.substr(1);
   std::vector<std::string> hostNames;
   for (const std::string& line : ReadTextLines(listFile)) {
@@ -282,9 +283,11 @@ void TranslatePkunzip(Platform& platform, const CommandText& text, HostCommand& 
     if (args.empty()) throw DosError(kErrPathFileAccess, "PKUNZIP needs an archive: " + text.line);
     ThrowDosError(kErrFileNotFound, Joined(text.line, args, 0, LikelyNameEnd(args, {".ZIP"})));
   }
-  const std::string target = *archiveEnd == args.size()
-                                 ? command.workDir
-                                 : platform.ToHost(TargetFolder(platform, text, *archiveEnd));
+  const bool intoCurrent = *archiveEnd == args.size();
+  const std::string targetDos = intoCurrent ? platform.CurDir() : TargetFolder(platform, text, *archiveEnd);
+  // A disk that went leaves its bare folder behind: unzip must not fill that.
+  platform.RequireReady(targetDos);
+  const std::string target = intoCurrent ? command.workDir : platform.ToHost(targetDos);
   const std::string archive = Joined(text.line, args, 0, *archiveEnd);
   command.passedFile = platform.ToHost(archive);
   command.argv = {"unzip", "-q", "-n", kPassedFdPath, "-d", target};
@@ -356,10 +359,13 @@ void TranslateXcopy(Platform& platform, const CommandText& text, HostCommand& co
   if (names.empty()) throw DosError(kErrPathFileAccess, "xcopy32 needs a source folder: " + text.line);
   const size_t sourceEnd = LikelyNameEnd(names, {"*.*", "*"});
   const std::string source = FolderOfSource(Joined(text.line, names, 0, sourceEnd));
+  // The bare folder of a disk that went is neither copied from nor into.
+  platform.RequireReady(source);
   const std::string hostSource = platform.ToHost(source);
   if (!IsHostFolder(hostSource)) ThrowDosError(kErrPathNotFound, source);
   const std::string target =
       sourceEnd == names.size() ? platform.CurDir() : Joined(text.line, names, sourceEnd, names.size());
+  platform.RequireReady(target);
   const std::string hostTarget = platform.ToHost(target);
   if (IsInsideOrSame(hostTarget, hostSource)) {
     throw DosError(kErrPathFileAccess, "A folder cannot be copied into itself: " + target + " lies in " + source);

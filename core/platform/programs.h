@@ -47,7 +47,9 @@ struct HostCommand {
 // Throws DosError: 53 for an unknown first word or a missing program, archive, list or
 // text editor; 75 for a file that is no program, a switch or form not carried out, an
 // archive name zip would change (one without an extension) or that cannot be told from
-// its quotes, or a drive whose label cannot be written; 76 for a missing folder or drive.
+// its quotes, or a drive whose label cannot be written; 76 for a missing folder or drive;
+// 71 when the drive of the unzip target, of the zip archive or of either folder of xcopy32
+// is not ready (a disk that went leaves its bare folder behind, which is never written).
 HostCommand TranslateCommandLine(Platform& platform, const std::string& commandLine);
 
 // Splits a command line into words at blanks; double quotes group words.

@@ -156,6 +156,7 @@ void ExpectDrives(const DriveTable& table, const std::vector<ExpectedDrive>& exp
     EXPECT_EQ(drive.hostRoot, want.hostRoot);
     EXPECT_EQ(drive.device, want.device);
     EXPECT_EQ(drive.mustBeMounted, want.mustBeMounted);
+    EXPECT_EQ(drive.foundAsMount, want.hostRoot != "/") << "every drive but C: is ready only while mounted";
     EXPECT_FALSE(drive.mapLabel.has_value());
   }
 }
@@ -448,6 +449,24 @@ TEST(DiscoverHostDrives, FindsAFreshTmpfsWithABlankInItsNameAndSkipsABindMounted
                  drive.hostRoot.starts_with("/dev/"));
   }
   if (!bound) GTEST_SKIP() << "cannot bind-mount a file here; the tmpfs part ran";
+}
+
+// A stick is often no removable disk to the kernel: a FAT image on a loop device is found
+// as a fixed disk. Unmounted, it leaves its bare folder on C:, which must not pass for it.
+TEST(DiscoverHostDrives, ADiskFoundAsAMountIsNotReadyOnceUnmounted) {
+  TempDir dir;
+  const std::string folder = dir.path() + "/mnt/data";
+  testing::ScratchMount fat;
+  if (!fat.MountAnyFat(dir.path() + "/stick.img", folder, 1024)) GTEST_SKIP() << fat.reason();
+  const DriveTable table = DiscoverHostDrives();
+  const Drive* drive = table.driveOfHostPath(folder);
+  ASSERT_NE(drive, nullptr);
+  ASSERT_EQ(drive->hostRoot, folder);
+  EXPECT_EQ(drive->type, kDriveFixed);
+  EXPECT_TRUE(table.isReady(drive->letter));
+  fat.Unmount();
+  ASSERT_TRUE(fs::is_directory(folder)) << "the mount point stays behind";
+  EXPECT_FALSE(table.isReady(drive->letter)) << "the bare mount point passed for the disk";
 }
 
 TEST(CurrentMountAt, TellsWhatIsMountedAtAFolderNow) {

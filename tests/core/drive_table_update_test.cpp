@@ -195,5 +195,34 @@ TEST(HostDrives, ADiskMountedAtAFolderTheMapDeclaresShowsOnceAtTheMapsLetter) {
   EXPECT_EQ(Letters(atStart.Read(problems)), "A:" + floppy + " C:/");
 }
 
+// The map may give a mounted disk or share another letter or type, written without
+// "mounted": the drive is still ready only while something is mounted at its folder, also
+// once the mount has gone and discovery no longer finds it.
+TEST(HostDrives, AMapDriveAtAFolderFoundAsAMountNeedsTheMountForGood) {
+  TestDrives t;
+  const std::string share = t.host("C:\\MNT\\SHARE");
+  const std::string plain = t.host("C:\\PLAIN");
+  t.dir("C:\\MNT\\SHARE");
+  t.dir("C:\\PLAIN");
+  Drive found = At('D', share, kDriveRemote);
+  found.foundAsMount = true;
+  std::vector<Drive> mounted{At('C', "/", kDriveFixed), found};
+  HostDrives drives(t.settingsHost(), [&] { return DriveTable(mounted); });
+  testing::WriteHostFile(t.settingsHost() + "/drives.map",
+                         "E: removable " + share + "\nP: fixed " + plain + " label=PLAIN\n");
+  std::vector<std::string> problems;
+  const DriveTable atStart = drives.Read(problems);
+  EXPECT_EQ(Letters(atStart), "C:/ E:" + share + " P:" + plain);
+  EXPECT_TRUE(atStart.find('E')->foundAsMount);
+  EXPECT_FALSE(atStart.find('P')->foundAsMount) << "a folder never mounted is a plain folder drive";
+
+  mounted = {At('C', "/", kDriveFixed)};  // the share went; the map's line stays
+  const DriveTable after = drives.ReadAgain();
+  EXPECT_EQ(Letters(after), "C:/ E:" + share + " P:" + plain);
+  EXPECT_TRUE(after.find('E')->foundAsMount);
+  EXPECT_FALSE(after.isReady('E')) << "the share's bare folder passed for the share";
+  EXPECT_TRUE(after.isReady('P'));
+}
+
 }  // namespace
 }  // namespace dovra

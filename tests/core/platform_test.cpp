@@ -263,6 +263,56 @@ TEST(DriveTableReadiness, SwappedAndEjectedDisks) {
   EXPECT_FALSE(d.isReady('A')) << "a folder with nothing mounted on it is an empty floppy drive";
 }
 
+// A disk or share found as a mount leaves its bare folder behind when it goes: the drive is
+// then not ready, while the same folder as a plain folder drive stays ready.
+TEST(DriveTableReadiness, ADriveFoundAsAMountIsReadyOnlyWhileSomethingIsMountedThere) {
+  using MountAt = std::function<bool(testing::ScratchMount&, const std::string& dir, const std::string& spare)>;
+  struct Case {
+    const char* name;
+    int type;
+    MountAt mountAt;
+  } const cases[] = {
+      {"RAM disk", kDriveRamDisk,
+       [](testing::ScratchMount& m, const std::string& dir, const std::string&) { return m.MountTmpfs(dir, "size=64k"); }},
+      {"share as a bind mount of the same disk", kDriveRemote,
+       [](testing::ScratchMount& m, const std::string& dir, const std::string& spare) {
+         fs::create_directories(spare);
+         return m.MountBind(spare, dir);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestDrives t;
+    const std::string folder = t.root() + "/mnt/data";
+    fs::create_directories(folder);
+    Drive mounted{'F', c.type, folder, "", "", std::nullopt, false};
+    mounted.foundAsMount = true;
+    Drive plain = mounted;
+    plain.letter = 'G';
+    plain.foundAsMount = false;
+    DriveTable& drives = t.platform().drives();
+    drives.put(mounted);
+    drives.put(plain);
+    EXPECT_FALSE(drives.isReady('F')) << "nothing mounted yet";
+
+    testing::ScratchMount m;
+    if (!c.mountAt(m, folder, t.root() + "/spare")) GTEST_SKIP() << m.reason();
+    EXPECT_TRUE(drives.isReady('F'));
+    EXPECT_EQ(testing::DosErrorNumberOf([&] { t.platform().RequireReady("F:\\A.TXT"); }), 0);
+
+    m.Unmount();
+    ASSERT_TRUE(fs::is_directory(folder)) << "the mount point stays behind";
+    EXPECT_FALSE(drives.isReady('F'));
+    const testing::ThrownDosError e = testing::DosErrorOf([&] { t.platform().RequireReady("F:\\A.TXT"); });
+    EXPECT_EQ(e.number, kErrDiskNotReady);
+    EXPECT_EQ(e.message, "Disk not ready: drive F:");
+    EXPECT_TRUE(drives.isReady('G')) << "a plain folder drive needs no mount";
+
+    ASSERT_TRUE(c.mountAt(m, folder, t.root() + "/spare")) << m.reason();
+    EXPECT_TRUE(drives.isReady('F')) << "mounted again";
+  }
+}
+
 TEST(DosErrors, ErrnoMapsToTheNumbersCallersTest) {
   struct Case {
     int err;

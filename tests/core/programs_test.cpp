@@ -333,6 +333,27 @@ TEST_F(TranslateTest, BadCommandLinesFailWithTheirNumber) {
   }
 }
 
+// Drive D: found as a mount, with nothing mounted at its folder any more: the bare folder
+// a disk or share leaves behind is never handed to a program to write into or copy from.
+TEST_F(TranslateTest, NoProgramGetsTheBareFolderOfADriveWhoseMountWent) {
+  Drive gone = *t.platform().drives().find('D');
+  gone.foundAsMount = true;
+  t.platform().drives().put(gone);
+  const char* const lines[] = {
+      "PKUNZIP C:\\WORK\\A.ZIP D:\\SAVE",
+      "xcopy32 C:\\DATA\\*.*  D:\\SAVE /s/e  ",
+      "xcopy32 D:\\SAVE\\*.*  C:\\COPY /s/e  ",
+      "PKZIP D:\\SAVE\\LETTER.zip @$temp.tmp >nul",
+  };
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    const testing::ThrownDosError e = testing::DosErrorOf([&] { TranslateCommandLine(t.platform(), line); });
+    EXPECT_EQ(e.number, kErrDiskNotReady) << e.message;
+    EXPECT_EQ(e.message, "Disk not ready: drive D:");
+    EXPECT_EQ(ZipListCopiesIn(t.settingsHost()), std::vector<std::string>{});
+  }
+}
+
 TEST_F(TranslateTest, NotepadOpensTheFirstGraphicalEditorOnPath) {
   struct Case {
     const char* name;

@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dovra::fuzz::Require(d.type >= dovra::kDriveRemovable && d.type <= dovra::kDriveRamDisk, "a drive type", text);
     if (d.letter <= 'B') dovra::fuzz::Require(d.type == dovra::kDriveRemovable, "A: and B: are floppies", text);
     const bool medium = d.type == dovra::kDriveRemovable || d.type == dovra::kDriveCdRom;
-    if (d.letter != 'C') dovra::fuzz::Require(d.mustBeMounted == medium, "media are ready only while mounted", text);
+    if (d.letter != 'C') dovra::fuzz::Require(d.mustBeMounted == medium, "media take the mounted disk's label", text);
+    dovra::fuzz::Require(d.foundAsMount == (d.letter != 'C'), "every drive but C: is ready only while mounted", text);
     dovra::fuzz::Require(d.type == dovra::kDriveRemote || NotAFile(d.hostRoot), "no drive on a mounted file", text);
   }
   return 0;

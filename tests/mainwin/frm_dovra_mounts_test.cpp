@@ -1,11 +1,8 @@
 // The main window while drives come and go: the drive bar follows the drive table, the
 // folder on view stays unless its drive went away.
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -18,6 +15,7 @@
 #include "mainwin/globals.h"
 #include "tests/support/scratch_mounts.h"
 #include "tests/support/test_drives.h"
+#include "tests/support/wait_for_events.h"
 #include "toolkit/dir_list_box.h"
 #include "toolkit/mount_watcher.h"
 #include "toolkit/panel3d.h"
@@ -27,6 +25,7 @@ namespace dovra {
 namespace {
 
 using testing::TestDrives;
+using testing::WaitFor;
 
 class MountsTest : public ::testing::Test {
  protected:
@@ -131,13 +130,6 @@ DriveTable BaseWithMountsBelow(const DriveTable& base, const std::string& folder
     table.put(d);
   }
   return table;
-}
-
-bool WaitFor(const std::function<bool()>& done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
 }
 
 TEST_F(MountsTest, RealMountsMadeAndRemovedWhileTheWindowIsOpen) {

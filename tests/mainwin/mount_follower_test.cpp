@@ -43,5 +43,28 @@ TEST(MountFollower, ChangesDuringACommandWaitForItsEndAndAreFollowedOnce) {
   EXPECT_EQ(followed, 1);
 }
 
+// A command waiting in the directory selector's loop takes a changed drive table at once;
+// a handler run from that loop (a question over a drive button) does not.
+TEST(MountFollower, AChangeWhileACommandWaitsInTheSelectorIsFollowedThereAtOnce) {
+  MountWatcher watcher("/nonexistent");
+  int followed = 0;
+  MountFollower follower(watcher, [&] { ++followed; });
+  testing::ScriptedUi ui;
+  RunCommand(ui, [&] {
+    const DrivesMayChangeHere choosing;
+    emit watcher.changed();
+    EXPECT_EQ(followed, 1);
+    RunCommand(ui, [&] {
+      emit watcher.changed();
+      RunEventsFor(300);
+      EXPECT_EQ(followed, 1) << "the drive table changed under a handler of the selector";
+    });
+    RunEventsFor(300);
+    EXPECT_EQ(followed, 2);
+  });
+  RunEventsFor(300);
+  EXPECT_EQ(followed, 2);
+}
+
 }  // namespace
 }  // namespace dovra

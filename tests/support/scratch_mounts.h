@@ -34,6 +34,18 @@ class ScratchMount {
     return true;
   }
 
+  // The folder `source` mounted again at `dir` (created when missing), as a bind mount:
+  // the same file system, so only the mount table tells it from a plain folder.
+  bool MountBind(const std::string& source, const std::string& dir) {
+    std::filesystem::create_directories(dir);
+    if (mount(source.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+      reason_ = "cannot bind-mount " + source + " at " + dir + ": " + std::strerror(errno);
+      return false;
+    }
+    dir_ = dir;
+    return true;
+  }
+
   // Makes the mount read-only (the files stay).
   bool RemountReadOnly() {
     if (mount(nullptr, dir_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {

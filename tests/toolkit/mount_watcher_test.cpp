@@ -1,23 +1,15 @@
 #include "toolkit/mount_watcher.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <functional>
-
 #include <gtest/gtest.h>
 
 #include "tests/support/scratch_mounts.h"
 #include "tests/support/test_drives.h"
+#include "tests/support/wait_for_events.h"
 
 namespace dovra {
 namespace {
 
-bool WaitFor(const std::function<bool()>& done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
+using testing::WaitFor;
 
 TEST(MountWatcher, AFileThatCannotBeOpenedIsNotWatched) {
   MountWatcher watcher("/nonexistent/mountinfo");
