@@ -274,7 +274,7 @@ void frmDovra::WatchShownFolder() {
   QStringList wanted;
   if (isVisible()) {
     try {
-      shownFolderHost_ = platform().ToHost(File1.path());
+      shownFolderHost_ = platform().ToHost(File1.path(), NameFrom::kListing);
       const QString host = QString::fromStdString(shownFolderHost_);
       wanted << host;
       const QString parent = QFileInfo(host).absolutePath();

@@ -89,9 +89,10 @@ TEST_F(BackupSetTest, TargetsAreFoundAsNeedsCopyFindsThem) {
     int64_t netBytes;
   } const cases[] = {
       {"the same name", "X.TXT", {"X.TXT"}, false, 3},
-      {"the only name differing in case", "X.TXT", {"x.txt"}, false, 3},
+      {"a name differing in case is another file", "X.TXT", {"x.txt"}, false, 5},
       {"two names differing in case: neither is meant", "X.TXT", {"x.txt", "X.txt"}, false, 5},
-      {"a hidden target counts as missing", ".X", {".X"}, false, 5},
+      {"a name differing in every letter's case", "ärger.txt", {"ÄRGER.TXT"}, false, 5},
+      {"a hidden target is there, as any other", ".X", {".X"}, false, 3},
       {"a folder of that name", "X.TXT", {"X.TXT"}, true, 5},
   };
   for (const int others : {0, 40}) {
