@@ -37,11 +37,30 @@ class BackupSetTest : public ::testing::Test {
     names.insert(names.begin(), "");
     return names;
   }
+  // `count` more files after `names`, the same on both sides, so that the set is larger.
+  static void AddUnchangedFiles(TestDrives& drives, std::vector<std::string>& names, int count) {
+    for (int i = 0; i < count; ++i) {
+      names.push_back("OTHER" + std::to_string(i) + ".TXT");
+      drives.file("C:\\WORK\\" + names.back(), "same", kStamp);
+      drives.file("A:\\" + names.back(), "same", kStamp);
+    }
+  }
   std::optional<BackupSet> Build(std::vector<std::string>& files) {
     return BuildBackupSet(files, static_cast<int>(files.size()) - 1, "C:\\WORK\\", "A:\\");
   }
   TestDrives t;
 };
+
+// The set keeps `name` alone with `netBytes` when `kept`, else nothing; its total is `netBytes`.
+void ExpectSetOf(const std::optional<BackupSet>& set, const std::string& name, bool kept, int64_t netBytes) {
+  ASSERT_TRUE(set.has_value());
+  if (kept) {
+    EXPECT_THAT(set->entries, ElementsAre(BackupEntry{name, netBytes}));
+  } else {
+    EXPECT_TRUE(set->entries.empty());
+  }
+  EXPECT_EQ(set->netTotal, netBytes);
+}
 
 std::string BiggerQuestion(const std::string& src, int64_t srcLength, const std::string& dst, int64_t dstLength) {
   return "Existing file on target disk is bigger then new file!\r" + src + " " + std::to_string(srcLength) +
@@ -70,13 +89,7 @@ TEST_F(BackupSetTest, CandidatesAreMissingOrOlderTargetsOnly) {
     if (c.targetTime) drives.file("A:\\X.TXT", c.targetBytes, *c.targetTime);
     std::vector<std::string> files = FileSet({"X.TXT"});
     const std::optional<BackupSet> set = BuildBackupSet(files, 1, "C:\\WORK\\", "A:\\");
-    ASSERT_TRUE(set.has_value());
-    if (c.kept) {
-      EXPECT_THAT(set->entries, ElementsAre(BackupEntry{"X.TXT", c.netBytes}));
-    } else {
-      EXPECT_TRUE(set->entries.empty());
-    }
-    EXPECT_EQ(set->netTotal, c.netBytes);
+    ExpectSetOf(set, "X.TXT", c.kept, c.netBytes);
   }
 }
 
@@ -103,11 +116,7 @@ TEST_F(BackupSetTest, TargetsAreFoundAsNeedsCopyFindsThem) {
       TestDrives drives;
       drives.file(std::string("C:\\WORK\\") + c.source, "12345", kStamp);
       std::vector<std::string> names = {c.source};
-      for (int i = 0; i < others; ++i) {
-        names.push_back("OTHER" + std::to_string(i) + ".TXT");
-        drives.file("C:\\WORK\\" + names.back(), "same", kStamp);
-        drives.file("A:\\" + names.back(), "same", kStamp);
-      }
+      AddUnchangedFiles(drives, names, others);
       for (const char* target : c.targets) {
         // By host path: a DOS path would find the twin made before.
         const std::string host = drives.host("A:\\") + "/" + target;
@@ -166,22 +175,12 @@ TEST_F(BackupSetTest, AHiddenTargetHasTheChecksOfAnyTarget) {
       drives.file(src, c.sourceBytes, kStamp);
       drives.file(dst, "ab", c.targetTime);
       std::vector<std::string> names = {".profile"};
-      for (int i = 0; i < others; ++i) {
-        names.push_back("OTHER" + std::to_string(i) + ".TXT");
-        drives.file("C:\\WORK\\" + names.back(), "same", kStamp);
-        drives.file("A:\\" + names.back(), "same", kStamp);
-      }
+      AddUnchangedFiles(drives, names, others);
       if (!c.question.empty()) drives.ui().ExpectMsgBox(c.question, c.buttons, "", c.answer);
       std::vector<std::string> files = FileSet(names);
       const std::optional<BackupSet> set = BuildBackupSet(files, static_cast<int>(names.size()), "C:\\WORK\\", "A:\\");
       drives.ui().VerifyDone();
-      ASSERT_TRUE(set.has_value());
-      if (c.kept) {
-        EXPECT_THAT(set->entries, ElementsAre(BackupEntry{".profile", c.netBytes}));
-      } else {
-        EXPECT_TRUE(set->entries.empty());
-      }
-      EXPECT_EQ(set->netTotal, c.netBytes);
+      ExpectSetOf(set, ".profile", c.kept, c.netBytes);
     }
   }
 }

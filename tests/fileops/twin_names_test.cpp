@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -86,55 +87,55 @@ class TwinNames : public testing::FileCommandTest {
     EXPECT_TRUE(t.leftoverTemporaries(dir).empty());
   }
 
-  static std::string Numbered(const char* dir, size_t i) { return dir + std::to_string(i); }
+  // A folder path of `drive` not used before in this test.
+  std::string FreshFolder(char drive) { return std::string(1, drive) + ":\\F" + std::to_string(++folders_); }
+
+  // Runs `run` for each pair of kTwins, with a source folder of its own holding both twins
+  // (and `others` more files) and an empty target folder of its own.
+  void ForEachPair(const std::function<void(const Twins&, const std::string&, const std::string&)>& run,
+                   int others = 0) {
+    for (const Twins& c : kTwins) {
+      SCOPED_TRACE(std::string(c.first) + (others ? ", in a larger set" : ""));
+      const std::string source = FreshFolder('C');
+      const std::string target = FreshFolder('D');
+      MakeTwins(c, source, others);
+      t.dir(target);
+      run(c, source, target);
+    }
+  }
 
   std::vector<std::string> FileSetOf(const Twins& c, int others) {
     std::vector<std::string> files{"", c.first, c.second};
     for (int i = 0; i < others; ++i) files.push_back("OTHER" + std::to_string(i) + ".TXT");
     return files;
   }
+
+ private:
+  int folders_ = 0;
 };
 
 TEST_F(TwinNames, TheCopyCommandCopiesBothWithoutAQuestion) {
-  for (size_t i = 0; i < std::size(kTwins); ++i) {
-    const Twins& c = kTwins[i];
-    SCOPED_TRACE(c.first);
-    const std::string source = Numbered("C:\\W", i);
-    const std::string target = Numbered("D:\\T", i);
-    MakeTwins(c, source);
-    t.dir(target);
+  ForEachPair([this](const Twins& c, const std::string& source, const std::string& target) {
     Open(source);
     Select({c.first, c.second});
     ExpectSelectorOk(target);  // neither twin is there: no question
     form->RunMenuItem("mnuCopy");
     t.ui().VerifyDone();
     ExpectBothTwins(target, c);
-  }
+  });
 }
 
 TEST_F(TwinNames, FileCopyWritesEachToItsOwnName) {
-  for (size_t i = 0; i < std::size(kTwins); ++i) {
-    const Twins& c = kTwins[i];
-    SCOPED_TRACE(c.first);
-    const std::string source = Numbered("C:\\W", i);
-    const std::string target = Numbered("D:\\T", i);
-    MakeTwins(c, source);
-    t.dir(target);
+  ForEachPair([this](const Twins& c, const std::string& source, const std::string& target) {
     FileCopy(source + "\\" + c.first, target + "\\" + c.first);
     FileCopy(source + "\\" + c.second, target + "\\" + c.second);
     ExpectBothTwins(target, c);
     EXPECT_EQ(fs::last_write_time(t.host(target) + "/" + c.second), fs::last_write_time(t.host(source) + "/" + c.second));
-  }
+  });
 }
 
 TEST_F(TwinNames, TheMoveCommandMovesBoth) {
-  for (size_t i = 0; i < std::size(kTwins); ++i) {
-    const Twins& c = kTwins[i];
-    SCOPED_TRACE(c.first);
-    const std::string source = Numbered("C:\\W", i);
-    const std::string target = Numbered("D:\\T", i);
-    MakeTwins(c, source);
-    t.dir(target);
+  ForEachPair([this](const Twins& c, const std::string& source, const std::string& target) {
     Open(source);
     Select({c.first, c.second});
     ExpectSelectorOk(target, "Directory Selecter  for   MOVE");
@@ -142,14 +143,13 @@ TEST_F(TwinNames, TheMoveCommandMovesBoth) {
     t.ui().VerifyDone();
     ExpectBothTwins(target, c);
     EXPECT_TRUE(Files(source).empty());
-  }
+  });
 }
 
 TEST_F(TwinNames, RenamingToTheOtherTwinsNameMakesTheSecondTwin) {
-  for (size_t i = 0; i < std::size(kTwins); ++i) {
-    const Twins& c = kTwins[i];
+  for (const Twins& c : kTwins) {
     SCOPED_TRACE(c.first);
-    const std::string dir = Numbered("C:\\W", i);
+    const std::string dir = FreshFolder('C');
     Put(dir, c.first, kFirstBytes);
     Put(dir, "NEW", kSecondBytes);
     Open(dir);
@@ -167,36 +167,31 @@ TEST_F(TwinNames, RenamingToTheOtherTwinsNameMakesTheSecondTwin) {
 // either way each twin is weighed against its own copy, and only its own copy is replaced.
 TEST_F(TwinNames, TheBackupCopiesBothAndLaterOnlyTheOneThatChanged) {
   for (const int others : {0, 8}) {
-    for (size_t i = 0; i < std::size(kTwins); ++i) {
-      const Twins& c = kTwins[i];
-      SCOPED_TRACE(std::string(c.first) + (others ? " in a larger set" : ""));
-      const std::string source = Numbered(others ? "C:\\BIG" : "C:\\W", i);
-      const std::string target = Numbered(others ? "D:\\BIG" : "D:\\T", i);
-      MakeTwins(c, source, others);
-      t.dir(target);
-      Open(source);
-      std::vector<std::string> files = FileSetOf(c, others);
-      BackupFilesDirect(*form, files, 2 + others, source, target);
-      t.ui().VerifyDone();
-      ExpectBothTwins(target, c);
+    ForEachPair(
+        [&](const Twins& c, const std::string& source, const std::string& target) {
+          Open(source);
+          std::vector<std::string> files = FileSetOf(c, others);
+          BackupFilesDirect(*form, files, 2 + others, source, target);
+          t.ui().VerifyDone();
+          ExpectBothTwins(target, c);
 
-      testing::WriteHostFile(t.host(source) + "/" + c.second, "the second twin, changed");
-      files = FileSetOf(c, others);
-      BackupFilesDirect(*form, files, 2 + others, source, target);
-      t.ui().VerifyDone();
-      EXPECT_EQ(Read(target, c.first), kFirstBytes);
-      EXPECT_EQ(Read(target, c.second), "the second twin, changed");
-    }
+          testing::WriteHostFile(t.host(source) + "/" + c.second, "the second twin, changed");
+          files = FileSetOf(c, others);
+          BackupFilesDirect(*form, files, 2 + others, source, target);
+          t.ui().VerifyDone();
+          EXPECT_EQ(Read(target, c.first), kFirstBytes);
+          EXPECT_EQ(Read(target, c.second), "the second twin, changed");
+        },
+        others);
   }
 }
 
 // Twin folders too: the second folder's copy is made beside the first's, never merged into it.
 TEST_F(TwinNames, TheTreeBackupKeepsTwinFilesAndTwinFoldersApart) {
-  for (size_t i = 0; i < std::size(kTwins); ++i) {
-    const Twins& c = kTwins[i];
+  for (const Twins& c : kTwins) {
     SCOPED_TRACE(c.first);
-    const std::string tree = Numbered("C:\\TREE", i);
-    const std::string mirror = Numbered("D:\\TREE", i);
+    const std::string tree = FreshFolder('C');
+    const std::string mirror = "D" + tree.substr(1);
     MakeTwins(c, tree);
     Put(tree + "\\SUB", std::string(c.first) + "/IN.TXT", kFirstBytes);
     Put(tree + "\\SUB", std::string(c.second) + "/IN.TXT", kSecondBytes);
@@ -218,10 +213,9 @@ TEST_F(TwinNames, TheTreeBackupKeepsTwinFilesAndTwinFoldersApart) {
 }
 
 TEST_F(TwinNames, ANewDirectoryBesideItsTwinIsMade) {
-  for (size_t i = 0; i < std::size(kTwins); ++i) {
-    const Twins& c = kTwins[i];
+  for (const Twins& c : kTwins) {
     SCOPED_TRACE(c.first);
-    const std::string dir = Numbered("C:\\W", i);
+    const std::string dir = FreshFolder('C');
     Put(dir, std::string(c.first) + "/IN.TXT", kFirstBytes);
     Open(dir);
     t.ui().ExpectInputBox("Please enter new sub directory name for " + dir, "", "", c.second);
