@@ -55,8 +55,9 @@ int64_t WeighBackupFile(const std::string& srcPath, int64_t srcLength, const std
 // `targetDir` (both ending in a backslash, spelled as the disk spells them): those NeedsCopy
 // gives 1 for, each weighed as by CheckBackupFile. Each name stands for the file of exactly
 // that name on either side. For a larger set both directories are read once instead of
-// asking the disk per file. The kept names move to the front of `files` in their order. nullopt when the user dropped the
-// whole set. Throws DosError when a drive, a date or a length cannot be read.
+// asking the disk per file. The kept names move to the front of `files` in their order.
+// nullopt when the user dropped the whole set. Throws DosError when a drive, a date or a
+// length cannot be read.
 std::optional<BackupSet> BuildBackupSet(std::vector<std::string>& files, int count, const std::string& sourceDir,
                                         const std::string& targetDir);
 

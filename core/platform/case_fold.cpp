@@ -25,6 +25,35 @@ locale_t UnicodeCaseLocale() {
   return locale;
 }
 
+// `c` (a character of NextCharacter) as UTF-8, a lone byte as itself.
+void AppendCharacter(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c >= kLoneByteBase && c <= kLoneByteBase + 0xFF) {
+    out += static_cast<char>(c - kLoneByteBase);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+char32_t UpperCase(char32_t c) {
+  if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c;
+  if (c >= kLoneByteBase && c <= kLoneByteBase + 0xFF) return c;
+  const locale_t locale = UnicodeCaseLocale();
+  if (locale == static_cast<locale_t>(0)) return c;
+  return static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), locale));
+}
+
 }  // namespace
 
 char32_t NextCharacter(std::string_view text, size_t& pos) {
@@ -67,39 +96,6 @@ char32_t FoldCase(char32_t c) {
   const auto upper = towupper_l(static_cast<wint_t>(c), locale);
   return static_cast<char32_t>(towlower_l(upper, locale));
 }
-
-namespace {
-
-// `c` (a character of NextCharacter) as UTF-8, a lone byte as itself.
-void AppendCharacter(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c >= kLoneByteBase && c <= kLoneByteBase + 0xFF) {
-    out += static_cast<char>(c - kLoneByteBase);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-char32_t UpperCase(char32_t c) {
-  if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c;
-  if (c >= kLoneByteBase && c <= kLoneByteBase + 0xFF) return c;
-  const locale_t locale = UnicodeCaseLocale();
-  if (locale == static_cast<locale_t>(0)) return c;
-  return static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), locale));
-}
-
-}  // namespace
 
 std::string FoldedName(std::string_view name) {
   std::string folded;

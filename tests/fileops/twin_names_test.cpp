@@ -17,6 +17,7 @@
 #include "backup/backup_copy.h"
 #include "backup/backup_engine.h"
 #include "backup/tree_backup.h"
+#include "core/drive_services.h"
 #include "core/platform/dos_error.h"
 #include "core/platform/file_copy.h"
 #include "core/platform/file_ops.h"
@@ -294,6 +295,18 @@ TEST_F(TwinNamesOnFat, TheSecondTwinIsNoExistingTargetAndItsCopyFails) {
   Name("A:\\README", "A:\\readme");
   EXPECT_EQ(Files("A:\\").count("readme"), 1u);
   EXPECT_EQ(Files("A:\\").count("README"), 0u);
+}
+
+// A folder too: the twin of a folder there is no folder of its own, and cannot be made; a
+// typed name still finds the folder.
+TEST_F(TwinNamesOnFat, TheTwinOfAFolderIsNeitherThereNorMade) {
+  MkDir("A:\\DOCS");
+  EXPECT_FALSE(ProbeDrive("A:\\docs", false, NameFrom::kTarget));
+  EXPECT_TRUE(ProbeDrive("A:\\docs", false, NameFrom::kTyped));
+  const testing::ThrownDosError made = testing::DosErrorOf([] { MkDir("A:\\docs"); });
+  EXPECT_EQ(made.number, kErrPathFileAccess);
+  EXPECT_EQ(made.message, DosErrorText(kErrPathFileAccess) + ": A:\\docs: the disk does not tell names apart by case "
+                                                            "and holds DOCS there already");
 }
 
 TEST_F(TwinNamesOnFat, TheBackupTellsTheSecondTwinAndGoesOn) {
