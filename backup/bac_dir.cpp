@@ -13,7 +13,7 @@ std::string BacDirPath() { return JoinPath(ProgramFolder(), "BAC.DIR"); }
 
 BacDirList ReadBacDir(const std::string& dosPath) {
   BacDirList list;
-  if (!FindFile(dosPath)) return list;
+  if (!FindFile(dosPath, NameFrom::kListing)) return list;
   TextFileReader reader(dosPath);
   if (!reader.ReadLine(list.diskLine)) return list;
   for (std::string line; reader.ReadLine(line);) {

@@ -53,7 +53,7 @@ CopyWay RoomTracker::WayFor(const std::string& srcPath, const std::string& dstPa
     return CopyWay::Atomic;
   }
   known_ = false;  // short of room: asked afresh for the next file
-  const std::optional<DirEntry> target = FindFile(dstPath, kAttrHidden | kAttrSystem);
+  const std::optional<DirEntry> target = FindFile(dstPath, NameFrom::kTarget, kAttrHidden | kAttrSystem);
   if (!target) return CopyWay::Atomic;
   return ChooseCopyWay(true, space_->freeBytes, newCopy, WholeBlocks(target->size, space_->blockBytes));
 }

@@ -89,8 +89,10 @@ void BackupFiles(frmDovra& form, std::vector<std::string>& files, int count, con
     return;
   }
   if (!LabelAccepted(sourceDir, target)) return;
-  const std::string source = DirectoryForm(sourceDir);
-  target = DirectoryForm(target);
+  // Either directory may come from BAC.DIR, typed in another case than the disk's: the
+  // files' names are then joined to the disk's spelling.
+  const std::string source = DirectoryForm(platform().DiskSpelling(sourceDir));
+  target = DirectoryForm(platform().DiskSpelling(target));
 
   frmBac& bac = frmBac::Load(form);
   bac.ClearSet();
@@ -107,8 +109,8 @@ void BackupFiles(frmDovra& form, std::vector<std::string>& files, int count, con
 
 void BackupFilesDirect(frmDovra& form, std::vector<std::string>& files, int count, const std::string& sourceDir,
                        const std::string& targetDir) {
-  const std::string source = DirectoryForm(sourceDir);
-  const std::string target = DirectoryForm(targetDir);
+  const std::string source = DirectoryForm(platform().DiskSpelling(sourceDir));
+  const std::string target = DirectoryForm(platform().DiskSpelling(targetDir));
   const std::optional<BackupSet> set = BuildBackupSet(files, count, source, target);
   if (!set) return;
   if (set->entries.empty()) {

@@ -1,9 +1,9 @@
 #include "backup/backup_set.h"
 
-#include <algorithm>
 #include <cctype>
 #include <unordered_map>
 
+#include "core/platform/case_fold.h"
 #include "core/platform/file_ops.h"
 #include "core/platform/platform.h"
 #include "core/text_helpers.h"
@@ -12,11 +12,6 @@
 namespace dovra {
 
 namespace {
-
-std::string Upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-  return text;
-}
 
 // A length as the messages write it: decimal, with the sign position in front.
 std::string LengthText(int64_t length) { return (length >= 0 ? " " : "") + std::to_string(length); }
@@ -33,45 +28,33 @@ std::string BiggerTargetText(const std::string& srcPath, int64_t srcLength, cons
 }
 
 // One reading of a directory, so that a set of thousands of files costs one listing of
-// each side instead of several searches per file (a missing name would cost a reading of
-// the whole directory each time). Find answers as FindFile would for one name.
+// each side instead of several searches per file. Find answers as FindFile would for one
+// name taken as it is: the listing holds every name of the folder as the disk spells it.
 class DirectoryEntries {
  public:
   DirectoryEntries(const std::string& dir, int listMask, int findMask) : findMask_(findMask) {
     entries_ = ListMatching(dir + "*.*", listMask);
-    for (size_t i = 0; i < entries_.size(); ++i) {
-      exact_.emplace(entries_[i].name, i);
-      auto [it, first] = folded_.emplace(Upper(entries_[i].name), FoldedName{i, 0});
-      ++it->second.count;
-    }
+    for (size_t i = 0; i < entries_.size(); ++i) exact_.emplace(entries_[i].name, i);
   }
 
-  // The entry of exactly `name`, else of the only name differing from it in case alone;
-  // nullptr when there is none or its attributes are outside the mask.
+  // The entry of exactly `name`; nullptr when there is none or its attributes are outside
+  // the mask.
   const DirEntry* Find(const std::string& name) const {
-    const DirEntry* e = nullptr;
-    if (auto exact = exact_.find(name); exact != exact_.end()) {
-      e = &entries_[exact->second];
-    } else if (auto twin = folded_.find(Upper(name)); twin != folded_.end() && twin->second.count == 1) {
-      e = &entries_[twin->second.index];
-    }
+    const auto exact = exact_.find(name);
+    if (exact == exact_.end()) return nullptr;
+    const DirEntry& e = entries_[exact->second];
     const int demanding = kAttrHidden | kAttrSystem | kAttrDirectory;
-    return e != nullptr && (e->attributes & demanding & ~findMask_) == 0 ? e : nullptr;
+    return (e.attributes & demanding & ~findMask_) == 0 ? &e : nullptr;
   }
 
  private:
-  struct FoldedName {
-    size_t index;
-    int count;
-  };
   int findMask_;
   std::vector<DirEntry> entries_;
   std::unordered_map<std::string, size_t> exact_;
-  std::unordered_map<std::string, FoldedName> folded_;
 };
 
 // From this many files on, reading both directories once costs less than asking per file
-// (a missing name costs a reading of the target directory each time).
+// (several looks at both files, and at their file systems, each time).
 constexpr int kReadDirectoriesFrom = 8;
 
 int16_t DecisionOf(int answer) {
@@ -97,7 +80,7 @@ bool NeedsLabelCheck(const std::string& sourceDir, const std::string& targetDir)
 }
 
 bool LabelFitsSource(const std::string& label, const std::string& sourceDir) {
-  return Upper(label) == Upper(LastField(sourceDir, "\\"));
+  return SameNameIgnoringCase(label, LastField(sourceDir, "\\"));
 }
 
 int64_t CheckBackupFile(const std::string& srcPath, const std::string& dstPath, int16_t& decision,
@@ -130,14 +113,14 @@ int64_t WeighBackupFile(const std::string& srcPath, int64_t srcLength, const std
 std::optional<BackupSet> BuildBackupSet(std::vector<std::string>& files, int count, const std::string& sourceDir,
                                         const std::string& targetDir) {
   // A few files are asked of the disk one by one; for more, both directories are read
-  // once. The sources as the file set names them (hidden ones too); the targets as
-  // NeedsCopy's plain search finds them (a hidden or system target counts as missing).
+  // once. The sources as the file set names them, the targets as NeedsCopy finds them:
+  // hidden and system ones too, as any file there is replaced only after its checks.
   std::optional<DirectoryEntries> sources;
   std::optional<DirectoryEntries> targets;
   bool onFat = false;
   if (count >= kReadDirectoriesFrom) {
     sources.emplace(sourceDir, kAttrHidden | kAttrSystem, kAttrHidden | kAttrSystem);
-    targets.emplace(targetDir, kAttrHidden | kAttrSystem | kAttrDirectory, kAttrNormal);
+    targets.emplace(targetDir, kAttrHidden | kAttrSystem | kAttrDirectory, kAttrHidden | kAttrSystem);
     onFat = IsOnFatMedia(sourceDir) || IsOnFatMedia(targetDir);
   }
   BackupSet set;

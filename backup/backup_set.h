@@ -34,7 +34,8 @@ bool IsFloppyDrive(char letter);
 // Whether a backup from `sourceDir` to `targetDir` checks the floppy's label: a hard disk
 // to a floppy.
 bool NeedsLabelCheck(const std::string& sourceDir, const std::string& targetDir);
-// Whether `label` names the disk of `sourceDir`: its last name, case ignored.
+// Whether `label` names the disk of `sourceDir`: its last name, case ignored for every
+// letter (MÜLL fits Müll).
 bool LabelFitsSource(const std::string& label, const std::string& sourceDir);
 
 // The per-file check, for a file NeedsCopy gave 1 with `decision` 0 on entry. Returns the
@@ -51,11 +52,12 @@ int64_t WeighBackupFile(const std::string& srcPath, int64_t srcLength, const std
                         int16_t& decision, int64_t& netTotal, int16_t targetExists);
 
 // The files of files[1..count] (index 0 unused) that need backing up from `sourceDir` to
-// `targetDir` (both ending in a backslash): those NeedsCopy gives 1 for, each weighed as by
-// CheckBackupFile. For a larger set both directories are read once instead of asking
-// the disk per file. The kept
-// names move to the front of `files` in their order. nullopt when the user dropped the
-// whole set. Throws DosError when a drive, a date or a length cannot be read.
+// `targetDir` (both ending in a backslash, spelled as the disk spells them): those NeedsCopy
+// gives 1 for, each weighed as by CheckBackupFile. Each name stands for the file of exactly
+// that name on either side. For a larger set both directories are read once instead of
+// asking the disk per file. The kept names move to the front of `files` in their order.
+// nullopt when the user dropped the whole set. Throws DosError when a drive, a date or a
+// length cannot be read.
 std::optional<BackupSet> BuildBackupSet(std::vector<std::string>& files, int count, const std::string& sourceDir,
                                         const std::string& targetDir);
 

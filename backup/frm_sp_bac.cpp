@@ -45,10 +45,12 @@ void AddDiskPicture(QGroupBox* frame, int picture) {
   image->setPixmap(ImageDisks().icon(picture).pixmap(image->size()));
 }
 
-// Creates `dir` and the folders above it that are missing.
-void MakeDirectory(const std::string& dir) {
+// Creates `typedDir` (as BAC.DIR names it) and the folders above it that are missing; one
+// that is there in another case is taken.
+void MakeDirectory(const std::string& typedDir) {
+  const std::string dir = platform().DiskSpelling(typedDir);
   for (const std::string& ancestor : AncestorsBelowRoot(dir)) {
-    if (!ProbeDrive(ancestor, false)) MkDir(ancestor);
+    if (!ProbeDrive(ancestor, false, NameFrom::kListing)) MkDir(ancestor);
   }
   MkDir(dir);
 }
@@ -56,14 +58,14 @@ void MakeDirectory(const std::string& dir) {
 // The hard-disk directory of a run from the hard disk must be there; the run goes on
 // without it.
 bool SourceIsThere(const std::string& dir) {
-  if (ProbeDrive(dir, false)) return true;
+  if (ProbeDrive(dir, false, NameFrom::kTyped)) return true;
   platform().ui().MsgBox(MissingSourceText(dir), mb::kOkOnly | mb::kExclamation, {});
   return false;
 }
 
 // The hard-disk directory a floppy goes back to is made when the user wants it.
 bool TargetIsThere(const std::string& dir) {
-  if (ProbeDrive(dir, false)) return true;
+  if (ProbeDrive(dir, false, NameFrom::kTyped)) return true;
   if (platform().ui().MsgBox(MissingTargetQuestion(dir), mb::kYesNo | mb::kQuestion, {}) != mb::kYes) return false;
   MakeDirectory(dir);
   return true;

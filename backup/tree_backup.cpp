@@ -79,12 +79,12 @@ bool MakeTargetDir(const std::string& dir) {
 bool EnsureTargets(const std::vector<std::string>& targets) {
   for (size_t i = 0; i < targets.size(); ++i) {
     const std::string& target = targets[i];
-    if (ProbeDrive(target, true)) continue;
+    if (ProbeDrive(target, true, NameFrom::kTarget)) continue;
     const std::string question = target + "\rdoes not exist on target disk!  Do you want me to create \r" + target;
     if (platform().ui().MsgBox(question, mb::kOkCancel | mb::kQuestion, {}) == mb::kCancel) return false;
     if (i == 0) {
       for (const std::string& ancestor : AncestorsBelowRoot(target)) {
-        if (!ProbeDrive(ancestor, true) && !MakeTargetDir(ancestor)) return false;
+        if (!ProbeDrive(ancestor, true, NameFrom::kTarget) && !MakeTargetDir(ancestor)) return false;
       }
     }
     if (!MakeTargetDir(target)) return false;

@@ -31,19 +31,21 @@ std::string RootOf(const std::string& path) { return std::string(1, DriveAsWritt
 
 enum class Reach { kReachable, kMissing, kNotReady };
 
-// Whether `dir` is a folder on a drive that answers. Every failure but a missing medium
-// or a failing disk counts as a folder that cannot be reached.
-Reach ReachDirectory(const std::string& dir) {
+// Whether `dir` (its names found as `from` says) is a folder on a drive that answers.
+// Every failure but a missing medium or a failing disk counts as a folder that cannot be
+// reached.
+Reach ReachDirectory(const std::string& dir, NameFrom from) {
   Platform& p = platform();
   if (!p.drives().isReady(DriveOf(dir))) return Reach::kNotReady;
-  std::string host;
+  HostLookup look;
   try {
-    host = p.ToHost(dir);
+    look = p.LookUpHost(dir, from);
   } catch (const DosError& e) {
     return e.number() == kErrDiskNotReady ? Reach::kNotReady : Reach::kMissing;
   }
+  if (look.seen == HostLookup::Seen::kTaken) return Reach::kMissing;
   struct stat st;
-  if (stat(host.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? Reach::kReachable : Reach::kMissing;
+  if (stat(look.host.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? Reach::kReachable : Reach::kMissing;
   if (errno == EIO || errno == ENOMEDIUM) return Reach::kNotReady;
   return Reach::kMissing;
 }
@@ -126,7 +128,7 @@ bool DriveReady(const std::string& path, bool showMessages) {
   const std::string root = RootOf(path);
   for (;;) {
     try {
-      return ProbeDrive(root, showMessages);
+      return ProbeDrive(root, showMessages, NameFrom::kListing);
     } catch (const DosError&) {
       if (!showMessages) return false;
       const int answer = platform().ui().MsgBox("Disk " + root + " is not ready!\r",
@@ -136,10 +138,10 @@ bool DriveReady(const std::string& path, bool showMessages) {
   }
 }
 
-bool ProbeDrive(const std::string& dir, bool showMessages) {
+bool ProbeDrive(const std::string& dir, bool showMessages, NameFrom from) {
   if (!platform().drives().find(DriveOf(dir))) return false;
   for (;;) {
-    switch (ReachDirectory(dir)) {
+    switch (ReachDirectory(dir, from)) {
       case Reach::kReachable:
         return true;
       case Reach::kMissing:

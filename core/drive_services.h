@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/platform/name_from.h"
 #include "core/platform/programs.h"
 
 namespace dovra {
@@ -29,11 +30,12 @@ void SetVolumeLabel(const std::string& path, const std::string& label, ExitHandl
 // probe asks "Disk X:\ is not ready!" (Retry probes again); false on Cancel, or at once
 // with messages off.
 bool DriveReady(const std::string& path, bool showMessages);
-// Whether `dir` is an existing folder on a drive that answers. A missing folder, a file or
+// Whether `dir`, its names found as `from` says, is an existing folder on a drive that
+// answers. A missing folder, a file, a kTarget name the disk keeps in another spelling or
 // an unknown drive give false silently; an empty or failing drive asks "Drive X is not
 // ready or corrupt!" until it answers (true) or the user cancels (false); with messages
 // off it gives false at once.
-bool ProbeDrive(const std::string& dir, bool showMessages);
+bool ProbeDrive(const std::string& dir, bool showMessages, NameFrom from);
 // Makes the path the current drive and directory: false when its drive is not ready and
 // the user cancelled. Throws DosError 76 for a missing folder, with its drive already
 // made current.

@@ -202,10 +202,11 @@ bool IsNewer(int64_t srcMTime, int64_t dstMTime, bool onFat) {
 }
 
 int NeedsCopy(const std::string& srcDosPath, const std::string& dstDosPath, int16_t& exists) {
-  if (!FindFile(dstDosPath, kAttrNormal)) return 1;
+  const std::optional<DirEntry> target = FindFile(dstDosPath, NameFrom::kTarget, kAttrHidden | kAttrSystem);
+  if (!target) return 1;
   exists = 1;
   const bool onFat = IsOnFatMedia(srcDosPath) || IsOnFatMedia(dstDosPath);
-  return IsNewer(FileMTime(srcDosPath), FileMTime(dstDosPath), onFat) ? 1 : 0;
+  return IsNewer(FileMTime(srcDosPath), target->mtime, onFat) ? 1 : 0;
 }
 
 void SortStrings(std::vector<std::string>& a, int lo, int hi) {

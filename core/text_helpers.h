@@ -82,9 +82,9 @@ FileInfo GetFileInfo(const std::string& dosPath);
 // source changed two seconds or more after the copy is newer.
 bool IsNewer(int64_t srcMTime, int64_t dstMTime, bool onFat);
 
-// 1 when the target must be written: a plain search for it (normal files only, so a hidden
-// or system target counts as missing) finds nothing and `exists` is left as it is (the
-// caller sets it to 0); or it exists (`exists` becomes 1) and the source is newer by
+// 1 when the target must be written: no file of exactly its name is there (FindFile as a
+// target; hidden and system files count, a folder does not) and `exists` is left as it is
+// (the caller sets it to 0); or it exists (`exists` becomes 1) and the source is newer by
 // IsNewer, with the FAT rule when either file lies on FAT media. 0 otherwise. Throws
 // DosError when the target's drive is not ready, or the target exists and the source
 // cannot be read.

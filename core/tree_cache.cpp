@@ -43,7 +43,7 @@ void FindInTreeCache(const std::string& text, std::string& result) {
   const std::string wanted = Upper(text);
   for (char letter : std::string("CDEF")) {
     const std::string file = TreeCacheFile(folder, letter);
-    if (!FindFile(file)) continue;
+    if (!FindFile(file, NameFrom::kListing)) continue;
     TextFileReader reader(file);
     for (std::string line; reader.ReadLine(line);) {
       if (Upper(line).find(wanted) != std::string::npos) {

@@ -119,7 +119,7 @@ void WalkBelow(WalkState& w, const std::string& hostDir, dev_t device, const std
 void Walk(WalkState& w, const std::string& dosDir) {
   std::string host;
   try {
-    host = platform().ToHost(dosDir);
+    host = platform().ToHost(dosDir, NameFrom::kListing);
   } catch (const DosError&) {
     return;
   }

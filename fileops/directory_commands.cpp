@@ -42,7 +42,7 @@ std::vector<DirEntry> EntriesOf(const std::string& dir, int mask) {
 
 bool DirectoryExists(const std::string& dir) {
   try {
-    const std::optional<DirEntry> e = FindFile(dir, kEveryEntry);
+    const std::optional<DirEntry> e = FindFile(dir, NameFrom::kListing, kEveryEntry);
     return e && !e->isLink && (e->attributes & kAttrDirectory);
   } catch (const DosError&) {
     return false;
@@ -110,7 +110,7 @@ namespace {
 // A drive root or a mount point holds a whole file system: refused with a message.
 bool RefusedAsFileSystem(const std::string& dir, const std::string& what) {
   if (RefusedAsDriveRoot(dir, what)) return true;
-  if (!IsMountPoint(platform().ToHost(dir))) return false;
+  if (!IsMountPoint(platform().ToHost(dir, NameFrom::kListing))) return false;
   ui().MsgBox(dir + " is where another file system is mounted: Dovra does not " + what + " it.",
               mb::kOkOnly | mb::kExclamation, {});
   return true;
@@ -210,7 +210,7 @@ void popKillDir_Click(frmDovra& form) {
   if (RefusedAsFileSystem(shown, "delete")) return;
   MakeCurrent(shown);
   const std::string savedStatus = form.lblStatus->caption();
-  const std::optional<DirEntry> self = FindFile(shown, kEveryEntry);
+  const std::optional<DirEntry> self = FindFile(shown, NameFrom::kListing, kEveryEntry);
   if (self && self->isLink) {
     DeleteSingleDirectory(form, shown, true, savedStatus);
     return;

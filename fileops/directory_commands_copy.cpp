@@ -32,8 +32,8 @@ std::string Collapsed(std::string path) {
 bool LiesInOrIs(const std::string& dosPath, const std::string& dosDir) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::path path = fs::weakly_canonical(platform().ToHost(dosPath), ec);
-  const fs::path dir = fs::weakly_canonical(platform().ToHost(dosDir), ec);
+  const fs::path path = fs::weakly_canonical(platform().ToHost(dosPath, NameFrom::kListing), ec);
+  const fs::path dir = fs::weakly_canonical(platform().ToHost(dosDir, NameFrom::kListing), ec);
   const std::string p = path.string();
   const std::string d = dir.string();
   return p == d || p.starts_with(d.ends_with('/') ? d : d + "/");
@@ -61,7 +61,7 @@ void ShowCopying(frmDovra& form, const std::string& source, const std::string& n
 // False when the user would rather not copy onto the existing directory.
 bool MayCopyOnto(const std::string& newDir) {
   Ui& ui = platform().ui();
-  const std::optional<DirEntry> existing = FindFile(newDir, kAttrDirectory | kAttrHidden | kAttrSystem);
+  const std::optional<DirEntry> existing = FindFile(newDir, NameFrom::kTarget, kAttrDirectory | kAttrHidden | kAttrSystem);
   if (!existing) {
     MkDir(newDir);
     return true;

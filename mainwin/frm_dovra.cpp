@@ -268,7 +268,7 @@ void frmDovra::WatchShownFolder() {
   std::string host;
   if (isVisible()) {
     try {
-      host = platform().ToHost(File1.path());
+      host = platform().ToHost(File1.path(), NameFrom::kListing);
     } catch (const std::exception&) {
       host.clear();
     }

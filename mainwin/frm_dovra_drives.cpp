@@ -25,7 +25,7 @@ char UpperLetter(char c) { return static_cast<char>(std::toupper(static_cast<uns
 
 bool FolderExists(const std::string& dosPath) {
   try {
-    return ProbeDrive(dosPath, false);
+    return ProbeDrive(dosPath, false, NameFrom::kListing);
   } catch (const std::exception&) {
     return false;
   }

@@ -59,7 +59,7 @@ std::string HeadOf(const std::string& hostPath) {
 std::string LinkTargetOf(const std::string& dosPath) {
   std::string host;
   try {
-    host = platform().ToHost(dosPath);
+    host = platform().ToHost(dosPath, NameFrom::kListing);
   } catch (const DosError&) {
     return {};
   }
@@ -368,7 +368,7 @@ void frmDovra::RelistWrittenFiles(const std::vector<std::string>& names) {
   for (size_t row = 0; row < FileNames.size(); ++row) {
     const std::string& name = FileNames[row];
     if (!written.contains(name)) continue;
-    const std::optional<DirEntry> entry = FindFile(FullPath(File1.path(), name), kAttrNormal);
+    const std::optional<DirEntry> entry = FindFile(FullPath(File1.path(), name), NameFrom::kListing, kAttrNormal);
     if (!entry) {
       ReadShownFolderAgain();
       return;
@@ -426,7 +426,7 @@ bool frmDovra::IsStartable(const std::string& name) const {
   if (drive == nullptr || !KeepsUnixPermissions(drive->fsType) || IsOnFatMedia(dosPath)) return false;
   std::string host;
   try {
-    host = platform().ToHost(dosPath);
+    host = platform().ToHost(dosPath, NameFrom::kListing);
   } catch (const DosError&) {
     return false;
   }
@@ -456,7 +456,7 @@ void frmDovra::List1_MouseDown(int button, QPoint) {
   const std::string& name = FileNames[static_cast<size_t>(focused)];
   const std::string path = FullPath(dir, name);
   // The entry describes a link by what it points to, a dangling one by itself.
-  const std::optional<DirEntry> entry = FindFile(path, kAttrNormal | kAttrHidden | kAttrSystem);
+  const std::optional<DirEntry> entry = FindFile(path, NameFrom::kListing, kAttrNormal | kAttrHidden | kAttrSystem);
   if (!entry) ThrowDosError(kErrFileNotFound, path);
   const std::string target = entry->isLink ? LinkTargetOf(path) : std::string();
   platform().ui().MsgBox(FileInformationText(dir, name, InfoOf(*entry), target), mb::kOkOnly | mb::kInformation,

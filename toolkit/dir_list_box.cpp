@@ -127,7 +127,7 @@ std::string NormalizedDirPath(const std::string& dosPath) {
   }
   if (!absolute.empty()) absolute[0] = UpperAscii(absolute[0]);
   try {
-    if (std::optional<std::string> onDisk = platform().ToDos(platform().ToHost(absolute))) {
+    if (std::optional<std::string> onDisk = platform().ToDos(platform().ToHost(absolute, NameFrom::kTyped))) {
       return WithoutTrailingBackslash(*onDisk);
     }
   } catch (const std::exception&) {

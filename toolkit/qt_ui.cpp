@@ -44,7 +44,7 @@ QString FilterEntry(const QString& description, const QString& dosPatterns) {
 std::string HostFolderOf(const std::string& dosDir) {
   if (dosDir.empty()) return {};
   try {
-    return platform().ToHost(dosDir);
+    return platform().ToHost(dosDir, NameFrom::kTyped);
   } catch (const DosError&) {
     return {};
   }

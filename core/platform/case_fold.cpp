@@ -25,6 +25,35 @@ locale_t UnicodeCaseLocale() {
   return locale;
 }
 
+// `c` (a character of NextCharacter) as UTF-8, a lone byte as itself.
+void AppendCharacter(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c >= kLoneByteBase && c <= kLoneByteBase + 0xFF) {
+    out += static_cast<char>(c - kLoneByteBase);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+char32_t UpperCase(char32_t c) {
+  if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c;
+  if (c >= kLoneByteBase && c <= kLoneByteBase + 0xFF) return c;
+  const locale_t locale = UnicodeCaseLocale();
+  if (locale == static_cast<locale_t>(0)) return c;
+  return static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), locale));
+}
+
 }  // namespace
 
 char32_t NextCharacter(std::string_view text, size_t& pos) {
@@ -77,26 +106,16 @@ std::string FoldedName(std::string_view name) {
       ++pos;
       continue;
     }
-    const char32_t c = FoldCase(NextCharacter(name, pos));
-    if (c < 0x80) {
-      folded += static_cast<char>(c);
-    } else if (c >= kLoneByteBase && c <= kLoneByteBase + 0xFF) {
-      folded += static_cast<char>(c - kLoneByteBase);
-    } else if (c < 0x800) {
-      folded += static_cast<char>(0xC0 | (c >> 6));
-      folded += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      folded += static_cast<char>(0xE0 | (c >> 12));
-      folded += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      folded += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      folded += static_cast<char>(0xF0 | (c >> 18));
-      folded += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      folded += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      folded += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    AppendCharacter(folded, FoldCase(NextCharacter(name, pos)));
   }
   return folded;
+}
+
+std::string UpperCasedName(std::string_view name) {
+  std::string upper;
+  upper.reserve(name.size());
+  for (size_t pos = 0; pos < name.size();) AppendCharacter(upper, UpperCase(NextCharacter(name, pos)));
+  return upper;
 }
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {

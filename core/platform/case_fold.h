@@ -22,4 +22,8 @@ std::string FoldedName(std::string_view name);
 // Whether two names differ in case alone (or not at all).
 bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 
+// The name with every letter in capitals (simple one-to-one mapping, ß stays ß); UTF-8
+// again, broken bytes kept as they were.
+std::string UpperCasedName(std::string_view name);
+
 }  // namespace dovra

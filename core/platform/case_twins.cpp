@@ -102,6 +102,12 @@ CaseTwins::~CaseTwins() {
 
 std::optional<std::string> CaseTwins::OnlyTwinOf(const std::string& hostDir, const std::string& name,
                                                   bool& folderFound) {
+  const std::optional<std::vector<std::string>> names = NamesLike(hostDir, name, folderFound);
+  return names ? OnlyTwinIn(*names, name) : std::nullopt;
+}
+
+std::optional<std::vector<std::string>> CaseTwins::NamesLike(const std::string& hostDir, const std::string& name,
+                                                             bool& folderFound) {
   ApplyEvents();
   struct stat st {};
   folderFound = stat(hostDir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -117,7 +123,7 @@ std::optional<std::string> CaseTwins::OnlyTwinOf(const std::string& hostDir, con
   if (folder) folder->lastUse = ++uses_;
   const NameIndex& names = folder ? folder->byFolded : once;
   const auto found = names.find(FoldedName(name));
-  return found == names.end() ? std::nullopt : OnlyTwinIn(found->second, name);
+  return found == names.end() ? std::vector<std::string>() : found->second;
 }
 
 CaseTwins::Folder* CaseTwins::Watched(const std::string& hostDir, const struct stat& st) {

@@ -32,6 +32,12 @@ class CaseTwins {
   // `hostDir` is a folder there.
   std::optional<std::string> OnlyTwinOf(const std::string& hostDir, const std::string& name, bool& folderFound);
 
+  // The names of `hostDir` that differ from `name` in case alone or not at all (`name`
+  // itself among them when the folder holds it), in no order; nullopt when the folder is
+  // missing or cannot be read. `folderFound` as for OnlyTwinOf.
+  std::optional<std::vector<std::string>> NamesLike(const std::string& hostDir, const std::string& name,
+                                                    bool& folderFound);
+
   // Case-folded name -> the folder's names that fold to it.
   using NameIndex = std::unordered_map<std::string, std::vector<std::string>>;
 

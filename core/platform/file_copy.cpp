@@ -27,11 +27,6 @@ constexpr uint64_t kFatMaxFileSize = 0xFFFFFFFFull;
 constexpr size_t kChunkBytes = 8u << 20;
 constexpr size_t kBufferBytes = 1u << 20;
 
-std::string LastDosName(const std::string& absDosPath) {
-  const size_t sep = absDosPath.find_last_of('\\');
-  return sep == std::string::npos ? absDosPath : absDosPath.substr(sep + 1);
-}
-
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 [[noreturn]] void Fail(int number, const std::string& text) { throw DosError(number, DosErrorText(number) + ": " + text); }
@@ -41,7 +36,8 @@ struct Place {
   std::string dos;
   std::string host;
   HostLookup::Seen seen = HostLookup::Seen::kUnknown;
-  struct stat st {};  // seen kFound: the lstat of `host`
+  struct stat st {};     // seen kFound: the lstat of `host`
+  std::string diskName;  // seen kTaken: the name the disk holds instead
 };
 
 // What a stat of the place (through a link) finds; false when nothing is there. What the
@@ -56,15 +52,26 @@ bool StatPlace(const Place& p, struct stat& st) {
 }
 
 // `readyDrive`: the letter of a drive found ready already in this call, not asked again.
-Place Locate(const std::string& dosPath, char readyDrive = '\0') {
+Place Locate(const std::string& dosPath, NameFrom from, char readyDrive = '\0') {
   Place p;
   p.dos = platform().Absolute(dosPath);
   if (p.dos[0] != readyDrive) platform().RequireReady(p.dos);
-  HostLookup look = platform().LookUpHost(p.dos);
+  HostLookup look = platform().LookUpHost(p.dos, from);
   p.host = std::move(look.host);
   p.seen = look.seen;
   p.st = look.st;
+  p.diskName = std::move(look.diskName);
   return p;
+}
+
+// The target of a copy: never an entry that a disk which folds case holds under another
+// spelling (the copy of this name's case twin).
+Place LocateTarget(const std::string& dosPath, char readyDrive) {
+  Place target = Locate(dosPath, NameFrom::kTarget, readyDrive);
+  if (target.seen == HostLookup::Seen::kTaken) {
+    Fail(kErrFileExists, target.dos + TakenByTwinText(target.diskName));
+  }
+  return target;
 }
 
 void RequireTargetFolder(const Place& target) {
@@ -437,14 +444,14 @@ void MoveAcrossFileSystems(const Place& source, const Place& target) {
 }  // namespace
 
 void FileCopy(const std::string& srcDosPath, const std::string& dstDosPath) {
-  const Place source = Locate(srcDosPath);
-  const Place target = Locate(dstDosPath, source.dos[0]);
+  const Place source = Locate(srcDosPath, NameFrom::kListing);
+  const Place target = LocateTarget(dstDosPath, source.dos[0]);
   CopyToReadyDrive(source, target, true);
 }
 
 uint64_t BytesNeededToCopy(const std::string& srcDosPath, const std::string& dstDosPath) {
-  const Place source = Locate(srcDosPath);
-  const Place target = Locate(dstDosPath, source.dos[0]);
+  const Place source = Locate(srcDosPath, NameFrom::kListing);
+  const Place target = Locate(dstDosPath, NameFrom::kTarget, source.dos[0]);
   // Its size is all that is asked: no need to open it.
   struct stat st {};
   if (stat(source.host.c_str(), &st) != 0) ThrowFromErrno(errno, source.dos, source.host);
@@ -453,18 +460,20 @@ uint64_t BytesNeededToCopy(const std::string& srcDosPath, const std::string& dst
 }
 
 void MoveFile(const std::string& srcDosPath, const std::string& dstDosPath) {
-  const Place source = Locate(srcDosPath);
-  const Place target = Locate(dstDosPath, source.dos[0]);
+  const Place source = Locate(srcDosPath, NameFrom::kListing);
+  const Place target = Locate(dstDosPath, NameFrom::kTarget, source.dos[0]);
   struct stat src {};
   if (lstat(source.host.c_str(), &src) != 0) ThrowFromErrno(errno, source.dos, source.host);
   RequireTargetFolder(target);
+  const bool sameFolder = HostParent(target.host) == HostParent(source.host);
   struct stat existing {};
-  if (lstat(target.host.c_str(), &existing) == 0) {
-    const std::string typedHost = HostParent(target.host) + "/" + LastDosName(target.dos);
-    const bool caseOnly = SameFile(src, existing) && HostParent(target.host) == HostParent(source.host) &&
-                          typedHost != source.host;
+  if (target.seen == HostLookup::Seen::kTaken || lstat(target.host.c_str(), &existing) == 0) {
+    // Where the disk folds case, the source itself holds the new name in its old spelling.
+    const bool caseOnly = sameFolder && target.host != source.host &&
+                          (target.seen == HostLookup::Seen::kTaken ? target.diskName == HostName(source.host)
+                                                                   : SameFile(src, existing));
     if (!caseOnly) ThrowDosError(kErrFileExists, target.dos);
-    RenameCaseOnly(source, typedHost);
+    RenameCaseOnly(source, target.host);
     return;
   }
   const int err = RenameNoReplace(source.host, target.host);

@@ -15,7 +15,9 @@ namespace dovra {
 // anything is written: a missing source (53) or target folder (76), a folder on either
 // side, a FIFO or device on either side ("... is not a file": never opened for reading nor
 // replaced, so a copy cannot hang on it), a read-only target, the source itself as target
-// (75), and a file too large for a FAT target (over 4 GiB - 1: 61).
+// (75), a file too large for a FAT target (over 4 GiB - 1: 61), and a target name that a
+// disk folding case holds in another spelling (58: that is another file's copy). Both paths
+// name their files exactly (the source as listed, the target as a target: NameFrom).
 //
 // Room: as the old target stays whole until the new copy is complete, replacing a file
 // needs free space for the whole new copy while the old one still exists; its space comes
@@ -30,8 +32,9 @@ void FileCopy(const std::string& srcDosPath, const std::string& dstDosPath);
 // no file, 71 when the target drive is not ready, 76 when there is no such drive.
 uint64_t BytesNeededToCopy(const std::string& srcDosPath, const std::string& dstDosPath);
 
-// Moves a file or folder; never replaces: 58 when the target exists (a change of case
-// only renames). Across file systems a file is copied as by FileCopy and the source
+// Moves a file or folder, both paths named exactly; never replaces: 58 when the target
+// exists, also where a disk folding case holds it in another spelling (a change of case
+// alone only renames). Across file systems a file is copied as by FileCopy and the source
 // deleted only after the copy succeeded; when that delete fails, both stay and 75 says
 // so. A folder cannot leave its file system (75).
 void MoveFile(const std::string& srcDosPath, const std::string& dstDosPath);

@@ -234,7 +234,8 @@ std::vector<DirEntry> ListEntriesUpTo(const std::string& dosPattern, int mask, s
   platform().RequireReady(parts.dosDir);
   if ((mask & kAttrVolume) && IsDosRoot(parts.dosDir)) return VolumeLabelEntry(parts.dosDir[0]);
 
-  const std::string hostDir = platform().ToHost(parts.dosDir);
+  // A folder is only read here: one typed in another case is found.
+  const std::string hostDir = platform().ToHost(parts.dosDir, NameFrom::kTyped);
   DIR* dir = opendir(hostDir.c_str());
   if (!dir) {
     if (errno == ENOENT || errno == ENOTDIR) return {};
@@ -265,7 +266,7 @@ std::vector<DirEntry> ListEntriesUpTo(const std::string& dosPattern, int mask, s
 // The host path of an existing file or folder: throws 71, 76 or 53 otherwise.
 std::string ExistingHost(const std::string& dosPath, struct stat& st) {
   platform().RequireReady(dosPath);
-  const std::string host = platform().ToHost(dosPath);
+  const std::string host = platform().ToHost(dosPath, NameFrom::kListing);
   if (stat(host.c_str(), &st) != 0) ThrowFromErrno(errno, dosPath, host);
   return host;
 }
@@ -282,6 +283,8 @@ std::string NearestExisting(std::string hostPath) {
   while (stat(hostPath.c_str(), &st) != 0 && hostPath != "/" && hostPath != ".") hostPath = HostParent(hostPath);
   return hostPath;
 }
+
+[[noreturn]] void Fail(int number, const std::string& text) { throw DosError(number, DosErrorText(number) + ": " + text); }
 
 }  // namespace
 
@@ -326,7 +329,7 @@ std::string FirstMatching(const std::string& dosPattern, int mask) {
   return first.empty() ? std::string() : first.front().name;
 }
 
-std::optional<DirEntry> FindFile(const std::string& dosPath, int mask) {
+std::optional<DirEntry> FindFile(const std::string& dosPath, NameFrom from, int mask) {
   const PatternParts parts = SplitPattern(dosPath);
   platform().RequireReady(parts.dosDir);
   if ((mask & kAttrVolume) && IsDosRoot(parts.dosDir)) {
@@ -335,11 +338,10 @@ std::optional<DirEntry> FindFile(const std::string& dosPath, int mask) {
     return label.front();
   }
   if (parts.name.empty() || parts.name == "." || parts.name == ".." || !DosCanCarryName(parts.name)) return std::nullopt;
-  // The path's own rule finds the disk's name: as written, or its only case twin.
-  const HostLookup look = platform().LookUpHost(JoinDos(parts.dosDir, parts.name));
+  const HostLookup look = platform().LookUpHost(JoinDos(parts.dosDir, parts.name), from);
   const std::string& host = look.host;
   // A name that is not there (the usual new target) needs no opening of its folder.
-  if (look.seen == HostLookup::Seen::kMissing) return std::nullopt;
+  if (look.seen == HostLookup::Seen::kMissing || look.seen == HostLookup::Seen::kTaken) return std::nullopt;
   struct stat probe {};
   if (look.seen == HostLookup::Seen::kUnknown && lstat(host.c_str(), &probe) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
     return std::nullopt;
@@ -365,13 +367,13 @@ std::optional<DirEntry> FindFile(const std::string& dosPath, int mask) {
 void DeleteFile(const std::string& dosPath) {
   const PatternParts parts = SplitPattern(dosPath);
   const std::string shown = JoinDos(parts.dosDir, parts.name);
-  const std::optional<DirEntry> e = FindFile(dosPath, kAttrHidden | kAttrSystem | kAttrDirectory);
+  const std::optional<DirEntry> e = FindFile(dosPath, NameFrom::kListing, kAttrHidden | kAttrSystem | kAttrDirectory);
   if (!e || (!e->isLink && (e->attributes & kAttrDirectory))) {
-    const std::string hostDir = platform().ToHost(parts.dosDir);
+    const std::string hostDir = platform().ToHost(parts.dosDir, NameFrom::kListing);
     ThrowDosError(IsFolder(hostDir) ? kErrFileNotFound : kErrPathNotFound, shown);
   }
   if (!e->isLink && (e->attributes & kAttrReadOnly)) ThrowDosError(kErrPathFileAccess, shown);
-  const std::string host = platform().ToHost(parts.dosDir) + "/" + e->name;
+  const std::string host = platform().ToHost(parts.dosDir, NameFrom::kListing) + "/" + e->name;
   if (unlink(host.c_str()) != 0) ThrowFromErrno(errno, JoinDos(parts.dosDir, e->name), host);
 }
 
@@ -383,14 +385,14 @@ void KillMatching(const std::string& dosPattern) {
     if (e.isLink || !(e.attributes & kAttrDirectory)) files.push_back(std::move(e));
   }
   if (files.empty()) {
-    const std::string hostDir = platform().ToHost(parts.dosDir);
+    const std::string hostDir = platform().ToHost(parts.dosDir, NameFrom::kListing);
     ThrowDosError(IsFolder(hostDir) ? kErrFileNotFound : kErrPathNotFound, JoinDos(parts.dosDir, parts.name));
   }
   for (const DirEntry& e : files) {
     if (!e.isLink && (e.attributes & kAttrReadOnly)) ThrowDosError(kErrPathFileAccess, JoinDos(parts.dosDir, e.name));
   }
   // Relative to the open folder: no path is looked up again per file.
-  const std::string hostDir = platform().ToHost(parts.dosDir);
+  const std::string hostDir = platform().ToHost(parts.dosDir, NameFrom::kListing);
   const UniqueFd dirFd(open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dirFd.valid()) ThrowFromErrno(errno, parts.dosDir, hostDir);
   for (const DirEntry& e : files) {
@@ -402,7 +404,11 @@ void KillMatching(const std::string& dosPattern) {
 
 void MkDir(const std::string& dosPath) {
   platform().RequireReady(dosPath);
-  const std::string host = platform().ToHost(dosPath);
+  const HostLookup look = platform().LookUpHost(dosPath, NameFrom::kTarget);
+  if (look.seen == HostLookup::Seen::kTaken) {
+    Fail(kErrPathFileAccess, platform().Absolute(dosPath) + TakenByTwinText(look.diskName));
+  }
+  const std::string& host = look.host;
   if (mkdir(host.c_str(), 0777) == 0) return;
   if (errno == EEXIST) ThrowDosError(kErrPathFileAccess, platform().Absolute(dosPath));
   if (errno == ENOENT) ThrowDosError(kErrPathNotFound, platform().Absolute(dosPath));
@@ -411,7 +417,7 @@ void MkDir(const std::string& dosPath) {
 
 void RmDir(const std::string& dosPath) {
   platform().RequireReady(dosPath);
-  const std::string host = platform().ToHost(dosPath);
+  const std::string host = platform().ToHost(dosPath, NameFrom::kListing);
   if (rmdir(host.c_str()) == 0) return;
   if (errno == ENOTEMPTY || errno == EEXIST) ThrowDosError(kErrPathFileAccess, platform().Absolute(dosPath));
   if (errno == ENOENT) ThrowDosError(kErrPathNotFound, platform().Absolute(dosPath));
@@ -481,7 +487,7 @@ std::optional<HostFileSystem> HostFileSystemOf(const std::string& hostPath) {
 
 bool IsOnFatMedia(const std::string& dosPath) {
   try {
-    const std::optional<HostFileSystem> fs = HostFileSystemOf(platform().ToHost(dosPath));
+    const std::optional<HostFileSystem> fs = HostFileSystemOf(platform().ToHost(dosPath, NameFrom::kListing));
     return fs && fs->fat;
   } catch (const DosError&) {
     return false;
@@ -491,7 +497,7 @@ bool IsOnFatMedia(const std::string& dosPath) {
 std::optional<DiskSpace> QueryDiskSpace(const std::string& dosPath) {
   try {
     platform().RequireReady(dosPath);
-    const std::string host = platform().ToHost(dosPath);
+    const std::string host = platform().ToHost(dosPath, NameFrom::kListing);
     struct statvfs vfs {};
     // A folder not there yet asks its nearest existing parent.
     if (statvfs(host.c_str(), &vfs) != 0 && statvfs(NearestExisting(host).c_str(), &vfs) != 0) return std::nullopt;
@@ -507,7 +513,7 @@ std::optional<DiskSpace> QueryDiskSpace(const std::string& dosPath) {
 
 ByteReader::ByteReader(const std::string& dosPath) : dosPath_(platform().Absolute(dosPath)) {
   platform().RequireReady(dosPath_);
-  fd_ = OpenFileForReading(dosPath_, platform().ToHost(dosPath_));
+  fd_ = OpenFileForReading(dosPath_, platform().ToHost(dosPath_, NameFrom::kListing));
 }
 
 ByteReader::~ByteReader() {

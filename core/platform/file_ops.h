@@ -1,6 +1,8 @@
 #pragma once
 // Files and folders by DOS path. Every operation throws DosError on failure: 71 when the
-// drive is not ready, 76 when a folder of the path is missing, 53 when the file is.
+// drive is not ready, 76 when a folder of the path is missing, 53 when the file is. A path
+// names the entry of exactly its names (NameFrom::kListing), README never readme, unless a
+// call says otherwise: a file that was listed, or is to be written, is that one file.
 
 #include <sys/stat.h>
 
@@ -8,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "core/platform/name_from.h"
 
 namespace dovra {
 
@@ -34,7 +38,8 @@ struct DirEntry {
 // ';', blanks at either end or a trailing dot. A folder part of either is never a pattern.
 
 // The entries of one folder whose names match the last name of `dosPattern` (wildcards,
-// ';' between patterns), in the order the file system gives them. Normal, read-only and
+// ';' between patterns), in the order the file system gives them. The folder is found as a
+// typed one (NameFrom::kTyped): listing it writes nothing. Normal, read-only and
 // archive files always; hidden (2) and system (4) files only when `mask` holds their bit;
 // folders only with 16 (then also "." and ".." below a root). A mask holding 8 on a root
 // gives just its volume label, if any, whatever the name pattern. Names a DOS path cannot
@@ -55,23 +60,24 @@ std::string FirstMatching(const std::string& dosPattern, int mask = kAttrNormal)
 // never goes half.
 void KillMatching(const std::string& dosPattern);
 
-// The entry of exactly the file or folder `dosPath` names, as ListMatching would describe
-// it and under the same mask; nullopt when there is none. A name given in another case
-// than the disk's (any letter, ÄRGER.TXT for ärger.txt) finds the disk's entry only when
-// no entry of exactly that name exists and only one entry differs from it in case alone;
-// folders of the path follow the same rule (Platform::ToHost). Throws as ListMatching
-// does (71, 70), except that a name not there is nullopt also in a folder that cannot be
-// listed.
-std::optional<DirEntry> FindFile(const std::string& dosPath, int mask = kAttrNormal);
+// The entry of the file or folder `dosPath` names, found as `from` says (Platform::
+// LookUpHost), as ListMatching would describe it and under the same mask; nullopt when
+// there is none, and for kTarget where a disk that folds case holds the name in another
+// spelling (another file's). Throws as ListMatching does (71, 70), except that a name not
+// there is nullopt also in a folder that cannot be listed.
+std::optional<DirEntry> FindFile(const std::string& dosPath, NameFrom from, int mask = kAttrNormal);
 
 // Deletes the one file `dosPath` names (hidden and system too; a symbolic link itself,
 // never its target). Throws 53 when there is no such file (a folder is none), 76 when its
 // folder is missing, 75 when it is read-only.
 void DeleteFile(const std::string& dosPath);
 
-void MkDir(const std::string& dosPath);   // one level; 75 when it exists
+// One level, named as a target is (NameFrom::kTarget); 75 when it exists, also where a
+// disk that folds case holds the name in another spelling.
+void MkDir(const std::string& dosPath);
 void RmDir(const std::string& dosPath);   // one empty level; 75 when not empty
-// Renames a file or folder; 58 when the new name exists (a change of case only renames).
+// Renames a file or folder, the new name a target (NameFrom::kTarget); 58 when the new name
+// exists (a change of case only renames).
 // A file may go to another file system (MoveFile); a folder cannot (75).
 void Name(const std::string& oldDosPath, const std::string& newDosPath);
 

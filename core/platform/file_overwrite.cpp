@@ -28,11 +28,14 @@ struct Side {
   std::string host;
 };
 
-Side Locate(const std::string& dosPath) {
+Side Locate(const std::string& dosPath, NameFrom from) {
   Side s;
   s.dos = platform().Absolute(dosPath);
   platform().RequireReady(s.dos);
-  s.host = platform().ToHost(s.dos);
+  const HostLookup look = platform().LookUpHost(s.dos, from);
+  // Never over the entry that a disk folding case keeps for another spelling.
+  if (look.seen == HostLookup::Seen::kTaken) Fail(kErrFileExists, s.dos + TakenByTwinText(look.diskName));
+  s.host = look.host;
   return s;
 }
 
@@ -96,8 +99,8 @@ void WriteOver(int in, int out, const struct stat& st, const Side& source, const
 }  // namespace
 
 void FileOverwrite(const std::string& srcDosPath, const std::string& dstDosPath) {
-  const Side source = Locate(srcDosPath);
-  const Side target = Locate(dstDosPath);
+  const Side source = Locate(srcDosPath, NameFrom::kListing);
+  const Side target = Locate(dstDosPath, NameFrom::kTarget);
   const UniqueFd in(OpenFileForReading(source.dos, source.host));
   struct stat st {};
   if (fstat(in.get(), &st) != 0) ThrowFromErrno(errno, source.dos, source.host);

@@ -19,7 +19,8 @@ class OverwriteFailed : public DosError {
 // removable drive the data is flushed to the medium. Needs free space only for what the
 // file grows. Refused before anything is written, the target untouched: a missing source
 // (53) or target (53; 76 for its folder), either side not a regular file or the same file,
-// a read-only target (75), a drive that is not ready (71): DosError. Once writing has
+// a read-only target (75), a drive that is not ready (71), a target that a disk folding case
+// keeps under another spelling (58): DosError. Once writing has
 // begun, a failure (disk full: 61, medium gone, a source cut short while it was read)
 // leaves the target damaged and throws OverwriteFailed. The source is never changed.
 void FileOverwrite(const std::string& srcDosPath, const std::string& dstDosPath);

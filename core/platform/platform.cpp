@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/platform/case_fold.h"
 #include "core/platform/dos_error.h"
 #include "core/platform/host_path.h"
 
@@ -134,9 +135,9 @@ std::string Platform::Absolute(const std::string& dosPath) const {
   return std::string(1, drive) + ":\\" + JoinNames(FoldDots(names), '\\');
 }
 
-std::string Platform::ToHost(const std::string& dosPath) const { return LookUpHost(dosPath).host; }
+std::string Platform::ToHost(const std::string& dosPath, NameFrom from) const { return LookUpHost(dosPath, from).host; }
 
-HostLookup Platform::LookUpHost(const std::string& dosPath) const {
+HostLookup Platform::LookUpHost(const std::string& dosPath, NameFrom from) const {
   // The host ends a name at a zero byte: "A.TXT\0.BAK" would be A.TXT.
   if (dosPath.find('\0') != std::string::npos) ThrowDosError(kErrPathNotFound, dosPath.substr(0, dosPath.find('\0')));
   const std::string abs = Absolute(dosPath);
@@ -145,6 +146,19 @@ HostLookup Platform::LookUpHost(const std::string& dosPath) const {
   const std::vector<std::string> names = SplitNames(abs.substr(3));
   const std::string direct = HostJoin(drive->hostRoot, names, names.size());
   if (names.empty()) return {direct};
+  if (from == NameFrom::kTyped) return LookUpTyped(*drive, names, direct);
+  HostLookup look{direct};
+  if (lstat(direct.c_str(), &look.st) != 0) {
+    look.seen = errno == ENOENT ? HostLookup::Seen::kMissing : HostLookup::Seen::kUnknown;
+    return look;
+  }
+  look.seen = HostLookup::Seen::kFound;
+  if (from == NameFrom::kTarget) NoteOtherSpelling(look);
+  return look;
+}
+
+HostLookup Platform::LookUpTyped(const Drive& drive, const std::vector<std::string>& names,
+                                 const std::string& direct) const {
   HostLookup asGiven{direct};
   if (lstat(direct.c_str(), &asGiven.st) == 0) {
     asGiven.seen = HostLookup::Seen::kFound;
@@ -154,13 +168,13 @@ HostLookup Platform::LookUpHost(const std::string& dosPath) const {
   // Below the deepest folder that exists as written, a name differs from the disk's in case
   // or is missing: the disk's names are looked up one by one from there.
   size_t found = names.size() - 1;
-  std::string host = HostJoin(drive->hostRoot, names, found);
+  std::string host = HostJoin(drive.hostRoot, names, found);
   // Most often only the last name is missing: its folder is asked for twins at once.
   bool folderFound = false;
   const std::optional<std::string> twin = caseTwins_->OnlyTwinOf(host, names[found], folderFound);
   if (twin) return {HostJoin(host, *twin)};
   if (folderFound) return {direct, missing ? HostLookup::Seen::kMissing : HostLookup::Seen::kUnknown};
-  while (found > 0 && !PathExists(host)) host = HostJoin(drive->hostRoot, names, --found);
+  while (found > 0 && !PathExists(host)) host = HostJoin(drive.hostRoot, names, --found);
   // names[found] is known missing as written; those below it are not known yet.
   for (size_t i = found; i < names.size(); ++i) {
     const bool asWritten = i > found && PathExists(HostJoin(host, names[i]));
@@ -174,6 +188,35 @@ HostLookup Platform::LookUpHost(const std::string& dosPath) const {
     host = HostJoin(host, *diskName);
   }
   return {host};
+}
+
+// Another spelling of the name reaching an entry too is rare where the disk tells cases
+// apart (twins side by side): only then are the folder's names asked which one is there.
+void Platform::NoteOtherSpelling(HostLookup& look) const {
+  const std::string name = HostName(look.host);
+  const std::string folded = FoldedName(name);
+  const std::string other = folded != name ? folded : UpperCasedName(name);
+  if (other == name) return;  // no letter that has a case
+  const std::string dir = HostParent(look.host);
+  struct stat st {};
+  if (lstat(HostJoin(dir, other).c_str(), &st) != 0) return;
+  bool folderFound = false;
+  const std::optional<std::vector<std::string>> names = caseTwins_->NamesLike(dir, name, folderFound);
+  if (!names || std::find(names->begin(), names->end(), name) != names->end()) return;
+  look.seen = HostLookup::Seen::kTaken;
+  if (!names->empty()) look.diskName = names->front();
+}
+
+std::string Platform::DosPathOf(const Drive& drive, const std::string& host) {
+  const std::string& root = drive.hostRoot;
+  const std::string rest = host.size() > root.size() ? host.substr(root == "/" ? 1 : root.size() + 1) : std::string();
+  return std::string(1, drive.letter) + ":\\" + JoinNames(SplitNames(rest), '\\');
+}
+
+std::string Platform::DiskSpelling(const std::string& dosPath) const {
+  const std::string abs = Absolute(dosPath);
+  const std::string host = ToHost(abs, NameFrom::kTyped);
+  return DosPathOf(*drives_.find(abs[0]), host);
 }
 
 std::optional<std::string> Platform::ToDos(const std::string& hostPath) const {
@@ -208,13 +251,16 @@ void Platform::ChDrive(char drive) {
 void Platform::ChDir(const std::string& dosPath) {
   const std::string abs = Absolute(dosPath);
   RequireReady(abs);
-  const std::string host = ToHost(abs);
+  const std::string host = ToHost(abs, NameFrom::kTyped);
   struct stat st {};
   if (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) ThrowDosError(kErrPathNotFound, abs);
   const Drive* drive = drives_.find(abs[0]);
-  const std::string& root = drive->hostRoot;
-  std::string rest = host.size() > root.size() ? host.substr(root == "/" ? 1 : root.size() + 1) : std::string();
-  curDirs_[drive->letter] = JoinNames(SplitNames(rest), '\\');
+  curDirs_[drive->letter] = DosPathOf(*drive, host).substr(3);
+}
+
+std::string TakenByTwinText(const std::string& diskName) {
+  const std::string held = diskName.empty() ? "this name in another case" : diskName;
+  return ": the disk does not tell names apart by case and holds " + held + " there already";
 }
 
 Platform& platform() {

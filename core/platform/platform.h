@@ -9,9 +9,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/platform/case_twins.h"
 #include "core/platform/drive_table.h"
+#include "core/platform/name_from.h"
 #include "core/platform/programs.h"
 #include "core/platform/ui.h"
 
@@ -27,11 +29,16 @@ struct DriveCache {
 // A host path with what finding it told of the file there, so that the caller need not
 // look again.
 struct HostLookup {
-  enum class Seen { kUnknown, kMissing, kFound };
+  enum class Seen { kUnknown, kMissing, kFound, kTaken };
   std::string host;
   Seen seen = Seen::kUnknown;
-  struct stat st {};  // kFound: the lstat of `host`
+  struct stat st {};        // kFound, kTaken: the lstat of `host`
+  std::string diskName {};  // kTaken: the name the disk keeps that entry under, if known
 };
+
+// Why a kTaken path is not written to, `diskName` being the look-up's: ": the disk does not
+// tell names apart by case and holds README there already".
+std::string TakenByTwinText(const std::string& diskName);
 
 class Platform {
  public:
@@ -50,18 +57,19 @@ class Platform {
   const std::string& programFolderHost() const { return programFolderHost_; }
 
   // The host path of a DOS path. Relative paths, "C:NAME" and "\NAME" are resolved against
-  // the current directories; "." and ".." are folded. Every name is taken as written when
-  // the disk has it so; otherwise it finds the disk's name that differs from it in case
-  // alone (any letter, not ASCII alone), when there is exactly one such name. A name with
-  // no such match stays as written (and so does the rest): the path of something missing.
-  // Throws DosError 76 for an unknown drive letter and for a path holding a zero byte,
-  // which no host name can.
-  std::string ToHost(const std::string& dosPath) const;
-  // The same, and what was seen there on the way: kFound with its lstat where the name
-  // exists as written; kMissing where it does not, in a folder that exists, and no single
-  // case twin stands for it (the path returned is then the name as written); kUnknown
-  // otherwise. Throws as ToHost.
-  HostLookup LookUpHost(const std::string& dosPath) const;
+  // the current directories; "." and ".." are folded. Names are found as `from` says; a
+  // name not there stays as written (and so does the rest): the path of something
+  // missing. Throws DosError 76 for an unknown drive letter and for a path holding a zero
+  // byte, which no host name can.
+  std::string ToHost(const std::string& dosPath, NameFrom from) const;
+  // The same, and what was seen there on the way: kFound with its lstat where the path
+  // reaches an entry; kMissing where nothing is there (for kTyped: in a folder that exists,
+  // with no single case twin standing for it); kTaken (kTarget only) where the entry
+  // reached is the disk's under another spelling; kUnknown otherwise. Throws as ToHost.
+  HostLookup LookUpHost(const std::string& dosPath, NameFrom from) const;
+  // `dosPath` made absolute and spelled as the disk spells it: each name found as kTyped
+  // finds it, a name not there as written. Throws as ToHost.
+  std::string DiskSpelling(const std::string& dosPath) const;
   // The DOS path of a host path, through the drive whose root holds it; nullopt when no
   // drive does or a name holds a backslash or a control character, which a DOS path cannot
   // carry.
@@ -89,6 +97,11 @@ class Platform {
   DriveCache driveCache_;
   char currentDrive_ = 'C';
   std::map<char, std::string> curDirs_;  // drive letter -> path below the root, "" = root
+  HostLookup LookUpTyped(const Drive& drive, const std::vector<std::string>& names, const std::string& direct) const;
+  void NoteOtherSpelling(HostLookup& look) const;
+  // The DOS path on `drive` of `host`, a path below its root.
+  static std::string DosPathOf(const Drive& drive, const std::string& host);
+
   std::unique_ptr<CaseTwins> caseTwins_;  // asked by the const ToHost, which it leaves const
 };
 

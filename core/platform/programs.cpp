@@ -121,7 +121,7 @@ size_t LikelyNameEnd(const std::vector<Word>& words, std::initializer_list<const
 
 std::string CurrentHostFolder(Platform& platform) {
   const std::string dos = platform.CurDir();
-  std::string host = platform.ToHost(dos);
+  std::string host = platform.ToHost(dos, NameFrom::kListing);
   if (!IsHostFolder(host)) ThrowDosError(kErrPathNotFound, dos);
   return host;
 }
@@ -229,9 +229,9 @@ void TranslatePkzip(Platform& platform, const CommandText& text, HostCommand& co
   const std::string listFile = text.args[list].text.substr(1);
   std::vector<std::string> hostNames;
   for (const std::string& line : ReadTextLines(listFile)) {
-    if (!line.empty()) hostNames.push_back(platform.ToHost(line));
+    if (!line.empty()) hostNames.push_back(platform.ToHost(line, NameFrom::kListing));
   }
-  command.argv = {"zip", "-j", "-q", platform.ToHost(archive), "-@"};
+  command.argv = {"zip", "-j", "-q", platform.ToHost(archive, NameFrom::kTarget), "-@"};
   command.stdinFile = WriteTemporaryLines(platform.programFolderHost(), hostNames);
   command.deleteAfterExit.push_back(command.stdinFile);
 }
@@ -244,7 +244,7 @@ std::string TargetFolder(Platform& platform, const CommandText& text, size_t fir
   const bool endsTheLine = text.line.find_first_not_of(" \t", end) == std::string::npos;
   if (!endsTheLine || end == text.line.size()) return joined;
   const std::string withBlanks = joined + text.line.substr(end);
-  return IsHostFolder(platform.ToHost(withBlanks)) ? withBlanks : joined;
+  return IsHostFolder(platform.ToHost(withBlanks, NameFrom::kListing)) ? withBlanks : joined;
 }
 
 // An exclusion pattern of unzip's that matches `name` alone: its wildcard characters are
@@ -270,9 +270,10 @@ void TranslatePkunzip(Platform& platform, const CommandText& text, HostCommand& 
   std::optional<size_t> archiveEnd;
   for (size_t end = 1; end <= args.size(); ++end) {
     const std::string archive = Joined(text.line, args, 0, end);
-    if (!IsHostFile(platform.ToHost(archive))) continue;
+    if (!IsHostFile(platform.ToHost(archive, NameFrom::kListing))) continue;
     const bool targetIsFolder =
-        end == args.size() || IsHostFolder(platform.ToHost(Joined(text.line, args, end, args.size())));
+        end == args.size() ||
+        IsHostFolder(platform.ToHost(Joined(text.line, args, end, args.size()), NameFrom::kListing));
     if (targetIsFolder) {
       archiveEnd = end;
       break;
@@ -287,9 +288,9 @@ void TranslatePkunzip(Platform& platform, const CommandText& text, HostCommand& 
   const std::string targetDos = intoCurrent ? platform.CurDir() : TargetFolder(platform, text, *archiveEnd);
   // A disk that went leaves its bare folder behind: unzip must not fill that.
   platform.RequireReady(targetDos);
-  const std::string target = intoCurrent ? command.workDir : platform.ToHost(targetDos);
+  const std::string target = intoCurrent ? command.workDir : platform.ToHost(targetDos, NameFrom::kListing);
   const std::string archive = Joined(text.line, args, 0, *archiveEnd);
-  command.passedFile = platform.ToHost(archive);
+  command.passedFile = platform.ToHost(archive, NameFrom::kListing);
   command.argv = {"unzip", "-q", "-n", kPassedFdPath, "-d", target};
   std::vector<std::string> outside;
   for (const std::string& name : ZipNamesLastFirstOfFile(archive)) {
@@ -361,12 +362,12 @@ void TranslateXcopy(Platform& platform, const CommandText& text, HostCommand& co
   const std::string source = FolderOfSource(Joined(text.line, names, 0, sourceEnd));
   // The bare folder of a disk that went is neither copied from nor into.
   platform.RequireReady(source);
-  const std::string hostSource = platform.ToHost(source);
+  const std::string hostSource = platform.ToHost(source, NameFrom::kListing);
   if (!IsHostFolder(hostSource)) ThrowDosError(kErrPathNotFound, source);
   const std::string target =
       sourceEnd == names.size() ? platform.CurDir() : Joined(text.line, names, sourceEnd, names.size());
   platform.RequireReady(target);
-  const std::string hostTarget = platform.ToHost(target);
+  const std::string hostTarget = platform.ToHost(target, NameFrom::kTarget);
   if (IsInsideOrSame(hostTarget, hostSource)) {
     throw DosError(kErrPathFileAccess, "A folder cannot be copied into itself: " + target + " lies in " + source);
   }
@@ -402,7 +403,7 @@ void TranslateNotepad(Platform& platform, const CommandText& text, HostCommand& 
   command.argv = {FindTextEditor()};
   std::string path = text.rest;
   if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
-  if (!path.empty()) command.argv.push_back(platform.ToHost(path));
+  if (!path.empty()) command.argv.push_back(platform.ToHost(path, NameFrom::kListing));
 }
 
 // label <new label>: labels the current drive. The label is the rest of the line as typed,
@@ -461,7 +462,7 @@ void TranslateProgramByPath(Platform& platform, const std::string& line, const s
                             HostCommand& command) {
   for (size_t end = words.size(); end >= 1; --end) {
     const std::string dos = Joined(line, words, 0, end);
-    const std::string host = platform.ToHost(dos);
+    const std::string host = platform.ToHost(dos, NameFrom::kListing);
     struct stat st {};
     if (stat(host.c_str(), &st) != 0) continue;
     if (!S_ISREG(st.st_mode) || access(host.c_str(), X_OK) != 0) {
@@ -470,7 +471,7 @@ void TranslateProgramByPath(Platform& platform, const std::string& line, const s
     command.argv = {host};
     for (size_t i = end; i < words.size(); ++i) {
       const std::string& arg = words[i].text;
-      command.argv.push_back(LooksLikeDosPath(arg) ? platform.ToHost(arg) : arg);
+      command.argv.push_back(LooksLikeDosPath(arg) ? platform.ToHost(arg, NameFrom::kListing) : arg);
     }
     return;
   }

@@ -40,7 +40,7 @@ std::vector<std::string> ReadTextLines(const std::string& dosPath) {
 
 TextFileReader::TextFileReader(const std::string& dosPath) : dosPath_(platform().Absolute(dosPath)) {
   platform().RequireReady(dosPath_);
-  fd_ = OpenFileForReading(dosPath_, platform().ToHost(dosPath_));
+  fd_ = OpenFileForReading(dosPath_, platform().ToHost(dosPath_, NameFrom::kListing));
 }
 
 TextFileReader::~TextFileReader() { close(fd_); }
@@ -89,7 +89,7 @@ bool TextFileReader::Fill() {
 
 TextFileWriter::TextFileWriter(const std::string& dosPath) : dosPath_(platform().Absolute(dosPath)) {
   platform().RequireReady(dosPath_);
-  hostPath_ = platform().ToHost(dosPath_);
+  hostPath_ = platform().ToHost(dosPath_, NameFrom::kTarget);
   struct stat st {};
   if (stat(hostPath_.c_str(), &st) == 0) {
     // A FIFO or device is no file to replace: it stays what it is.

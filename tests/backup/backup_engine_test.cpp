@@ -113,6 +113,18 @@ TEST_F(EngineTest, TheFloppyLabelMustNameTheDirectory) {
   }
 }
 
+// Every letter is folded, not ASCII alone: the floppy labelled Müll holds C:\WORK\MÜLL.
+TEST_F(EngineTest, TheLabelCheckFoldsEveryLetter) {
+  t.file("C:\\WORK\\MÜLL\\X.TXT", "x", kStamp);
+  Open("C:\\WORK\\MÜLL");
+  t.swapDisk('A', std::string("Müll"));
+  ExpectBac([](frmBac& bac) { bac.cmdOk_Click(); });
+  std::vector<std::string> files = FileSet({"X.TXT"});
+  BackupFiles(*form, files, 1, "C:\\WORK\\MÜLL", "A:\\");
+  t.ui().VerifyDone();
+  EXPECT_EQ(t.read("A:\\X.TXT"), "x");
+}
+
 TEST_F(EngineTest, NoLabelCheckFromAFloppyOrBetweenHardDisks) {
   t.file("A:\\X.TXT", "x", kStamp);
   t.file("C:\\WORK\\LETTERS\\Y.TXT", "y", kStamp);

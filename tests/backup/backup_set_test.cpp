@@ -12,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include "core/platform/dos_error.h"
+#include "core/platform/file_ops.h"
 #include "core/text_helpers.h"
 #include "mainwin/globals.h"
 #include "tests/support/dos_error_of.h"
+#include "tests/support/scratch_mounts.h"
 #include "tests/support/shared_settings.h"
 #include "tests/support/test_drives.h"
 
@@ -35,11 +37,30 @@ class BackupSetTest : public ::testing::Test {
     names.insert(names.begin(), "");
     return names;
   }
+  // `count` more files after `names`, the same on both sides, so that the set is larger.
+  static void AddUnchangedFiles(TestDrives& drives, std::vector<std::string>& names, int count) {
+    for (int i = 0; i < count; ++i) {
+      names.push_back("OTHER" + std::to_string(i) + ".TXT");
+      drives.file("C:\\WORK\\" + names.back(), "same", kStamp);
+      drives.file("A:\\" + names.back(), "same", kStamp);
+    }
+  }
   std::optional<BackupSet> Build(std::vector<std::string>& files) {
     return BuildBackupSet(files, static_cast<int>(files.size()) - 1, "C:\\WORK\\", "A:\\");
   }
   TestDrives t;
 };
+
+// The set keeps `name` alone with `netBytes` when `kept`, else nothing; its total is `netBytes`.
+void ExpectSetOf(const std::optional<BackupSet>& set, const std::string& name, bool kept, int64_t netBytes) {
+  ASSERT_TRUE(set.has_value());
+  if (kept) {
+    EXPECT_THAT(set->entries, ElementsAre(BackupEntry{name, netBytes}));
+  } else {
+    EXPECT_TRUE(set->entries.empty());
+  }
+  EXPECT_EQ(set->netTotal, netBytes);
+}
 
 std::string BiggerQuestion(const std::string& src, int64_t srcLength, const std::string& dst, int64_t dstLength) {
   return "Existing file on target disk is bigger then new file!\r" + src + " " + std::to_string(srcLength) +
@@ -68,13 +89,7 @@ TEST_F(BackupSetTest, CandidatesAreMissingOrOlderTargetsOnly) {
     if (c.targetTime) drives.file("A:\\X.TXT", c.targetBytes, *c.targetTime);
     std::vector<std::string> files = FileSet({"X.TXT"});
     const std::optional<BackupSet> set = BuildBackupSet(files, 1, "C:\\WORK\\", "A:\\");
-    ASSERT_TRUE(set.has_value());
-    if (c.kept) {
-      EXPECT_THAT(set->entries, ElementsAre(BackupEntry{"X.TXT", c.netBytes}));
-    } else {
-      EXPECT_TRUE(set->entries.empty());
-    }
-    EXPECT_EQ(set->netTotal, c.netBytes);
+    ExpectSetOf(set, "X.TXT", c.kept, c.netBytes);
   }
 }
 
@@ -89,9 +104,10 @@ TEST_F(BackupSetTest, TargetsAreFoundAsNeedsCopyFindsThem) {
     int64_t netBytes;
   } const cases[] = {
       {"the same name", "X.TXT", {"X.TXT"}, false, 3},
-      {"the only name differing in case", "X.TXT", {"x.txt"}, false, 3},
+      {"a name differing in case is another file", "X.TXT", {"x.txt"}, false, 5},
       {"two names differing in case: neither is meant", "X.TXT", {"x.txt", "X.txt"}, false, 5},
-      {"a hidden target counts as missing", ".X", {".X"}, false, 5},
+      {"a name differing in every letter's case", "ärger.txt", {"ÄRGER.TXT"}, false, 5},
+      {"a hidden target is there, as any other", ".X", {".X"}, false, 3},
       {"a folder of that name", "X.TXT", {"X.TXT"}, true, 5},
   };
   for (const int others : {0, 40}) {
@@ -100,11 +116,7 @@ TEST_F(BackupSetTest, TargetsAreFoundAsNeedsCopyFindsThem) {
       TestDrives drives;
       drives.file(std::string("C:\\WORK\\") + c.source, "12345", kStamp);
       std::vector<std::string> names = {c.source};
-      for (int i = 0; i < others; ++i) {
-        names.push_back("OTHER" + std::to_string(i) + ".TXT");
-        drives.file("C:\\WORK\\" + names.back(), "same", kStamp);
-        drives.file("A:\\" + names.back(), "same", kStamp);
-      }
+      AddUnchangedFiles(drives, names, others);
       for (const char* target : c.targets) {
         // By host path: a DOS path would find the twin made before.
         const std::string host = drives.host("A:\\") + "/" + target;
@@ -125,6 +137,70 @@ TEST_F(BackupSetTest, TargetsAreFoundAsNeedsCopyFindsThem) {
       EXPECT_EQ(exists == 1, c.netBytes == 3) << "the set and NeedsCopy see the same target";
     }
   }
+}
+
+std::string ZeroLengthMessage(const std::string& src, const std::string& dst, int64_t dstLength) {
+  return "Source: " + src + "    0  bytes !\rTarget: " + dst + "    " + std::to_string(dstLength) +
+         " bytes\r\rDovra will not bac up this file !";
+}
+
+// A hidden target (a dot name) is weighed as any target is: the newer test, the empty and
+// smaller rules and its growth in the net bytes, in a set of a few files and in a larger one.
+TEST_F(BackupSetTest, AHiddenTargetHasTheChecksOfAnyTarget) {
+  const std::string src = "C:\\WORK\\.profile";
+  const std::string dst = "A:\\.profile";
+  struct Case {
+    const char* name;
+    const char* sourceBytes;
+    int64_t targetTime;  // the source's is kStamp
+    std::string question;  // empty: none
+    int buttons;
+    int answer;
+    bool kept;
+    int64_t netBytes;
+  } const cases[] = {
+      {"an older target: its growth counts", "12345", kStamp - 10, "", 0, 0, true, 3},
+      {"a newer target stays", "12345", kStamp + 10, "", 0, 0, false, 0},
+      {"an empty source never replaces it", "", kStamp - 10, ZeroLengthMessage(src, dst, 2),
+       mb::kOkOnly | mb::kCritical, mb::kOk, false, 0},
+      {"a smaller source asks first: No", "a", kStamp - 10, BiggerQuestion(src, 1, dst, 2), mb::kYesNoCancel, mb::kNo,
+       false, 0},
+      {"a smaller source asks first: Yes", "a", kStamp - 10, BiggerQuestion(src, 1, dst, 2), mb::kYesNoCancel,
+       mb::kYes, true, -1},
+  };
+  for (const int others : {0, 40}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (others ? ", in a larger set" : ""));
+      TestDrives drives;
+      drives.file(src, c.sourceBytes, kStamp);
+      drives.file(dst, "ab", c.targetTime);
+      std::vector<std::string> names = {".profile"};
+      AddUnchangedFiles(drives, names, others);
+      if (!c.question.empty()) drives.ui().ExpectMsgBox(c.question, c.buttons, "", c.answer);
+      std::vector<std::string> files = FileSet(names);
+      const std::optional<BackupSet> set = BuildBackupSet(files, static_cast<int>(names.size()), "C:\\WORK\\", "A:\\");
+      drives.ui().VerifyDone();
+      ExpectSetOf(set, ".profile", c.kept, c.netBytes);
+    }
+  }
+}
+
+// On FAT a file is hidden by its bit, whatever its name.
+TEST_F(BackupSetTest, ATargetHiddenByItsFatBitIsWeighed) {
+  testing::ScratchMount fat;
+  if (!fat.MountKernelFat(t.root() + "/fat.img", t.host("A:\\"), 1440)) {
+    GTEST_SKIP() << fat.reason() << " (fusefat keeps no attribute bits)";
+  }
+  t.file("C:\\WORK\\A.TXT", "", kStamp);
+  t.file("A:\\A.TXT", "old", kStamp - 10);
+  SetAttr("A:\\A.TXT", kAttrHidden | kAttrArchive);
+  ASSERT_NE(GetAttr("A:\\A.TXT") & kAttrHidden, 0);
+  t.ui().ExpectMsgBox(ZeroLengthMessage("C:\\WORK\\A.TXT", "A:\\A.TXT", 3), mb::kOkOnly | mb::kCritical, "", mb::kOk);
+  std::vector<std::string> files = FileSet({"A.TXT"});
+  const std::optional<BackupSet> set = Build(files);
+  ASSERT_TRUE(set.has_value());
+  EXPECT_TRUE(set->entries.empty());
+  EXPECT_EQ(t.read("A:\\A.TXT"), "old");
 }
 
 TEST_F(BackupSetTest, EmptySourceIsBackedUpWhereNoTargetIsButNeverReplacesOne) {
@@ -238,6 +314,8 @@ TEST(LabelCheck, TheLabelNamesTheDirectoryWhateverItsCase) {
       {"LETTERS", "C:\\WORK\\LETTERS", true}, {"letters", "C:\\WORK\\LETTERS", true},
       {"LETTERS", "C:\\work\\Letters\\", true}, {"LETTERS2", "C:\\WORK\\LETTERS", false},
       {"", "C:\\WORK\\LETTERS", false},       {"WORK", "C:\\WORK\\LETTERS", false},
+      {"Müll", "C:\\WORK\\MÜLL", true},       {"ÄRGER", "C:\\Ärger", true},
+      {"ΑΡΧΕΙΑ", "C:\\αρχεια", true},          {"MULL", "C:\\WORK\\MÜLL", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.label) + " for " + c.source);

@@ -6,6 +6,7 @@
 #include "backup/frm_sp_bac.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include <QAction>
 #include <QCoreApplication>
@@ -323,6 +324,33 @@ TEST_F(SpBacTest, AMissingDirectoryIsToldOrMadeAndTheRunGoesOn) {
   special.cmdA_2_C->click();
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("C:\\GONE\\LETTERS\\MAY.TXT"), "may");
+}
+
+// BAC.DIR is typed by a person: a directory written there in another case than the disk's
+// is the disk's own on the way to the floppy and back, and one to be made goes below the
+// folders that are there.
+TEST_F(SpBacTest, ABacDirDirectoryInAnotherCaseIsTheDisksOwn) {
+  WriteBacDirFile("A\r\nc:\\work\\LETTERS\r\nC:\\Work\\New\\LETTERS\r\n");
+  frmSp_Bac& special = OpenSpecial();
+  t.ui().ExpectMsgBox(ToFloppyQuestion("c:\\work\\LETTERS"), kInsert, "", mb::kYes);
+  ExpectBacOk({"MAY.TXT", "JUNE.TXT"});
+  t.ui().ExpectMsgBox(MissingSourceText("C:\\Work\\New\\LETTERS"), mb::kOkOnly | mb::kExclamation, "", mb::kOk);
+  special.cmdC_to_A->click();
+  t.ui().VerifyDone();
+  EXPECT_EQ(t.read("A:\\MAY.TXT"), "may");
+
+  t.file("A:\\JULY.TXT", "july");
+  t.ui().ExpectMsgBox(FromFloppyQuestion("c:\\work\\LETTERS"), kInsert, "", mb::kYes);
+  ExpectBacOk({"JULY.TXT"});
+  t.ui().ExpectMsgBox(MissingTargetQuestion("C:\\Work\\New\\LETTERS"), mb::kYesNo | mb::kQuestion, "", mb::kYes);
+  t.ui().ExpectMsgBox(FromFloppyQuestion("C:\\Work\\New\\LETTERS"), kInsert, "", mb::kYes);
+  ExpectBacOk({"JULY.TXT", "JUNE.TXT", "MAY.TXT"});
+  special.cmdA_2_C->click();
+  t.ui().VerifyDone();
+  EXPECT_EQ(t.read("C:\\WORK\\LETTERS\\JULY.TXT"), "july");
+  EXPECT_EQ(t.read("C:\\WORK\\New\\LETTERS\\JULY.TXT"), "july");
+  EXPECT_FALSE(std::filesystem::exists(t.host("C:\\") + "/work")) << "no second folder in the typed case";
+  EXPECT_FALSE(std::filesystem::exists(t.host("C:\\") + "/Work"));
 }
 
 TEST_F(SpBacTest, ChangeBacDirectoriesShowsTheNewListWithoutSelection) {

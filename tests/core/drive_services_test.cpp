@@ -127,7 +127,7 @@ TEST(ProbeDriveTest, TellsWhetherADirectoryCanBeReached) {
     t.file("C:\\WORK\\A.TXT");
     t.ejectDisk('A');
     for (int answer : c.answers) t.ui().ExpectMsgBox(kNotReadyA, kNotReadyButtons, "", answer);
-    EXPECT_EQ(ProbeDrive(c.dir, c.showMessages), c.reachable);
+    EXPECT_EQ(ProbeDrive(c.dir, c.showMessages, NameFrom::kListing), c.reachable);
     EXPECT_EQ(t.ui().boxes().size(), c.answers.size());
   }
 }
@@ -135,14 +135,14 @@ TEST(ProbeDriveTest, TellsWhetherADirectoryCanBeReached) {
 TEST(ProbeDriveTest, RootHoldingWinComIsReachable) {
   TestDrives t;
   t.file("C:\\win.com", "");
-  EXPECT_TRUE(ProbeDrive("C:\\", true));
+  EXPECT_TRUE(ProbeDrive("C:\\", true, NameFrom::kListing));
 }
 
 TEST(ProbeDriveTest, BoxNamesTheLetterAsWritten) {
   TestDrives t;
   t.ejectDisk('A');
   t.ui().ExpectMsgBox("Drive a is not ready or corrupt!", kNotReadyButtons, "", mb::kCancel);
-  EXPECT_FALSE(ProbeDrive("a:\\", true));
+  EXPECT_FALSE(ProbeDrive("a:\\", true, NameFrom::kListing));
 }
 
 // A ScriptedUi that acts while a box is open, as the user (inserting a disk) or as a
@@ -188,7 +188,7 @@ class ActingDrives : public ::testing::Test {
 TEST_F(ActingDrives, RetryAfterTheDiskIsInsertedReachesTheDrive) {
   ui.ExpectMsgBox(kNotReadyA, kNotReadyButtons, "", mb::kRetry);
   ui.onBox = [&](const std::string&) { insertDisk(); };
-  EXPECT_TRUE(ProbeDrive("A:\\", true));
+  EXPECT_TRUE(ProbeDrive("A:\\", true, NameFrom::kListing));
   EXPECT_EQ(ui.boxes().size(), 1u);
 }
 

@@ -1,7 +1,8 @@
 // A name that stands for one file reaches that file and no other, whatever it holds: the
-// calls that take one file never read it as a pattern, and a name in another case than the
-// disk's finds the disk's file only when no file of exactly that name exists and only one
-// differs from it in case alone.
+// calls that take one file never read it as a pattern, and never take a name in another
+// case for the disk's (README and readme are two files). Only a typed name finds the disk's
+// file in another case, when no file of exactly that name exists and only one differs from
+// it in case alone.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -52,30 +53,31 @@ const std::map<std::string, std::string> kFolder = {
 constexpr int64_t kFolderTime = 1'000'000'000;
 
 struct NameCase {
-  const char* asked;     // the name given, in C:\T
-  const char* reaches;   // the file on the disk it stands for; nullptr: none
+  const char* asked;         // the name given, in C:\T
+  const char* reaches;       // the file on the disk it stands for; nullptr: none
+  const char* typedReaches;  // the same for a typed name
 };
 
 const NameCase kCases[] = {
-    {"a;b", "a;b"},
-    {" notes.txt", " notes.txt"},
-    {"notes.txt", "notes.txt"},
-    {"draft.", "draft."},
-    {"draft", "draft"},
-    {"*", "*"},
-    {"A.TXT", "A.TXT"},
-    {"a.txt", "a.txt"},
-    {"a*b.txt", "a*b.txt"},
-    {"[", "["},
-    {"[1]", "[1]"},
-    {"a.TXT", nullptr},            // two case twins: neither is meant
-    {"?", nullptr},                // a wildcard is no name here
-    {"a?b.txt", nullptr},
-    {"*.*", nullptr},
-    {"NOTES.TXT", "notes.txt"},    // the only case twin; " notes.txt" is another name
-    {"DRAFT", "draft"},            // "draft." is another name
-    {"ÄRGER.TXT", "ärger.txt"},    // every letter folds
-    {"[1", nullptr},
+    {"a;b", "a;b", "a;b"},
+    {" notes.txt", " notes.txt", " notes.txt"},
+    {"notes.txt", "notes.txt", "notes.txt"},
+    {"draft.", "draft.", "draft."},
+    {"draft", "draft", "draft"},
+    {"*", "*", "*"},
+    {"A.TXT", "A.TXT", "A.TXT"},
+    {"a.txt", "a.txt", "a.txt"},
+    {"a*b.txt", "a*b.txt", "a*b.txt"},
+    {"[", "[", "["},
+    {"[1]", "[1]", "[1]"},
+    {"a.TXT", nullptr, nullptr},            // two case twins: neither is meant
+    {"?", nullptr, nullptr},                // a wildcard is no name here
+    {"a?b.txt", nullptr, nullptr},
+    {"*.*", nullptr, nullptr},
+    {"NOTES.TXT", nullptr, "notes.txt"},    // the only case twin; " notes.txt" is another name
+    {"DRAFT", nullptr, "draft"},            // "draft." is another name
+    {"ÄRGER.TXT", nullptr, "ärger.txt"},    // every letter folds
+    {"[1", nullptr, nullptr},
 };
 
 // C:\T holding kFolder, on drives of its own.
@@ -108,15 +110,18 @@ class OneFileNames : public ::testing::Test, public HostileFolder {};
 
 TEST_F(OneFileNames, FindFileGivesTheOneFileOrNone) {
   for (const NameCase& c : kCases) {
-    SCOPED_TRACE(std::string("\"") + c.asked + "\"");
-    const std::optional<DirEntry> e = FindFile(Dos(c.asked));
-    if (!c.reaches) {
-      EXPECT_FALSE(e) << "found " << e->name;
-      continue;
+    for (const NameFrom from : {NameFrom::kListing, NameFrom::kTarget, NameFrom::kTyped}) {
+      SCOPED_TRACE(std::string("\"") + c.asked + "\"" + (from == NameFrom::kTyped ? " typed" : ""));
+      const char* reaches = from == NameFrom::kTyped ? c.typedReaches : c.reaches;
+      const std::optional<DirEntry> e = FindFile(Dos(c.asked), from);
+      if (!reaches) {
+        EXPECT_FALSE(e) << "found " << e->name;
+        continue;
+      }
+      ASSERT_TRUE(e);
+      EXPECT_EQ(e->name, reaches);
+      EXPECT_EQ(e->size, kFolder.at(reaches).size());
     }
-    ASSERT_TRUE(e);
-    EXPECT_EQ(e->name, c.reaches);
-    EXPECT_EQ(e->size, kFolder.at(c.reaches).size());
   }
 }
 
@@ -188,6 +193,7 @@ TEST_F(OneFileNames, FolderPartsAreNamesToo) {
   struct FolderCase {
     const char* name;
     const char* path;
+    NameFrom from;
     const char* reaches;  // the host path below C:\ it stands for; nullptr: none
   };
   t.file("C:\\D*\\IN.TXT", "star folder");
@@ -196,17 +202,19 @@ TEST_F(OneFileNames, FolderPartsAreNamesToo) {
   t.file("C:\\Two\\IN.TXT", "first twin");
   WriteHostFile(t.host("C:\\") + "/TWO/IN.TXT", "second twin");  // beside Two, not through it
   const FolderCase cases[] = {
-      {"star in a folder name", "C:\\D*\\IN.TXT", "D*/IN.TXT"},
-      {"a folder in other case, every letter", "C:\\müll\\in.txt", "MÜLL/IN.TXT"},
-      {"a folder with two case twins", "C:\\two\\IN.TXT", nullptr},
-      {"a folder named by a pattern", "C:\\D?\\IN.TXT", nullptr},
+      {"star in a folder name", "C:\\D*\\IN.TXT", NameFrom::kListing, "D*/IN.TXT"},
+      {"a typed folder in other case, every letter", "C:\\müll\\in.txt", NameFrom::kTyped, "MÜLL/IN.TXT"},
+      {"a listed folder in other case", "C:\\müll\\IN.TXT", NameFrom::kListing, nullptr},
+      {"a target's folder in other case", "C:\\müll\\IN.TXT", NameFrom::kTarget, nullptr},
+      {"a folder with two case twins", "C:\\two\\IN.TXT", NameFrom::kTyped, nullptr},
+      {"a folder named by a pattern", "C:\\D?\\IN.TXT", NameFrom::kTyped, nullptr},
   };
   for (const FolderCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::optional<DirEntry> e = FindFile(c.path);
+    const std::optional<DirEntry> e = FindFile(c.path, c.from);
     EXPECT_EQ(e.has_value(), c.reaches != nullptr);
     if (c.reaches) {
-      EXPECT_EQ(t.platform().ToHost(c.path), t.host("C:\\") + "/" + c.reaches);
+      EXPECT_EQ(t.platform().ToHost(c.path, c.from), t.host("C:\\") + "/" + c.reaches);
     }
   }
 }

@@ -60,14 +60,39 @@ TEST(DosPaths, AbsoluteResolvesAgainstTheCurrentDirectoriesOfEachDrive) {
   }
 }
 
-TEST(DosPaths, ToHostFindsTheDiskCaseOfEveryName) {
+// Only a typed path may stand for the disk's names in another case; a name from a listing
+// or of a target is that name (README and readme are two files).
+TEST(DosPaths, ATypedPathFindsTheDiskCaseOfEveryNameAListedOneIsTakenAsItIs) {
   TestDrives t;
   t.file("C:\\Work\\Letters\\Note.txt");
-  const std::string expected = t.root() + "/drive-C/Work/Letters/Note.txt";
-  EXPECT_EQ(t.platform().ToHost("C:\\WORK\\LETTERS\\NOTE.TXT"), expected);
-  EXPECT_EQ(t.platform().ToHost("c:\\work\\letters\\note.txt"), expected);
-  // A name that does not exist keeps the case it was given.
-  EXPECT_EQ(t.platform().ToHost("C:\\WORK\\New.Txt"), t.root() + "/drive-C/Work/New.Txt");
+  t.file("C:\\Work\\Ärger.txt");
+  struct Case {
+    const char* path;
+    NameFrom from;
+    const char* host;  // below the drive's root
+  } const cases[] = {
+      {"C:\\WORK\\LETTERS\\NOTE.TXT", NameFrom::kTyped, "Work/Letters/Note.txt"},
+      {"c:\\work\\letters\\note.txt", NameFrom::kTyped, "Work/Letters/Note.txt"},
+      {"C:\\work\\ärger.TXT", NameFrom::kTyped, "Work/Ärger.txt"},
+      {"C:\\WORK\\New.Txt", NameFrom::kTyped, "Work/New.Txt"},  // a name not there keeps its case
+      {"C:\\Work\\Letters\\Note.txt", NameFrom::kListing, "Work/Letters/Note.txt"},
+      {"C:\\WORK\\LETTERS\\NOTE.TXT", NameFrom::kListing, "WORK/LETTERS/NOTE.TXT"},
+      {"C:\\Work\\ärger.txt", NameFrom::kListing, "Work/ärger.txt"},
+      {"C:\\Work\\letters\\Note.txt", NameFrom::kTarget, "Work/letters/Note.txt"},
+      {"C:\\Work\\ärger.txt", NameFrom::kTarget, "Work/ärger.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(t.platform().ToHost(c.path, c.from), t.root() + "/drive-C/" + c.host);
+  }
+}
+
+TEST(DosPaths, DiskSpellingIsTheTypedPathAsTheDiskSpellsIt) {
+  TestDrives t;
+  t.dir("C:\\Work\\Müll");
+  EXPECT_EQ(t.platform().DiskSpelling("c:\\WORK\\müll"), "C:\\Work\\Müll");
+  EXPECT_EQ(t.platform().DiskSpelling("C:\\WORK\\MÜLL\\New\\"), "C:\\Work\\Müll\\New");
+  EXPECT_EQ(t.platform().DiskSpelling("C:\\"), "C:\\");
 }
 
 // What LookUpHost says it saw spares its callers a second look: a wrong kMissing would hide
@@ -75,32 +100,43 @@ TEST(DosPaths, ToHostFindsTheDiskCaseOfEveryName) {
 TEST(DosPaths, LookUpHostTellsWhatItSawOnTheWay) {
   TestDrives t;
   t.file("C:\\Work\\Note.txt", "twelve bytes");
+  t.file("C:\\Work\\twin.txt");
+  t.file("C:\\Work\\TWIN.TXT");
   ASSERT_EQ(symlink("Note.txt", t.host("C:\\Work\\LINK.TXT").c_str()), 0);
   using Seen = HostLookup::Seen;
   struct Case {
     const char* path;
+    NameFrom from;
     std::string host;  // below the drive's root
     Seen seen;
     mode_t type;  // kFound: the file type of its lstat
   } const cases[] = {
-      {"C:\\Work\\Note.txt", "Work/Note.txt", Seen::kFound, S_IFREG},
-      {"C:\\Work\\LINK.TXT", "Work/LINK.TXT", Seen::kFound, S_IFLNK},
-      {"C:\\Work", "Work", Seen::kFound, S_IFDIR},
-      {"C:\\WORK\\NOTE.TXT", "Work/Note.txt", Seen::kUnknown, 0},
-      {"C:\\Work\\NEW.TXT", "Work/NEW.TXT", Seen::kMissing, 0},
-      {"C:\\WORK\\NEW.TXT", "Work/NEW.TXT", Seen::kUnknown, 0},
-      {"C:\\Gone\\NEW.TXT", "Gone/NEW.TXT", Seen::kUnknown, 0},
+      {"C:\\Work\\Note.txt", NameFrom::kTyped, "Work/Note.txt", Seen::kFound, S_IFREG},
+      {"C:\\Work\\LINK.TXT", NameFrom::kTyped, "Work/LINK.TXT", Seen::kFound, S_IFLNK},
+      {"C:\\Work", NameFrom::kTyped, "Work", Seen::kFound, S_IFDIR},
+      {"C:\\WORK\\NOTE.TXT", NameFrom::kTyped, "Work/Note.txt", Seen::kUnknown, 0},
+      {"C:\\Work\\NEW.TXT", NameFrom::kTyped, "Work/NEW.TXT", Seen::kMissing, 0},
+      {"C:\\WORK\\NEW.TXT", NameFrom::kTyped, "Work/NEW.TXT", Seen::kUnknown, 0},
+      {"C:\\Gone\\NEW.TXT", NameFrom::kTyped, "Gone/NEW.TXT", Seen::kUnknown, 0},
+      {"C:\\Work\\Note.txt", NameFrom::kListing, "Work/Note.txt", Seen::kFound, S_IFREG},
+      {"C:\\Work\\LINK.TXT", NameFrom::kListing, "Work/LINK.TXT", Seen::kFound, S_IFLNK},
+      {"C:\\WORK\\NOTE.TXT", NameFrom::kListing, "WORK/NOTE.TXT", Seen::kMissing, 0},
+      {"C:\\Work\\NOTE.TXT", NameFrom::kTarget, "Work/NOTE.TXT", Seen::kMissing, 0},
+      {"C:\\Gone\\NEW.TXT", NameFrom::kTarget, "Gone/NEW.TXT", Seen::kMissing, 0},
+      {"C:\\Work\\Note.txt\\X", NameFrom::kTarget, "Work/Note.txt/X", Seen::kUnknown, 0},
+      {"C:\\Work\\twin.txt", NameFrom::kTarget, "Work/twin.txt", Seen::kFound, S_IFREG},
+      {"C:\\Work\\TWIN.TXT", NameFrom::kTarget, "Work/TWIN.TXT", Seen::kFound, S_IFREG},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    const HostLookup look = t.platform().LookUpHost(c.path);
+    const HostLookup look = t.platform().LookUpHost(c.path, c.from);
     EXPECT_EQ(look.host, t.root() + "/drive-C/" + c.host);
     EXPECT_EQ(look.seen, c.seen);
     if (c.seen == Seen::kFound) {
       EXPECT_EQ(look.st.st_mode & S_IFMT, c.type);
     }
   }
-  EXPECT_EQ(t.platform().LookUpHost("C:\\Work\\Note.txt").st.st_size, 12);
+  EXPECT_EQ(t.platform().LookUpHost("C:\\Work\\Note.txt", NameFrom::kListing).st.st_size, 12);
 }
 
 // The disk's names are remembered between questions, and every change made since by any
@@ -111,7 +147,7 @@ TEST(DosPaths, ToHostKeepsNothingStale) {
   const std::string dir = t.host("C:\\T");
   for (int i = 0; i < 300; ++i) testing::WriteHostFile(dir + "/file" + std::to_string(i), "");
   testing::WriteHostFile(dir + "/letter.doc", "");
-  const auto seen = [&] { return t.platform().ToHost("C:\\T\\LETTER.DOC"); };
+  const auto seen = [&] { return t.platform().ToHost("C:\\T\\LETTER.DOC", NameFrom::kTyped); };
   struct Step {
     const char* name;
     std::function<void()> change;
@@ -140,7 +176,7 @@ TEST(DosPaths, ToHostKeepsNothingStale) {
 
 TEST(DosPaths, ToHostOfAnUnknownDriveIsPathNotFound) {
   TestDrives t;
-  EXPECT_EQ(testing::DosErrorNumberOf([&] { t.platform().ToHost("Q:\\X"); }), kErrPathNotFound);
+  EXPECT_EQ(testing::DosErrorNumberOf([&] { t.platform().ToHost("Q:\\X", NameFrom::kListing); }), kErrPathNotFound);
 }
 
 TEST(DosPaths, APathHoldingAZeroByteNamesNoFile) {
@@ -152,7 +188,7 @@ TEST(DosPaths, APathHoldingAZeroByteNamesNoFile) {
   using namespace std::string_literals;
   for (const std::string& path : {"C:\\WORK\\A.TXT\0.BAK"s, "c:\\work\\letters\0\\.."s}) {
     SCOPED_TRACE(path);
-    EXPECT_EQ(testing::DosErrorNumberOf([&] { t.platform().ToHost(path); }), kErrPathNotFound);
+    EXPECT_EQ(testing::DosErrorNumberOf([&] { t.platform().ToHost(path, NameFrom::kTyped); }), kErrPathNotFound);
   }
 }
 
@@ -211,8 +247,8 @@ TEST(CurrentDirectory, ADiskOnViewCanBeUnmounted) {
   p.ChDir("A:\\SAVE");
   ASSERT_EQ(p.CurDir(), "A:\\SAVE");
   // A name in another case makes Dovra watch the folder for changes; that keeps no disk busy.
-  EXPECT_EQ(p.ToHost("A:\\save"), t.host("A:\\SAVE"));
-  EXPECT_EQ(p.ToHost("A:\\SAVE\\NEW.TXT"), t.host("A:\\SAVE") + "/NEW.TXT");
+  EXPECT_EQ(p.ToHost("A:\\save", NameFrom::kTyped), t.host("A:\\SAVE"));
+  EXPECT_EQ(p.ToHost("A:\\SAVE\\NEW.TXT", NameFrom::kTyped), t.host("A:\\SAVE") + "/NEW.TXT");
   EXPECT_EQ(umount2(t.host("A:\\").c_str(), 0), 0) << "the disk is busy: " << std::strerror(errno);
 }
 

@@ -188,7 +188,7 @@ TEST_F(TranslateTest, CommandLinesBecomeHostArgumentVectors) {
       {"program by path: DOS paths among its arguments translated", "C:\\TOOLS\\RUN.EXE C:\\WORK\\NOTE.TXT /Q",
        {"C:\\TOOLS\\RUN.EXE", "C:\\WORK\\NOTE.TXT", "/Q"}, false},
       {"program whose folder holds a blank", "C:\\MY PROGS\\RUN.EXE", {"C:\\MY PROGS\\RUN.EXE"}, false},
-      {"program relative to the current folder", "..\\TOOLS\\run.exe", {"C:\\TOOLS\\RUN.EXE"}, false},
+      {"program relative to the current folder", "..\\TOOLS\\RUN.EXE", {"C:\\TOOLS\\RUN.EXE"}, false},
       {"shell text stays plain arguments", "C:\\TOOLS\\RUN.EXE $(x) ; rm -rf / >nul",
        {"C:\\TOOLS\\RUN.EXE", "$(x)", ";", "rm", "-rf", "/"}, true},
   };
@@ -311,7 +311,7 @@ TEST_F(TranslateTest, BadCommandLinesFailWithTheirNumber) {
       {"unknown drive", "Q:\\RUN.EXE", kErrPathNotFound, "Q:"},
       {"xcopy32 into a folder below its source", "xcopy32 C:\\DATA\\*.*  C:\\DATA\\SUB\\DATA /s/e  ",
        kErrPathFileAccess, "cannot be copied into itself"},
-      {"xcopy32 onto itself", "xcopy32 C:\\DATA\\*.*  c:\\data /s/e  ", kErrPathFileAccess,
+      {"xcopy32 onto itself", "xcopy32 C:\\DATA\\*.*  c:\\DATA /s/e  ", kErrPathFileAccess,
        "cannot be copied into itself"},
       {"xcopy32 of some files only", "xcopy32 C:\\DATA\\*.TXT  D:\\SAVE /s/e", kErrPathFileAccess, "*.TXT"},
       {"xcopy32 with an unknown switch", "xcopy32 C:\\DATA\\*.*  D:\\SAVE /s/e/y", kErrPathFileAccess, "/y"},

@@ -576,7 +576,8 @@ TEST(NeedsCopy, DecidesByPresenceAndTime) {
       {"same time", kStamp, "C:\\BAK\\A.TXT", 0, 1},
       {"target older by one second", kStamp - 1, "C:\\BAK\\A.TXT", 1, 1},
       {"target newer", kStamp + 60, "C:\\BAK\\A.TXT", 0, 1},
-      {"hidden target counts as missing", kStamp, "C:\\BAK\\.A", 1, 0},
+      {"a hidden target is there, as any other", kStamp, "C:\\BAK\\.A", 0, 1},
+      {"an older hidden target", kStamp - 10, "C:\\BAK\\.A", 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -301,7 +301,7 @@ class RealZipTest : public ZipCommandsTest {
     OpenWithZip(dir);
   }
 
-  bool Exists(const std::string& dos) const { return fs::exists(platform().ToHost(dos)); }
+  bool Exists(const std::string& dos) const { return fs::exists(platform().ToHost(dos, NameFrom::kListing)); }
 
   HostProgramStarter starter;
   Platform real;
@@ -328,7 +328,7 @@ TEST_F(RealZipTest, ThreeFilesZippedByTheRealZipListTheirNames) {
             (std::vector<std::string>{"C.DOC", "B LETTER.TXT", "A.TXT"}));
   ASSERT_TRUE(Listed("A.zip")) << "the list read again once zip ended";
   const auto at = std::find(form->FileNames.begin(), form->FileNames.end(), "A.zip") - form->FileNames.begin();
-  EXPECT_EQ(form->FileSizes[static_cast<size_t>(at)], static_cast<int64_t>(fs::file_size(platform().ToHost("C:\\WORK\\A.zip"))));
+  EXPECT_EQ(form->FileSizes[static_cast<size_t>(at)], static_cast<int64_t>(fs::file_size(platform().ToHost("C:\\WORK\\A.zip", NameFrom::kListing))));
 }
 
 TEST_F(RealZipTest, UnzipNeverReplacesAFileNorWritesOutsideTheTarget) {
@@ -366,11 +366,11 @@ TEST_F(RealZipTest, UnzipNeverReplacesAFileNorWritesOutsideTheTarget) {
     t.ui().VerifyDone();
     // NEW.TXT is the last entry of both archives: once it is whole, unzip has been through all.
     ASSERT_TRUE(ReapUntil([&] {
-      return Exists(target + "\\NEW.TXT") && testing::ReadHostFile(platform().ToHost(target + "\\NEW.TXT")) == "new";
+      return Exists(target + "\\NEW.TXT") && testing::ReadHostFile(platform().ToHost(target + "\\NEW.TXT", NameFrom::kListing)) == "new";
     }));
     t.ui().VerifyDone();
-    EXPECT_EQ(testing::ReadHostFile(platform().ToHost(target + "\\KEEP.TXT")), "mine") << "never replaced";
-    EXPECT_EQ(testing::ReadHostFile(platform().ToHost(target + "\\NEW.TXT")), "new");
+    EXPECT_EQ(testing::ReadHostFile(platform().ToHost(target + "\\KEEP.TXT", NameFrom::kListing)), "mine") << "never replaced";
+    EXPECT_EQ(testing::ReadHostFile(platform().ToHost(target + "\\NEW.TXT", NameFrom::kListing)), "new");
     for (const char* stripped : {"\\x", "\\y", "\\etc"}) {
       EXPECT_FALSE(Exists(target + stripped)) << "an entry outside the target was written inside it: " << stripped;
     }

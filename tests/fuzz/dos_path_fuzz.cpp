@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const dovra::Drive* drive = platform.drives().find(absolute[0]);
   std::string host;
   try {
-    host = platform.ToHost(path);
+    host = platform.ToHost(path, dovra::NameFrom::kTyped);
   } catch (const dovra::DosError& e) {
     const bool zeroByte = path.find('\0') != std::string::npos;
     dovra::fuzz::Require((drive == nullptr || zeroByte) && e.number() == dovra::kErrPathNotFound,
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   dovra::fuzz::Require(host.find("/../") == std::string::npos && !host.ends_with("/..") &&
                            host.find("/./") == std::string::npos && !host.ends_with("/."),
                        "ToHost leaves no dot names for the host to follow", path + "\n-> " + host);
-  dovra::fuzz::Require(platform.ToHost(absolute) == host, "ToHost of the absolute path is the same",
+  dovra::fuzz::Require(platform.ToHost(absolute, dovra::NameFrom::kTyped) == host, "ToHost of the absolute path is the same",
                        path + "\n-> " + host);
   if (const std::optional<std::string> back = platform.ToDos(host)) {
     dovra::fuzz::Require(SameButCase(*back, absolute), "ToDos goes back to the same path but for case",

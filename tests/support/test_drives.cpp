@@ -109,7 +109,7 @@ void TestDrives::Build(const std::vector<TestDriveSpec>& specs) {
 
 std::string TestDrives::settingsHost() const { return platform_->programFolderHost(); }
 
-std::string TestDrives::host(const std::string& dosPath) const { return platform_->ToHost(dosPath); }
+std::string TestDrives::host(const std::string& dosPath) const { return platform_->ToHost(dosPath, NameFrom::kListing); }
 
 void TestDrives::file(const std::string& dosPath, const std::string& bytes, std::optional<int64_t> mtime) {
   std::string h = host(dosPath);
