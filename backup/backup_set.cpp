@@ -4,6 +4,7 @@
 #include <cctype>
 #include <unordered_map>
 
+#include "core/platform/file_copy.h"
 #include "core/platform/file_ops.h"
 #include "core/platform/platform.h"
 #include "core/text_helpers.h"
@@ -129,6 +130,8 @@ int64_t WeighBackupFile(const std::string& srcPath, int64_t srcLength, const std
 
 std::optional<BackupSet> BuildBackupSet(std::vector<std::string>& files, int count, const std::string& sourceDir,
                                         const std::string& targetDir) {
+  // Copies killed in the middle left their room taken: it counts as free again.
+  RemoveCopyLeftovers(targetDir);
   // A few files are asked of the disk one by one; for more, both directories are read
   // once. The sources as the file set names them (hidden ones too); the targets as
   // NeedsCopy's plain search finds them (a hidden or system target counts as missing).
