@@ -101,7 +101,12 @@ void WriteOver(int in, UniqueFd& out, const struct stat& st, const Side& source,
   struct stat after {};
   if (fstat(in, &after) != 0) ThrowFromErrno(errno, source.dos);
   if (static_cast<uint64_t>(after.st_size) != copied) Fail(kErrPathFileAccess, source.dos + " changed while it was copied");
-  if (ftruncate(out.get(), static_cast<off_t>(copied)) != 0) FailWriting(errno, target);
+  // Only a tail there is cut: fusefat refuses to set the length a file has already.
+  struct stat written {};
+  if (fstat(out.get(), &written) != 0) FailWriting(errno, target);
+  if (static_cast<uint64_t>(written.st_size) > copied && ftruncate(out.get(), static_cast<off_t>(copied)) != 0) {
+    FailWriting(errno, target);
+  }
   // FAT keeps no permissions: there the mode may not take.
   if (fchmod(out.get(), st.st_mode & 0777) != 0 && !disk.fat) ThrowFromErrno(errno, target.dos);
   if (disk.removable && fsync(out.get()) != 0) FailWriting(errno, target);

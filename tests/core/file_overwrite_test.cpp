@@ -153,19 +153,33 @@ TEST(FileOverwrite, AWriteKilledInTheMiddleLeavesTheFileDueAgain) {
   EXPECT_THAT(t.leftoverTemporaries("A:\\"), IsEmpty());
 }
 
-// fusefat stamps the time anew when a file is flushed or renamed: the finished copy must
-// still carry the source's.
-TEST(FileOverwrite, OnFatTheTargetGetsTheSourcesTime) {
+// fusefat stamps the time anew when a file is flushed or renamed, and refuses to set a
+// file to the length it has: the finished copy must still hold the source, with its time.
+TEST(FileOverwrite, OnFatTheTargetBecomesTheSourceWithItsTime) {
   TestDrives t;
   testing::ScratchMount mount;
   if (!mount.MountAnyFat(t.root() + "/fat.img", t.host("A:\\"))) GTEST_SKIP() << mount.reason();
-  t.file("A:\\X.TXT", "an old and longer copy", kStamp - 10);
-  if (FileMTime("A:\\X.TXT") != kStamp - 10) GTEST_SKIP() << "this FAT driver keeps no modification times";
-  t.file("C:\\SRC.TXT", "fresh", kStamp);
-  EXPECT_EQ(Overwrite("C:\\SRC.TXT", "A:\\X.TXT").number, 0);
-  EXPECT_EQ(t.read("A:\\X.TXT"), "fresh");
-  EXPECT_EQ(FileMTime("A:\\X.TXT"), kStamp);
-  EXPECT_THAT(t.leftoverTemporaries("A:\\"), IsEmpty());
+  t.file("A:\\PROBE.TXT", "", kStamp);
+  if (FileMTime("A:\\PROBE.TXT") != kStamp) GTEST_SKIP() << "this FAT driver keeps no modification times";
+  struct Case {
+    const char* name;
+    const char* target;
+    std::string old;
+    std::string fresh;
+  } const cases[] = {
+      {"growing", "A:\\GROWING.TXT", "short", std::string(100000, 'g')},
+      {"shrinking", "A:\\SHRINKS.TXT", std::string(100000, 'o'), "short"},
+      {"the same length", "A:\\SAME.TXT", "12345", "abcde"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    t.file(c.target, c.old, kStamp - 10);
+    t.file("C:\\SRC.TXT", c.fresh, kStamp);
+    EXPECT_EQ(Overwrite("C:\\SRC.TXT", c.target).number, 0);
+    EXPECT_EQ(t.read(c.target), c.fresh);
+    EXPECT_EQ(FileMTime(c.target), kStamp);
+    EXPECT_THAT(t.leftoverTemporaries("A:\\"), IsEmpty());
+  }
 }
 
 }  // namespace
