@@ -47,30 +47,29 @@ bool FailsNow(Call call, int fd) {
   return true;
 }
 
-template <typename Function>
-Function Real(const char* name) {
-  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+using RealCall = int (*)(int);
+
+RealCall Real(const char* name) { return reinterpret_cast<RealCall>(dlsym(RTLD_NEXT, name)); }
+
+// The file is closed (or flushed) as the system does it; only the answer is a failure.
+int Answer(Call call, int fd, RealCall real) {
+  const bool fail = FailsNow(call, fd);
+  const int result = real(fd);
+  if (!fail || result != 0) return result;
+  errno = EIO;
+  return -1;
 }
 
 }  // namespace
 
-// The file is closed (or flushed) as the system does it; only the answer is a failure.
 extern "C" int close(int fd) {
-  static const auto real = Real<int (*)(int)>("close");
-  const bool fail = FailsNow(Call::kClose, fd);
-  const int result = real(fd);
-  if (!fail || result != 0) return result;
-  errno = EIO;
-  return -1;
+  static const RealCall real = Real("close");
+  return Answer(Call::kClose, fd, real);
 }
 
 extern "C" int fsync(int fd) {
-  static const auto real = Real<int (*)(int)>("fsync");
-  const bool fail = FailsNow(Call::kFsync, fd);
-  const int result = real(fd);
-  if (!fail || result != 0) return result;
-  errno = EIO;
-  return -1;
+  static const RealCall real = Real("fsync");
+  return Answer(Call::kFsync, fd, real);
 }
 
 namespace dovra {
