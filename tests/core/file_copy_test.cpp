@@ -326,18 +326,28 @@ testing::ChildOutcome KilledReplacement(TestDrives& t, const std::string& src, c
 
 // A kill left ".NAME.XXXXXX" (35-47 MB on a stick) for good: not listed, never removed.
 TEST(CopyLeftovers, AKilledReplacementLeavesATemporaryThatTheNextCopyRemoves) {
-  TestDrives t;
-  t.file("C:\\BIG.BIN", Bytes(20 * kMiB, 'b'));
-  t.file("A:\\BIG.BIN", "old copy");
-  const testing::ChildOutcome killed = KilledReplacement(t, "C:\\BIG.BIN", "A:\\BIG.BIN");
-  ASSERT_EQ(killed.signal, SIGKILL) << killed.Describe();
-  ASSERT_EQ(t.leftoverTemporaries("A:\\").size(), 1u) << "the test needs a copy killed in the middle";
-  EXPECT_EQ(t.read("A:\\BIG.BIN"), "old copy");
+  std::string longest;  // 255 bytes, cut for the temporary's name inside a letter
+  for (int i = 0; i < 127; ++i) longest += "\xc3\xa4";
+  longest += "x";
+  struct Case {
+    const char* what;
+    std::string name;
+  } const cases[] = {{"a short name", "BIG.BIN"}, {"the longest name", longest}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestDrives t;
+    t.file("C:\\BIG.BIN", Bytes(20 * kMiB, 'b'));
+    t.file("A:\\" + c.name, "old copy");
+    const testing::ChildOutcome killed = KilledReplacement(t, "C:\\BIG.BIN", "A:\\" + c.name);
+    ASSERT_EQ(killed.signal, SIGKILL) << killed.Describe();
+    ASSERT_EQ(t.leftoverTemporaries("A:\\").size(), 1u) << "the test needs a copy killed in the middle";
+    EXPECT_EQ(t.read("A:\\" + c.name), "old copy");
 
-  CopyInto(t, "A:", "NEXT.TXT");
-  EXPECT_THAT(t.leftoverTemporaries("A:\\"), IsEmpty());
-  EXPECT_EQ(t.read("A:\\BIG.BIN"), "old copy");
-  EXPECT_EQ(t.read("A:\\NEXT.TXT"), "trigger");
+    CopyInto(t, "A:", "NEXT.TXT");
+    EXPECT_THAT(t.leftoverTemporaries("A:\\"), IsEmpty());
+    EXPECT_EQ(t.read("A:\\" + c.name), "old copy");
+    EXPECT_EQ(t.read("A:\\NEXT.TXT"), "trigger");
+  }
 }
 
 // Only Dovra's own temporaries go: a name no other program makes, a regular file. The
