@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "core/platform/case_fold.h"
+#include "core/platform/file_copy.h"
 #include "core/platform/file_ops.h"
 #include "core/platform/platform.h"
 #include "core/text_helpers.h"
@@ -112,6 +113,8 @@ int64_t WeighBackupFile(const std::string& srcPath, int64_t srcLength, const std
 
 std::optional<BackupSet> BuildBackupSet(std::vector<std::string>& files, int count, const std::string& sourceDir,
                                         const std::string& targetDir) {
+  // Copies killed in the middle left their room taken: it counts as free again.
+  RemoveCopyLeftovers(targetDir);
   // A few files are asked of the disk one by one; for more, both directories are read
   // once. The sources as the file set names them, the targets as NeedsCopy finds them:
   // hidden and system ones too, as any file there is replaced only after its checks.

@@ -175,6 +175,8 @@ void CopyMoveFiles(frmDovra& form, const std::vector<std::string>& names, int n,
   form.LastTargetDir = target;
   if (target.empty()) return;
   sourceDir = DirectoryForm(sourceDir);
+  // Copies killed in the middle left their room taken: it counts as free again.
+  RemoveCopyLeftovers(target);
   const std::optional<DiskSpace> space = QueryDiskSpace(target);
   const bool roomCheck =
       !space || RoomCheckNeeded(space->freeBytes, total, n, space->blockBytes);

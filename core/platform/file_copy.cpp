@@ -16,6 +16,7 @@
 #include "core/platform/file_ops.h"
 #include "core/platform/host_path.h"
 #include "core/platform/platform.h"
+#include "core/platform/temp_files.h"
 
 namespace dovra {
 
@@ -81,26 +82,6 @@ void RequireTargetFolder(const Place& target) {
   }
 }
 
-// Renames `from` to `to` unless `to` exists (EEXIST then). Where the file system cannot be
-// asked to refuse, a hard link does the same; where it has none either, a check comes
-// first.
-int RenameNoReplace(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  struct stat st {};
-  if (lstat(from.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
-    if (link(from.c_str(), to.c_str()) == 0) {
-      if (unlink(from.c_str()) == 0) return 0;
-      const int err = errno;
-      unlink(to.c_str());
-      return err;
-    }
-    if (errno == EEXIST) return EEXIST;
-  }
-  if (lstat(to.c_str(), &st) == 0) return EEXIST;
-  return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
-
 // Whether a file opened without a name can be given one (linkat through /proc/self/fd).
 bool CanLinkOpenFiles() {
   static const bool can = access("/proc/self/fd", X_OK) == 0;
@@ -111,8 +92,8 @@ bool IsFolderMissing(int err) { return err == ENOENT || err == ENOTDIR; }
 
 // The temporary copy of a file: removed again unless published. A copy that replaces no
 // file is made without a name where the file system can (O_TMPFILE) and gets its name in
-// one step when complete, so it is never seen half-written; otherwise it is a hidden file
-// beside the target (".NAME.XXXXXX"), renamed over the target when complete.
+// one step when complete, so it is never seen half-written; otherwise it is a temporary
+// beside the target (CreateTempBeside), renamed over the target when complete.
 class TempFile {
  public:
   // Throws 76 when the target's folder is missing or no folder.
@@ -122,8 +103,7 @@ class TempFile {
       if (fd_ >= 0) return;
       if (IsFolderMissing(errno)) ThrowDosError(kErrPathNotFound, target.dos);
     }
-    path_ = TempTemplateBeside(target.host);
-    fd_ = mkostemp(path_.data(), O_CLOEXEC);
+    fd_ = CreateTempBeside(target.host, path_);
     if (fd_ < 0 && IsFolderMissing(errno)) ThrowDosError(kErrPathNotFound, target.dos);
     if (fd_ < 0) ThrowFromErrno(errno, target.dos, target.host);
   }
@@ -345,22 +325,6 @@ void CopyTimesAndMode(const TempFile& temp, const struct stat& st, const Place& 
   if (futimens(temp.fd(), times) != 0) ThrowFromErrno(errno, target.dos);
 }
 
-// Some FUSE drivers (fusefat) stamp the time anew when a file is renamed: the time goes on
-// once more where the published file lost it.
-void KeepModificationTime(const std::string& targetHost, const struct stat& source) {
-  struct stat now {};
-  if (stat(targetHost.c_str(), &now) != 0 || now.st_mtim.tv_sec == source.st_mtim.tv_sec) return;
-  const struct timespec times[2] = {source.st_atim, source.st_mtim};
-  utimensat(AT_FDCWD, targetHost.c_str(), times, 0);
-}
-
-void SyncFolder(const std::string& hostDir) {
-  const int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-
 // The checks that must pass before any byte is written, `st` being the source's;
 // `replacing` tells whether a target is there to be replaced.
 // A missing target folder is found when the copy is made (TempFile).
@@ -382,6 +346,13 @@ void CheckCopy(const struct stat& st, const Place& source, const Place& target, 
   }
 }
 
+// The leftovers of killed copies beside the target go before a byte is written, so their
+// room counts; `tempFd` (the new copy) tells the file system without another look.
+void RemoveLeftoversBeside(const Place& target, int tempFd) {
+  struct stat st {};
+  if (fstat(tempFd, &st) == 0) RemoveTempLeftovers(HostParent(target.host), st.st_dev);
+}
+
 void CopyFileBetween(const Place& source, const Place& target, bool replace) {
   struct stat st {};
   const UniqueFd in(OpenFileForReading(source.dos, source.host, st,
@@ -395,6 +366,7 @@ void CopyFileBetween(const Place& source, const Place& target, bool replace) {
       NotEnoughRoom(target, RoundedToBlocks(static_cast<uint64_t>(st.st_size), targetFs.blockBytes), replacing);
 
   TempFile temp(target, replacing);
+  RemoveLeftoversBeside(target, temp.fd());
   const uint64_t copied = DataCopier(in.get(), temp.fd(), static_cast<uint64_t>(st.st_size), source, target, std::move(roomMessage)).Run();
   RequireUnchangedSource(in.get(), st, copied, source);
   CopyTimesAndMode(temp, st, target, targetFs.fat);
@@ -403,7 +375,9 @@ void CopyFileBetween(const Place& source, const Place& target, bool replace) {
   if (err == EEXIST) ThrowDosError(kErrFileExists, target.dos);
   if (err != 0) ThrowFromErrno(err, target.dos);
   if (targetFs.fuse) KeepModificationTime(target.host, st);
-  if (removable) SyncFolder(HostParent(target.host));
+  // The copy is complete: a folder that did not reach the medium there still shows the
+  // old copy, which is due again.
+  if (removable) (void)SyncFolder(HostParent(target.host));
 }
 
 // Copies as CopyFileBetween does. A disk that went while the file was written fails it as
@@ -447,6 +421,15 @@ void FileCopy(const std::string& srcDosPath, const std::string& dstDosPath) {
   const Place source = Locate(srcDosPath, NameFrom::kListing);
   const Place target = LocateTarget(dstDosPath, source.dos[0]);
   CopyToReadyDrive(source, target, true);
+}
+
+void RemoveCopyLeftovers(const std::string& dosDir) {
+  try {
+    const std::string host = platform().ToHost(platform().Absolute(dosDir), NameFrom::kListing);
+    struct stat st {};
+    if (stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) RemoveTempLeftovers(host, st.st_dev);
+  } catch (const DosError&) {
+  }
 }
 
 uint64_t BytesNeededToCopy(const std::string& srcDosPath, const std::string& dstDosPath) {

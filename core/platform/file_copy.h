@@ -8,9 +8,11 @@ namespace dovra {
 
 // Copies a file. The target gets the source's modification time and permissions. An
 // existing target is replaced atomically: the data goes to a temporary file in the target
-// folder (".NAME.XXXXXX"), which is renamed over the target at the end; on a removable
-// drive it is flushed to the medium first. Between chunks of 8 MiB the Ui yields. On any
-// failure (disk full, read error, a source cut short or deleted while it was read) the old
+// folder (".NAME.dovra-XXXXXX"), which is renamed over the target at the end; on a
+// removable drive it is flushed to the medium first. Before a byte is written, the
+// leftovers of copies killed in the middle go from the target folder (RemoveCopyLeftovers).
+// Between chunks of 8 MiB the Ui yields. On any failure (disk full, read error, a write,
+// flush or close that fails, a source cut short or deleted while it was read) the old
 // target stays whole, no temporary file is left and DosError is thrown. Refused before
 // anything is written: a missing source (53) or target folder (76), a folder on either
 // side, a FIFO or device on either side ("... is not a file": never opened for reading nor
@@ -25,6 +27,12 @@ namespace dovra {
 // size of a replaced file (BytesNeededToCopy), not the difference to the old one. A copy
 // that does not fit fails with 61, and the message names the bytes it needed.
 void FileCopy(const std::string& srcDosPath, const std::string& dstDosPath);
+
+// Removes from the folder `dosDir` what copies killed in the middle left there: Dovra's
+// own temporary files that no live copy holds (RemoveTempLeftovers), so that the room they
+// took is free again. For a room check before a copy or backup into the folder; only the
+// first call for a folder in a run of the program looks. Never throws.
+void RemoveCopyLeftovers(const std::string& dosDir);
 
 // The free space FileCopy(src, dst) needs on the target's disk: the source's size rounded
 // up to the target file system's block (a cluster on FAT), the full size also when dst

@@ -17,12 +17,17 @@ class OverwriteFailed : public DosError {
 // Writes the source's bytes over the existing target file from its first byte on, cuts it
 // to the source's length and gives it the source's modification time and permissions; on a
 // removable drive the data is flushed to the medium. Needs free space only for what the
-// file grows. Refused before anything is written, the target untouched: a missing source
-// (53) or target (53; 76 for its folder), either side not a regular file or the same file,
-// a read-only target (75), a drive that is not ready (71), a target that a disk folding case
-// keeps under another spelling (58): DosError. Once writing has
-// begun, a failure (disk full: 61, medium gone, a source cut short while it was read)
-// leaves the target damaged and throws OverwriteFailed. The source is never changed.
+// file grows. While it is written the file is under a temporary name beside it
+// (".NAME.dovra-XXXXXX", as FileCopy's), and takes its name back only when complete: a kill
+// or a power cut in the middle leaves no file of the target's name, so it is due again,
+// and a leftover that the next copy into the folder removes (RemoveCopyLeftovers, which
+// this runs first too). Refused before anything is written, the target untouched: a
+// missing source (53) or target (53; 76 for its folder), either side not a regular file or
+// the same file, a read-only target (75), a drive that is not ready (71), a target that a
+// disk folding case keeps under another spelling (58): DosError. Once
+// writing has begun, a failure (disk full: 61, medium gone, a write, flush or close that
+// fails, a source cut short while it was read) removes the damaged copy, so that nothing
+// of the target's name is left, and throws OverwriteFailed. The source is never changed.
 void FileOverwrite(const std::string& srcDosPath, const std::string& dstDosPath);
 
 }  // namespace dovra

@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -32,21 +31,6 @@ inline bool DosCanCarryName(std::string_view name) {
   return true;
 }
 
-// The mkstemp template of a temporary file beside `targetHost`: ".NAME.XXXXXX", the name
-// cut (at a UTF-8 character boundary) where the whole would pass 255 bytes.
-inline std::string TempTemplateBeside(const std::string& targetHost) {
-  constexpr size_t kMaxNameBytes = 255;
-  constexpr const char* kSuffix = ".XXXXXX";
-  std::string name = HostName(targetHost);
-  const size_t room = kMaxNameBytes - 1 - std::strlen(kSuffix);
-  if (name.size() > room) {
-    name.resize(room);
-    while (!name.empty() && (static_cast<unsigned char>(name.back()) & 0xC0) == 0x80) name.pop_back();
-    if (!name.empty() && (static_cast<unsigned char>(name.back()) & 0x80)) name.pop_back();
-  }
-  return HostParent(targetHost) + "/." + name + kSuffix;
-}
-
 // Closes a descriptor at the end of its scope, also when an operation throws half-way.
 class UniqueFd {
  public:
@@ -56,8 +40,22 @@ class UniqueFd {
   }
   UniqueFd(const UniqueFd&) = delete;
   UniqueFd& operator=(const UniqueFd&) = delete;
+  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept {
+    if (this != &other) {
+      if (fd_ >= 0) close(fd_);
+      fd_ = other.release();
+    }
+    return *this;
+  }
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
+  // Hands the descriptor over (for a close whose result counts); -1 is left behind.
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
 
  private:
   int fd_;

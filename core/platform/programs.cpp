@@ -21,6 +21,7 @@
 #include "core/platform/dos_error.h"
 #include "core/platform/drive_map.h"
 #include "core/platform/platform.h"
+#include "core/platform/temp_files.h"
 #include "core/platform/text_file.h"
 #include "core/platform/volume_label.h"
 #include "core/platform/zip_directory.h"
@@ -168,9 +169,8 @@ std::optional<std::string> ReadHostText(const std::string& hostPath) {
 // Replaces a host file by writing a temporary file beside it and renaming it over; the old
 // file stays whole when anything fails.
 void ReplaceHostText(const std::string& hostPath, const std::string& text) {
-  const fs::path target(hostPath);
-  std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = mkstemp(temp.data());
+  std::string temp;
+  const int fd = CreateTempBeside(hostPath, temp);
   if (fd < 0) ThrowFromErrno(errno, hostPath, hostPath);
   struct stat old {};
   if (stat(hostPath.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);

@@ -12,6 +12,7 @@
 #include "core/platform/file_ops.h"
 #include "core/platform/host_path.h"
 #include "core/platform/platform.h"
+#include "core/platform/temp_files.h"
 
 namespace dovra {
 
@@ -95,8 +96,7 @@ TextFileWriter::TextFileWriter(const std::string& dosPath) : dosPath_(platform()
     // A FIFO or device is no file to replace: it stays what it is.
     if (!S_ISREG(st.st_mode) || (GetAttr(dosPath_) & kAttrReadOnly)) ThrowDosError(kErrPathFileAccess, dosPath_);
   }
-  tempPath_ = TempTemplateBeside(hostPath_);
-  const int fd = mkostemp(tempPath_.data(), O_CLOEXEC);
+  const int fd = CreateTempBeside(hostPath_, tempPath_);
   if (fd < 0) {
     if (errno == ENOENT) ThrowDosError(kErrPathNotFound, dosPath_);
     ThrowFromErrno(errno, dosPath_, hostPath_);

@@ -1,6 +1,7 @@
 // The backup on a disk that fills up in the middle of a set (a real tmpfs in drive A): a
 // replacement that fits only in place, a copy that fails part way through the set, an
-// in-place write that fails, and the way each file goes to its target.
+// in-place write that fails or is killed, the room of what a killed copy left, and the way
+// each file goes to its target.
 
 #include "backup/backup_copy.h"
 
@@ -8,12 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 
+#include "backup/backup_set.h"
 #include "core/platform/file_ops.h"
 #include "tests/backup/backup_fixture.h"
+#include "tests/support/in_child.h"
 #include "tests/support/scratch_mounts.h"
 
 namespace dovra {
@@ -51,9 +55,10 @@ TEST(ChooseCopyWay, InPlaceOnlyWhereTheGrowthFitsButNotTheWholeCopy) {
 class FullFloppy : public BackupFixture {
  protected:
   void SetUp() override {
-    if (!mount_.MountTmpfs(t.host("A:\\"), "size=1m")) GTEST_SKIP() << mount_.reason();
+    if (!mount_.MountTmpfs(t.host("A:\\"), MountOptions())) GTEST_SKIP() << mount_.reason();
     Open();
   }
+  virtual std::string MountOptions() const { return "size=1m"; }
   uint64_t FreeBytes() { return QueryDiskSpace("A:\\").value().freeBytes; }
   void LeaveFree(uint64_t left) { t.file("A:\\FILLER.BIN", std::string(FreeBytes() - left, 'f')); }
   void BackUpDirect(std::vector<std::string> names) {
@@ -91,6 +96,50 @@ TEST_F(FullFloppy, TheRoomLeftByEarlierCopiesOfTheSetDecidesTheWay) {
   EXPECT_EQ(t.read("A:\\NEW.BIN"), std::string(200 * 1024, 'w'));
   EXPECT_THAT(t.leftoverTemporaries("A:\\"), IsEmpty());
   EXPECT_THAT(t.ui().boxes(), IsEmpty());
+}
+
+// The leftover of a copy killed in the middle took its room for good: the next set did not
+// fit any more ("Not enough space on target disk!").
+TEST_F(FullFloppy, ALeftoverOfAKilledCopyGivesItsRoomToTheNextSet) {
+  testing::WriteHostFile(t.host("A:\\") + "/.DATA.BIN.dovra-AbC123", std::string(600 * 1024, 'l'));
+  const std::string fresh(500 * 1024, 'n');
+  t.file("C:\\WORK\\DATA.BIN", fresh, kStamp);
+  LeaveFree(150 * 1024);
+  BackUpDirect({"DATA.BIN"});
+  EXPECT_EQ(t.read("A:\\DATA.BIN"), fresh);
+  EXPECT_THAT(t.leftoverTemporaries("A:\\"), IsEmpty());
+  EXPECT_THAT(t.ui().boxes(), IsEmpty());
+}
+
+// Drive A is a tmpfs of 32 MiB, room for files that a copy yields in the middle of.
+class FullStick : public FullFloppy {
+ protected:
+  std::string MountOptions() const override { return "size=32m"; }
+};
+
+// A kill (a power cut, a pulled stick) in the middle of a copy written in place left the
+// file under its name stamped with the time of the kill, newer than the source: every
+// later backup said "There is no files to backup" (7 of 16 kills).
+TEST_F(FullStick, AnInPlaceCopyKilledInTheMiddleIsTakenAgainByTheNextSet) {
+  t.file("A:\\DATA.BIN", std::string(12u << 20, 'o'), kStamp - 10);
+  const std::string fresh(20u << 20, 'n');
+  t.file("C:\\WORK\\DATA.BIN", fresh, kStamp);
+  LeaveFree(10u << 20);
+  const testing::ChildOutcome killed = testing::RunInChild(
+      [&] {
+        if (RoomTracker().WayFor("C:\\WORK\\DATA.BIN", "A:\\DATA.BIN") != CopyWay::InPlace) return 1;
+        t.ui().OnYield([] { raise(SIGKILL); });
+        RoomTracker room;
+        CopyBackupFile("C:\\WORK\\DATA.BIN", "A:\\DATA.BIN", room);
+        return 0;
+      },
+      10);
+  ASSERT_EQ(killed.signal, SIGKILL) << killed.Describe() << ": the test needs an in-place copy killed in the middle";
+  BackUpDirect({"DATA.BIN"});
+  EXPECT_THAT(t.ui().boxes(), IsEmpty()) << "the next set did not take the file again";
+  EXPECT_EQ(t.read("A:\\DATA.BIN"), fresh);
+  EXPECT_EQ(FileMTime("A:\\DATA.BIN"), kStamp);
+  EXPECT_THAT(t.leftoverTemporaries("A:\\"), IsEmpty());
 }
 
 TEST_F(FullFloppy, TheRoundingFillsTheDiskPartWay) {
@@ -148,6 +197,13 @@ TEST_F(FullFloppy, AnInPlaceWriteThatFailsSaysTheOldCopyIsGone) {
                       mb::kOkOnly | mb::kExclamation, "", mb::kOk);
   BackUpDirect({"DATA.BIN"});
   EXPECT_EQ(t.read("C:\\WORK\\DATA.BIN"), fresh) << "the source is untouched";
+  // The damaged copy, stamped at the time of the failure, looked newer than the source.
+  std::vector<std::string> again = FileSet({"DATA.BIN"});
+  const std::optional<BackupSet> set = BuildBackupSet(again, 1, "C:\\WORK\\", "A:\\");
+  ASSERT_TRUE(set);
+  EXPECT_EQ(set->entries.size(), 1u) << "the next set does not take the failed file again";
+  EXPECT_FALSE(t.exists("A:\\DATA.BIN")) << "a damaged copy is there under the file's name";
+  EXPECT_THAT(t.leftoverTemporaries("A:\\"), IsEmpty());
 }
 
 TEST_F(FullFloppy, ASourceThatVanishedBeforeItsCopyIsNamedAndTheRestGoesOn) {

@@ -1,6 +1,8 @@
 #include "core/platform/file_copy.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +27,7 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using testing::ScratchMount;
 using testing::TestDrives;
+using testing::WriteHostFile;
 
 struct stat StatOf(const std::string& host) {
   struct stat st {};
@@ -293,6 +296,158 @@ TEST(FileCopyTest, FifoOrDeviceOnEitherSideIsRefusedAtOnce) {
     EXPECT_EQ(StatOf(host).st_mode & S_IFMT, kind.mode & S_IFMT) << "still what it was";
     EXPECT_THAT(t.leftoverTemporaries("C:\\"), IsEmpty());
   }
+}
+
+// --- What copies killed in the middle leave behind ---
+
+// Makes the next copy into `dosDir` in a child, which must end within its deadline (a FIFO
+// among the leftovers must not stop it).
+void CopyInto(TestDrives& t, const std::string& dosDir, const std::string& name) {
+  t.file("C:\\" + name, "trigger");
+  const testing::ChildOutcome copied = testing::RunInChild([&] {
+    FileCopy("C:\\" + name, dosDir + "\\" + name);
+    return 0;
+  });
+  ASSERT_TRUE(copied.exited && copied.code == 0) << copied.Describe();
+}
+
+// A copy over an existing target in a child that is killed once its first chunk is
+// written, as a kill or a power cut would end it.
+testing::ChildOutcome KilledReplacement(TestDrives& t, const std::string& src, const std::string& dst) {
+  return testing::RunInChild(
+      [&] {
+        t.ui().OnYield([] { raise(SIGKILL); });
+        FileCopy(src, dst);
+        return 0;
+      },
+      10);
+}
+
+// A kill left ".NAME.XXXXXX" (35-47 MB on a stick) for good: not listed, never removed.
+TEST(CopyLeftovers, AKilledReplacementLeavesATemporaryThatTheNextCopyRemoves) {
+  std::string longest;  // 255 bytes, cut for the temporary's name inside a letter
+  for (int i = 0; i < 127; ++i) longest += "\xc3\xa4";
+  longest += "x";
+  struct Case {
+    const char* what;
+    std::string name;
+  } const cases[] = {{"a short name", "BIG.BIN"}, {"the longest name", longest}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestDrives t;
+    t.file("C:\\BIG.BIN", Bytes(20 * kMiB, 'b'));
+    t.file("A:\\" + c.name, "old copy");
+    const testing::ChildOutcome killed = KilledReplacement(t, "C:\\BIG.BIN", "A:\\" + c.name);
+    ASSERT_EQ(killed.signal, SIGKILL) << killed.Describe();
+    ASSERT_EQ(t.leftoverTemporaries("A:\\").size(), 1u) << "the test needs a copy killed in the middle";
+    EXPECT_EQ(t.read("A:\\" + c.name), "old copy");
+
+    CopyInto(t, "A:", "NEXT.TXT");
+    EXPECT_THAT(t.leftoverTemporaries("A:\\"), IsEmpty());
+    EXPECT_EQ(t.read("A:\\" + c.name), "old copy");
+    EXPECT_EQ(t.read("A:\\NEXT.TXT"), "trigger");
+  }
+}
+
+// Only Dovra's own temporaries go: a name no other program makes, a regular file. The
+// look-alikes of other programs and of the user stay, and so does whatever a link points to.
+TEST(CopyLeftovers, OnlyDovrasOwnGoAndLookAlikesStay) {
+  TestDrives t;
+  t.file("C:\\OUTSIDE.TXT", "outside");
+  struct Case {
+    const char* name;
+    const char* what;
+    bool goes;
+  } const cases[] = {
+      {".DATA.BIN.dovra-AbC123", "Dovra's leftover", true},
+      {".n\xc3\xa4me with blanks .dovra-0aZ9xY", "Dovra's leftover of a name with blanks and letters", true},
+      {".DATA.BIN.AbC123", "rsync's temporary", false},
+      {".x.tmp", "a user's file", false},
+      {"DATA.BIN.dovra-AbC123", "not hidden", false},
+      {".dovra-AbC123", "no name before the mark", false},
+      {".DATA.BIN.dovra-AbC12", "five letters", false},
+      {".DATA.BIN.dovra-AbC1234", "seven letters", false},
+      {".DATA.BIN.dovra-AbC_23", "not a letter", false},
+      {".DATA.BIN.Dovra-AbC123", "another case", false},
+  };
+  for (const Case& c : cases) WriteHostFile(t.host("C:\\DST") + "/" + c.name, "leftover");
+  t.dir("C:\\DST\\.FOLDER.dovra-AbC123");
+  ASSERT_EQ(symlink(t.host("C:\\OUTSIDE.TXT").c_str(), (t.host("C:\\DST") + "/.LINK.dovra-AbC123").c_str()), 0);
+  ASSERT_EQ(mkfifo((t.host("C:\\DST") + "/.FIFO.dovra-AbC123").c_str(), 0600), 0);
+
+  CopyInto(t, "C:\\DST", "NEW.TXT");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(std::filesystem::exists(t.host("C:\\DST") + "/" + c.name), !c.goes) << c.name;
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(t.host("C:\\DST\\.FOLDER.dovra-AbC123")));
+  EXPECT_TRUE(std::filesystem::is_symlink(t.host("C:\\DST") + "/.LINK.dovra-AbC123"));
+  EXPECT_EQ(t.read("C:\\OUTSIDE.TXT"), "outside");
+  EXPECT_TRUE(std::filesystem::is_fifo(t.host("C:\\DST") + "/.FIFO.dovra-AbC123"));
+  EXPECT_EQ(t.read("C:\\DST\\NEW.TXT"), "trigger");
+}
+
+// A copy of another Dovra, stopped in the middle (a slow disk), while this one copies into
+// the same folder: its temporary is in use, and its copy must still end whole.
+TEST(CopyLeftovers, ALiveCopyKeepsItsTemporary) {
+  TestDrives t;
+  const std::string data = Bytes(20 * kMiB, 'l');
+  t.file("C:\\BIG.BIN", data);
+  t.file("C:\\DST\\BIG.BIN", "old copy");
+  int ready[2];
+  int go[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    alarm(10);
+    t.ui().OnYield([&] {
+      char c = 'r';
+      if (write(ready[1], &c, 1) != 1 || read(go[0], &c, 1) != 1) _exit(3);
+      t.ui().OnYield({});
+    });
+    int code = 0;
+    try {
+      FileCopy("C:\\BIG.BIN", "C:\\DST\\BIG.BIN");
+    } catch (...) {
+      code = 2;
+    }
+    _exit(code);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1) << "the other copy never got to its middle";
+  ASSERT_EQ(t.leftoverTemporaries("C:\\DST").size(), 1u);
+  CopyInto(t, "C:\\DST", "NEW.TXT");
+  EXPECT_EQ(t.leftoverTemporaries("C:\\DST").size(), 1u) << "the live copy's temporary was removed";
+  ASSERT_EQ(write(go[1], &c, 1), 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other copy failed: " << status;
+  EXPECT_EQ(t.read("C:\\DST\\BIG.BIN"), data);
+  EXPECT_THAT(t.leftoverTemporaries("C:\\DST"), IsEmpty());
+  for (const int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
+}
+
+// A copy of 10,000 files must not read the folder 10,000 times: it is looked at once in a
+// run. A leftover that turns up later stays until the next run; another folder is looked
+// at on its own.
+TEST(CopyLeftovers, AFolderIsLookedAtOnceInARun) {
+  TestDrives t;
+  t.file("C:\\ONE.TXT", "one");
+  t.dir("C:\\DST");
+  t.dir("C:\\OTHER");
+  const testing::ChildOutcome run = testing::RunInChild([&] {
+    FileCopy("C:\\ONE.TXT", "C:\\DST\\ONE.TXT");
+    WriteHostFile(t.host("C:\\DST") + "/.LATE.dovra-AbC123", "late");
+    WriteHostFile(t.host("C:\\OTHER") + "/.LATE.dovra-AbC123", "late");
+    FileCopy("C:\\ONE.TXT", "C:\\DST\\TWO.TXT");
+    FileCopy("C:\\ONE.TXT", "C:\\OTHER\\ONE.TXT");
+    return 0;
+  });
+  ASSERT_TRUE(run.exited && run.code == 0) << run.Describe();
+  EXPECT_EQ(t.leftoverTemporaries("C:\\DST"), std::vector<std::string>{".LATE.dovra-AbC123"});
+  EXPECT_THAT(t.leftoverTemporaries("C:\\OTHER"), IsEmpty());
 }
 
 TEST(BytesNeededToCopyTest, SourceSizeInWholeBlocksOfTheTarget) {

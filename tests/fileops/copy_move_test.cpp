@@ -477,6 +477,25 @@ TEST_F(CopyMoveMountTest, ASelectionLargerThanTheFreeSpaceAsksBeforeTheFileThatD
   }
 }
 
+// The leftover of a copy killed in the middle took its room for good: the next copy asked
+// "Target disk is full! Please insert new disk!" for a file that fits without it.
+TEST_F(CopyMoveMountTest, ALeftoverOfAKilledCopyGivesItsRoomToTheNextCopy) {
+  if (!MountSmall("size=64k")) GTEST_SKIP() << reason;
+  const std::optional<DiskSpace> space = QueryDiskSpace("D:\\SMALL");
+  ASSERT_TRUE(space);
+  const uint64_t block = std::max<uint64_t>(space->blockBytes, 1);
+  testing::WriteHostFile(t.host("D:\\SMALL") + "/.A.BIN.dovra-AbC123", Bytes(space->freeBytes / 2, 'l'));
+  const std::string data = Bytes(static_cast<size_t>(space->freeBytes - block), 'n');
+  t.file("C:\\WORK\\A.BIN", data);
+  Open();
+  Select({"A.BIN"});
+  ExpectSelectorOk("D:\\SMALL");
+  form->RunMenuItem("mnuCopy");
+  t.ui().VerifyDone();
+  EXPECT_EQ(t.read("D:\\SMALL\\A.BIN"), data);
+  EXPECT_TRUE(t.leftoverTemporaries("D:\\SMALL").empty());
+}
+
 TEST_F(CopyMoveMountTest, AMoveOnItsOwnDriveTakesNoRoomAndAsksNothing) {
   if (!MountSmall("size=64k")) GTEST_SKIP() << reason;
   const std::optional<DiskSpace> space = QueryDiskSpace("D:\\SMALL");

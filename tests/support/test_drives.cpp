@@ -134,7 +134,9 @@ std::vector<std::string> TestDrives::leftoverTemporaries(const std::string& dosD
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(host(dosDir), ec)) {
     std::string n = e.path().filename().string();
-    if (n.size() > 8 && n[0] == '.' && n[n.size() - 7] == '.') found.push_back(n);
+    const bool dovraShape = n[0] == '.' && n.find(".dovra-") != std::string::npos;
+    const bool rsyncShape = n.size() > 8 && n[0] == '.' && n[n.size() - 7] == '.';
+    if (dovraShape || rsyncShape) found.push_back(n);
   }
   return found;
 }

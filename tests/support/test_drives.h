@@ -58,7 +58,8 @@ class TestDrives {
   std::string host(const std::string& dosPath) const;
   std::string read(const std::string& dosPath) const;
   bool exists(const std::string& dosPath) const;
-  // Names in a host folder that look like temporary copies (".NAME.XXXXXX").
+  // Names in a host folder that look like temporary copies (".NAME.dovra-XXXXXX", or the
+  // ".NAME.XXXXXX" of other programs).
   std::vector<std::string> leftoverTemporaries(const std::string& dosDir) const;
 
   // Puts a fresh, empty disk with `label` in a removable drive.
