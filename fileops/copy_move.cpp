@@ -103,8 +103,8 @@ class CopyRun {
       } else {
         FileCopy(source, target);
       }
-    } catch (const DosError&) {
-      ui().MsgBox(CopyFailureMessage(name, targetDir_, move_));
+    } catch (const DosError& e) {
+      ui().MsgBox(CopyFailureMessage(name, targetDir_, move_, e.what()));
     }
     ui().Yield();
     progress_.ShowDone(i, n);

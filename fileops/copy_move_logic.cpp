@@ -28,9 +28,10 @@ std::string ExistingFileQuestion(const std::string& sourceDetails, const std::st
          (needsBackup ? "needs backup!" : "needs no backup!") + "\r" + "Copy this file ?";
 }
 
-std::string CopyFailureMessage(const std::string& name, const std::string& targetDir, bool move) {
+std::string CopyFailureMessage(const std::string& name, const std::string& targetDir, bool move,
+                               const std::string& reason) {
   return std::string(move ? "I did not succeed moving " : "I did not succeed copying ") + name + " to " + targetDir +
-         "\r" + "Sorry!";
+         "\r" + reason + "\r" + "Sorry!";
 }
 
 int64_t EstimatedSeconds(int64_t bytes) { return bytes <= 0 ? 0 : DividedHalfToEven(bytes, kBytesPerSecond); }

@@ -17,8 +17,10 @@ std::string CopyTitle(const std::string& name, const std::string& targetDir);
 std::string ExistingFileQuestion(const std::string& sourceDetails, const std::string& targetDetails,
                                  const std::string& targetDir, bool needsBackup);
 
-// "I did not succeed copying " (or "moving ") + name + " to " + target, CR, "Sorry!".
-std::string CopyFailureMessage(const std::string& name, const std::string& targetDir, bool move);
+// "I did not succeed copying " (or "moving ") + name + " to " + target, CR, the
+// platform's reason, CR, "Sorry!".
+std::string CopyFailureMessage(const std::string& name, const std::string& targetDir, bool move,
+                               const std::string& reason);
 
 inline constexpr const char* kDiskFullQuestion = "Target disk is full! \rPlease insert new disk!";
 

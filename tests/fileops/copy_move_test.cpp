@@ -72,8 +72,9 @@ TEST(CopyTextsTest, QuestionsAndMessages) {
   EXPECT_EQ(ExistingFileQuestion("S", "T", "D:\\", false),
             "Source : S\rTarget  : T\r\rThis file already exists in your  target directory D:\\\rbut needs no "
             "backup!\rCopy this file ?");
-  EXPECT_EQ(CopyFailureMessage("A.TXT", "D:\\SAVE\\", false), "I did not succeed copying A.TXT to D:\\SAVE\\\rSorry!");
-  EXPECT_EQ(CopyFailureMessage("A.TXT", "D:\\SAVE\\", true), "I did not succeed moving A.TXT to D:\\SAVE\\\rSorry!");
+  EXPECT_EQ(CopyFailureMessage("A.TXT", "D:\\SAVE\\", false, "Disk full: D:\\SAVE\\A.TXT"),
+            "I did not succeed copying A.TXT to D:\\SAVE\\\rDisk full: D:\\SAVE\\A.TXT\rSorry!");
+  EXPECT_EQ(CopyFailureMessage("A.TXT", "D:\\SAVE\\", true, "why"), "I did not succeed moving A.TXT to D:\\SAVE\\\rwhy\rSorry!");
   EXPECT_EQ(std::string(kDiskFullQuestion), "Target disk is full! \rPlease insert new disk!");
 }
 
@@ -311,7 +312,8 @@ TEST_F(CopyMoveTest, CopyingOntoTheSameDirectoryAsksAndFailsWithoutHarm) {
   ExpectSelectorOk("C:\\WORK");
   for (const char* name : {"A.TXT", "B.TXT"}) {
     ExpectExistingQuestion(name, "C:\\WORK\\", "C:\\WORK\\", false, mb::kYes);
-    t.ui().ExpectMsgBox(CopyFailureMessage(name, "C:\\WORK\\", false), mb::kOkOnly, "", mb::kOk);
+    const std::string reason = std::string("Path/File access error: C:\\WORK\\") + name + " cannot be copied onto itself";
+    t.ui().ExpectMsgBox(CopyFailureMessage(name, "C:\\WORK\\", false, reason), mb::kOkOnly, "", mb::kOk);
   }
   form->RunMenuItem("mnuCopy");
   t.ui().VerifyDone();
@@ -341,7 +343,8 @@ TEST_F(CopyMoveTest, AMoveNeverReplacesAndTheMovedFilesLeaveTheList) {
   Select({"A.TXT", "B.TXT"});
   ExpectSelectorOk("D:\\SAVE", "Directory Selecter  for   MOVE");
   ExpectExistingQuestion("B.TXT", "C:\\WORK\\", "D:\\SAVE\\", true, mb::kYes);
-  t.ui().ExpectMsgBox(CopyFailureMessage("B.TXT", "D:\\SAVE\\", true), mb::kOkOnly, "", mb::kOk);
+  t.ui().ExpectMsgBox(CopyFailureMessage("B.TXT", "D:\\SAVE\\", true, "File already exists: D:\\SAVE\\B.TXT"),
+                      mb::kOkOnly, "", mb::kOk);
   form->RunMenuItem("mnuMove");
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("D:\\SAVE\\A.TXT"), "aaa");
@@ -392,7 +395,9 @@ TEST_F(CopyMoveTest, AFileThatVanishedBeforeItsTurnIsReportedAndTheRunGoesOn) {
   t.ui().OnYield([this] { fs::remove(t.host("C:\\WORK\\B.TXT")); });
   ExpectSelectorOk("D:\\SAVE");
   t.dir("D:\\SAVE");
-  t.ui().ExpectMsgBox(CopyFailureMessage("B.TXT", "D:\\SAVE\\", false), mb::kOkOnly, "", mb::kOk);
+  t.ui().ExpectMsgBox(
+      CopyFailureMessage("B.TXT", "D:\\SAVE\\", false, "File not found: C:\\WORK\\B.TXT\r(No such file or directory)"),
+      mb::kOkOnly, "", mb::kOk);
   form->RunMenuItem("mnuCopy");
   t.ui().VerifyDone();
   EXPECT_TRUE(t.exists("D:\\SAVE\\A.TXT"));
@@ -410,7 +415,8 @@ TEST_F(CopyMoveTest, ATargetDirectoryThatVanishedFailsEachFileAndTheRunEnds) {
   t.ui().OnYield([this] { fs::remove_all(t.host("D:\\SAVE")); });
   ExpectSelectorOk("D:\\SAVE");
   for (const char* name : {"B.TXT", "C.TXT"}) {
-    t.ui().ExpectMsgBox(CopyFailureMessage(name, "D:\\SAVE\\", false), mb::kOkOnly, "", mb::kOk);
+    t.ui().ExpectMsgBox(CopyFailureMessage(name, "D:\\SAVE\\", false, std::string("Path not found: D:\\SAVE\\") + name),
+                        mb::kOkOnly, "", mb::kOk);
   }
   form->RunMenuItem("mnuCopy");
   t.ui().VerifyDone();
@@ -429,6 +435,16 @@ class CopyMoveMountTest : public CopyMoveTest {
     return false;
   }
   static std::string Bytes(size_t n, char c) { return std::string(n, c); }
+  // The failure of `name` copied to D:\SMALL, whose reason names the full disk (and what
+  // the copy needed, which depends on the blocks and on when the disk filled).
+  void ExpectDiskFullFailure(const std::string& name) {
+    const std::string start = CopyFailureMessage(name, "D:\\SMALL\\", false, "Disk full: D:\\SMALL\\" + name);
+    const std::string head = start.substr(0, start.size() - std::string("\rSorry!").size());
+    t.ui().ExpectMsgBoxWhere(
+        head + "...\rSorry!",
+        [head](const std::string& text) { return text.starts_with(head) && text.ends_with("\rSorry!"); }, mb::kOkOnly, "",
+        mb::kOk);
+  }
   testing::ScratchMount small;
   std::string reason;
 };
@@ -468,7 +484,7 @@ TEST_F(CopyMoveMountTest, ASelectionLargerThanTheFreeSpaceAsksBeforeTheFileThatD
     Select({"1.BIN", "2.BIN", "3.BIN", "4.BIN"});
     ExpectSelectorOk("D:\\SMALL");
     t.ui().ExpectMsgBox(kDiskFullQuestion, mb::kOkCancel | mb::kCritical, "", c.answer);
-    if (c.failureMessage) t.ui().ExpectMsgBox(CopyFailureMessage("4.BIN", "D:\\SMALL\\", false), mb::kOkOnly, "", mb::kOk);
+    if (c.failureMessage) ExpectDiskFullFailure("4.BIN");
     form->RunMenuItem("mnuCopy");
     t.ui().VerifyDone();
     for (const char* name : {"1.BIN", "2.BIN", "3.BIN"}) EXPECT_TRUE(t.exists(std::string("D:\\SMALL\\") + name)) << name;
@@ -518,7 +534,7 @@ TEST_F(CopyMoveMountTest, ADiskThatFillsMidFileKeepsTheOldTargetAndTheRunGoesOn)
   });
   ExpectSelectorOk("D:\\SMALL");
   ExpectExistingQuestion("BIG.BIN", "C:\\WORK\\", "D:\\SMALL\\", true, mb::kYes);
-  t.ui().ExpectMsgBox(CopyFailureMessage("BIG.BIN", "D:\\SMALL\\", false), mb::kOkOnly, "", mb::kOk);
+  ExpectDiskFullFailure("BIG.BIN");
   form->RunMenuItem("mnuCopy");
   t.ui().VerifyDone();
   ASSERT_GE(yields, 2) << "the copy yields between chunks";
