@@ -122,9 +122,10 @@ class CopyRun {
     return ui().MsgBox(question, mb::kYesNoCancel | mb::kInformation, title);
   }
 
+  // A drive that cannot be asked (not ready) is short; one that tells no size is not.
   bool Fits(const std::string& source, const std::string& target) const {
     const std::optional<DiskSpace> space = QueryDiskSpace(targetDir_);
-    return space && space->freeBytes >= BytesNeededToCopy(source, target);
+    return space && (!space->sizeKnown() || space->freeBytes >= BytesNeededToCopy(source, target));
   }
 
   frmDovra& form_;
@@ -176,8 +177,7 @@ void CopyMoveFiles(frmDovra& form, const std::vector<std::string>& names, int n,
   if (target.empty()) return;
   sourceDir = DirectoryForm(sourceDir);
   const std::optional<DiskSpace> space = QueryDiskSpace(target);
-  const bool roomCheck =
-      !space || RoomCheckNeeded(space->freeBytes, total, n, space->blockBytes);
+  const bool roomCheck = !space || RoomCheckNeeded(*space, total, n);
   CopyRun run(form, sourceDir, target, move, roomCheck);
   for (int i = 1; i <= n; ++i) {
     if (run.File(names[static_cast<size_t>(i)], sizes[static_cast<size_t>(i)], i, n) == Outcome::kEndRun) return;

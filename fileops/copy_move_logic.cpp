@@ -45,10 +45,11 @@ std::string EstimateCaption(const std::string& title, int64_t seconds) {
   return title + "           estim. time :" + " " + std::to_string(seconds) + " s";
 }
 
-bool RoomCheckNeeded(uint64_t freeBytes, int64_t totalBytes, int count, uint64_t blockBytes) {
+bool RoomCheckNeeded(const DiskSpace& space, int64_t totalBytes, int count) {
+  if (!space.sizeKnown()) return false;
   const uint64_t worstCase = static_cast<uint64_t>(totalBytes < 0 ? 0 : totalBytes) +
-                             static_cast<uint64_t>(count < 0 ? 0 : count) * blockBytes;
-  return freeBytes < worstCase;
+                             static_cast<uint64_t>(count < 0 ? 0 : count) * space.blockBytes;
+  return space.freeBytes < worstCase;
 }
 
 TwipRect CenteredPlace(const TwipRect& dialog, const TwipRect& owner, int screenWidth, int screenHeight) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/platform/file_ops.h"
 #include "mainwin/window_layout.h"
 
 namespace dovra {
@@ -36,10 +37,10 @@ int FloodPercent(int done, int count);
 // with a leading blank, " s".
 std::string EstimateCaption(const std::string& title, int64_t seconds);
 
-// Whether the run checks the room before every file: when the free bytes might not hold
-// the whole selection of `count` files and `totalBytes`, each taking up to one more block
-// of `blockBytes` than its size.
-bool RoomCheckNeeded(uint64_t freeBytes, int64_t totalBytes, int count, uint64_t blockBytes);
+// Whether the run checks the room before every file: when the free bytes of `space` might
+// not hold the whole selection of `count` files and `totalBytes`, each taking up to one more
+// block than its size. Never on a drive whose size is unknown: nothing would ever fit there.
+bool RoomCheckNeeded(const DiskSpace& space, int64_t totalBytes, int count);
 
 // Where `dialog` goes: centred over `owner` when the owner is wider and taller than the
 // dialog, else centred on a screen of `screenWidth` x `screenHeight`. Halves of whole

@@ -108,6 +108,9 @@ struct DiskSpace {
   uint64_t totalBytes = 0;
   uint64_t freeBytes = 0;  // what the user may write: f_bavail x f_frsize
   uint64_t blockBytes = 0;  // the unit space is taken in (f_frsize; a cluster on FAT)
+  // False for a drive that reports no blocks at all (a FUSE FAT driver such as fusefat):
+  // its free bytes (0 as well) say nothing of its room.
+  bool sizeKnown() const { return totalBytes != 0; }
 };
 // nullopt when the drive cannot be asked (no such drive, not ready).
 std::optional<DiskSpace> QueryDiskSpace(const std::string& dosPath);

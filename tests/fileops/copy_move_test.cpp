@@ -79,24 +79,25 @@ TEST(CopyTextsTest, QuestionsAndMessages) {
 }
 
 TEST(CopyRoomTest, CheckedWhenTheSelectionMightNotFitWithItsBlocks) {
+  constexpr uint64_t kDisk = 1'000'000'000;
   struct Case {
     const char* name;
-    uint64_t freeBytes;
+    DiskSpace space;
     int64_t total;
     int count;
-    uint64_t block;
     bool check;
   };
   const Case cases[] = {
-      {"plenty", 1'000'000, 10'000, 2, 4096, false},
-      {"total above free", 9'999, 10'000, 1, 0, true},
-      {"fits only without the blocks", 10'000, 9'000, 2, 4096, true},
-      {"fits with a block per file", 17'192, 9'000, 2, 4096, false},
-      {"nothing to copy", 0, 0, 0, 4096, false},
+      {"plenty", {kDisk, 1'000'000, 4096}, 10'000, 2, false},
+      {"total above free", {kDisk, 9'999, 0}, 10'000, 1, true},
+      {"fits only without the blocks", {kDisk, 10'000, 4096}, 9'000, 2, true},
+      {"fits with a block per file", {kDisk, 17'192, 4096}, 9'000, 2, false},
+      {"nothing to copy", {kDisk, 0, 4096}, 0, 0, false},
+      {"a drive that tells no size (fusefat: no blocks, none free)", {0, 0, 1024}, 10'000, 2, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(RoomCheckNeeded(c.freeBytes, c.total, c.count, c.block), c.check);
+    EXPECT_EQ(RoomCheckNeeded(c.space, c.total, c.count), c.check);
   }
 }
 
@@ -491,6 +492,33 @@ TEST_F(CopyMoveMountTest, ASelectionLargerThanTheFreeSpaceAsksBeforeTheFileThatD
     EXPECT_FALSE(t.exists("D:\\SMALL\\4.BIN"));
     EXPECT_TRUE(t.leftoverTemporaries("D:\\SMALL").empty());
   }
+}
+
+// fusefat reports no blocks at all (0 total, 0 free): a drive whose size is unknown, not a
+// full one. Copy and Move asked for a new disk before every file there.
+TEST_F(CopyMoveMountTest, ADriveThatTellsNoSizeIsNotTakenForFull) {
+  if (!small.MountFuseFat(t.root() + "/floppy.img", t.host("D:\\") + "/SMALL", 1440)) GTEST_SKIP() << small.reason();
+  const std::optional<DiskSpace> space = QueryDiskSpace("D:\\SMALL");
+  ASSERT_TRUE(space);
+  if (space->sizeKnown()) GTEST_SKIP() << "this fusefat tells the size of its disk";
+  for (const char* name : {"1.TXT", "2.TXT", "3.TXT"}) t.file(std::string("C:\\WORK\\") + name, name, kNew);
+  Open();
+  struct Case {
+    const char* command;
+    const char* caption;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {{"mnuCopy", "Directory Selecter  for   COPY", {"1.TXT", "2.TXT"}},
+                        {"mnuMove", "Directory Selecter  for   MOVE", {"3.TXT"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    Select(c.names);
+    ExpectSelectorOk("D:\\SMALL", c.caption);  // and no "Target disk is full!"
+    form->RunMenuItem(c.command);
+    t.ui().VerifyDone();
+    for (const std::string& name : c.names) EXPECT_EQ(t.read("D:\\SMALL\\" + name), name) << name;
+  }
+  EXPECT_FALSE(t.exists("C:\\WORK\\3.TXT")) << "moved";
 }
 
 TEST_F(CopyMoveMountTest, AMoveOnItsOwnDriveTakesNoRoomAndAsksNothing) {
