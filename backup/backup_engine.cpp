@@ -69,7 +69,7 @@ class ProgressPanel {
   ProgressPanel& operator=(const ProgressPanel&) = delete;
 
   void ShowFile(const std::string& name) { form_.frameProCent->setCaption("Backing\r" + name); }
-  void ShowPercent(int percent) { form_.lblProCent->setFloodPercent(percent); }
+  void ShowDone(int done, int count) { form_.lblProCent->setFloodPercent(FloodPercent(done, count)); }
 
  private:
   frmDovra& form_;
@@ -132,7 +132,7 @@ void BackupFilesDirect(frmDovra& form, std::vector<std::string>& files, int coun
       const std::string& name = set->entries[static_cast<size_t>(i - 1)].name;
       panel.ShowFile(name);
       const bool goOn = run.Copy(source + name, target + name);
-      panel.ShowPercent(i * 100 / k);
+      panel.ShowDone(i, k);
       platform().ui().Yield();
       if (!goOn || gStopFlag == -1) break;
     }

@@ -162,6 +162,14 @@ DirAndName SplitPath(std::string_view path) {
   return {std::string(path.substr(0, sep)), std::string(path.substr(sep + 1))};
 }
 
+int64_t RoundedQuotient(int64_t numerator, int64_t denominator) {
+  const int64_t whole = numerator / denominator;
+  const int64_t rest = numerator % denominator;
+  // rest < denominator, so comparing rest with denominator - rest cannot overflow.
+  if (rest > denominator - rest || (rest == denominator - rest && whole % 2 != 0)) return whole + 1;
+  return whole;
+}
+
 std::string GroupDigits(int64_t number) {
   // The magnitude in unsigned arithmetic, so INT64_MIN has one too.
   const uint64_t magnitude = number < 0 ? 0 - static_cast<uint64_t>(number) : static_cast<uint64_t>(number);

@@ -60,6 +60,10 @@ struct DirAndName {
 // and X.TXT, \X.TXT and a bare name give an empty directory.
 DirAndName SplitPath(std::string_view path);
 
+// numerator / denominator (numerator >= 0, denominator > 0) to the nearest whole number,
+// halves to the even neighbour, as the platform turns a number into a whole one.
+int64_t RoundedQuotient(int64_t numerator, int64_t denominator);
+
 // Digits grouped by threes with blanks, without sign: 1234567 and -1234567 give
 // "1 234 567". Every int64_t value, INT64_MIN included.
 std::string GroupDigits(int64_t number);

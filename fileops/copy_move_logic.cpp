@@ -1,19 +1,12 @@
 #include "fileops/copy_move_logic.h"
 
+#include "core/text_helpers.h"
+
 namespace dovra {
 
 namespace {
 
 constexpr int64_t kBytesPerSecond = 1'500'000;
-
-// numerator / denominator (both >= 0, denominator > 0) to the nearest, halves to even.
-int64_t DividedHalfToEven(int64_t numerator, int64_t denominator) {
-  const int64_t whole = numerator / denominator;
-  const int64_t rest = numerator % denominator;
-  // rest < denominator, so comparing rest with denominator - rest cannot overflow.
-  if (rest > denominator - rest || (rest == denominator - rest && whole % 2 != 0)) return whole + 1;
-  return whole;
-}
 
 }  // namespace
 
@@ -34,12 +27,7 @@ std::string CopyFailureMessage(const std::string& name, const std::string& targe
          "\r" + reason + "\r" + "Sorry!";
 }
 
-int64_t EstimatedSeconds(int64_t bytes) { return bytes <= 0 ? 0 : DividedHalfToEven(bytes, kBytesPerSecond); }
-
-int FloodPercent(int done, int count) {
-  if (count <= 0 || done <= 0) return 0;
-  return static_cast<int>(DividedHalfToEven(100LL * done, count));
-}
+int64_t EstimatedSeconds(int64_t bytes) { return bytes <= 0 ? 0 : RoundedQuotient(bytes, kBytesPerSecond); }
 
 std::string EstimateCaption(const std::string& title, int64_t seconds) {
   return title + "           estim. time :" + " " + std::to_string(seconds) + " s";

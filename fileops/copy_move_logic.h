@@ -29,10 +29,6 @@ inline constexpr const char* kDiskFullQuestion = "Target disk is full! \rPlease 
 // second, halves to the even neighbour. Any size, however large, gives its true figure.
 int64_t EstimatedSeconds(int64_t bytes);
 
-// The flood percentage after `done` of `count` files: 100 x done / count to the nearest
-// whole number, halves to the even neighbour (2 of 3 give 67); 0 when count is 0.
-int FloodPercent(int done, int count);
-
 // The status text of a file in work: the title, eleven blanks, "estim. time :", the seconds
 // with a leading blank, " s".
 std::string EstimateCaption(const std::string& title, int64_t seconds);

@@ -52,18 +52,6 @@ TEST(CopyEstimateTest, SecondsAtOnePointFiveMegabytesPerSecondHalvesToEven) {
   EXPECT_EQ(EstimateCaption("T", 32768), "T           estim. time : 32768 s");
 }
 
-TEST(CopyFloodTest, ShareOfFilesDoneToTheNearestPercent) {
-  struct Case {
-    int done, count, percent;
-  };
-  const Case cases[] = {{1, 3, 33}, {2, 3, 67}, {3, 3, 100}, {1, 8, 12}, {3, 8, 38}, {0, 5, 0}, {1, 0, 0},
-                        {30000, 30000, 100}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.done) + "/" + std::to_string(c.count));
-    EXPECT_EQ(FloodPercent(c.done, c.count), c.percent);
-  }
-}
-
 TEST(CopyTextsTest, QuestionsAndMessages) {
   EXPECT_EQ(CopyTitle("A.TXT", "D:\\SAVE\\"), "Copying A.TXT to D:\\SAVE\\");
   EXPECT_EQ(ExistingFileQuestion("SRC LINE", "DST LINE", "D:\\SAVE\\", true),
