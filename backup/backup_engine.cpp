@@ -9,11 +9,13 @@
 #include "backup/backup_target.h"
 #include "backup/frm_bac.h"
 #include "core/drive_services.h"
+#include "core/platform/dos_error.h"
 #include "core/platform/platform.h"
 #include "core/text_helpers.h"
 #include "core/tree_cache.h"
 #include "mainwin/frm_dovra.h"
 #include "mainwin/globals.h"
+#include "toolkit/dir_list_box.h"
 #include "toolkit/panel3d.h"
 
 namespace dovra {
@@ -47,6 +49,21 @@ bool LabelAccepted(const std::string& sourceDir, const std::string& targetDir) {
   if (!NeedsLabelCheck(sourceDir, targetDir)) return true;
   if (LabelFitsSource(GetVolumeLabel(targetDir), sourceDir)) return true;
   return platform().ui().MsgBox("DiskLabel not correct!\rContinue ?", mb::kYesNo | mb::kQuestion, {}) != mb::kNo;
+}
+
+// How every backup ends: the source becomes the current directory of its drive, while the
+// drive of the main window's tree stays (or, after the tree cache was searched, becomes
+// again) the current one, so the drive bar, the tree and relative names agree.
+void ReturnToSource(const frmDovra& form, const std::string& sourceDir) {
+  if (!DriveReady(sourceDir, true)) return;
+  platform().ChDir(sourceDir);
+  const std::string& tree = form.Dir1->path();
+  if (tree.empty()) return;
+  try {
+    platform().ChDrive(tree[0]);
+  } catch (const DosError&) {
+    // The tree's drive went away meanwhile: its next change puts the window right.
+  }
 }
 
 // The main window's progress panel in front of the file list for its scope.
@@ -85,7 +102,7 @@ void BackupFiles(frmDovra& form, std::vector<std::string>& files, int count, con
     target = SelectBackupTarget(form, "Directory Selecter  for   BACK UP", gBacStartDir);
   }
   if (target.empty()) {
-    ChangeToDir(sourceDir);
+    ReturnToSource(form, sourceDir);
     return;
   }
   if (!LabelAccepted(sourceDir, target)) return;
@@ -102,7 +119,7 @@ void BackupFiles(frmDovra& form, std::vector<std::string>& files, int count, con
   } else {
     TellNoFiles(source, target);
   }
-  ChangeToDir(sourceDir);
+  ReturnToSource(form, sourceDir);
 }
 
 void BackupFilesDirect(frmDovra& form, std::vector<std::string>& files, int count, const std::string& sourceDir,
@@ -113,7 +130,7 @@ void BackupFilesDirect(frmDovra& form, std::vector<std::string>& files, int coun
   if (!set) return;
   if (set->entries.empty()) {
     TellNoFiles(source, target);
-    ChangeToDir(sourceDir);
+    ReturnToSource(form, sourceDir);
     return;
   }
   int64_t totalBytes = 0;
@@ -138,7 +155,7 @@ void BackupFilesDirect(frmDovra& form, std::vector<std::string>& files, int coun
     }
   }
   run.Finish();
-  ChangeToDir(sourceDir);
+  ReturnToSource(form, sourceDir);
 }
 
 }  // namespace dovra

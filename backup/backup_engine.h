@@ -16,7 +16,8 @@ extern std::string gBacStartDir;
 // files[1..count] (index 0 unused); compacted in place as the kept names move to the front.
 // With an empty target the user chooses one in the directory selector (Cancel: nothing
 // happens). The kept files go to frmBac, which copies them. Ends with the source as the
-// current directory, except where a label question's No or a dropped set end it early.
+// current directory of its drive and the drive of the main window's tree current, except
+// where a label question's No or a dropped set end it early.
 // Throws DosError when a drive, a date or a length cannot be read.
 void BackupFiles(frmDovra& form, std::vector<std::string>& files, int count, const std::string& sourceDir,
                  const std::string& targetDir);

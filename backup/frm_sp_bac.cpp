@@ -267,6 +267,7 @@ void frmSp_Bac::cmdToZip_Click() {
   if (!completed) return;
   form_.File1.setPath(filePath);
   form_.Dir1->setPath(treePath);
+  form_.MarkDriveButton();
 }
 
 void frmSp_Bac::cmdChangeDir_Click() {

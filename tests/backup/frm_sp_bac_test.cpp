@@ -31,6 +31,7 @@
 #include "toolkit/list_box.h"
 #include "toolkit/option3d.h"
 #include "toolkit/panel3d.h"
+#include "toolkit/picture_toolbar.h"
 
 namespace dovra {
 namespace {
@@ -306,6 +307,43 @@ TEST_F(SpBacTest, FloppyRoundTripOnAFatDisk) {
   EXPECT_TRUE(t.leftoverTemporaries("A:\\").empty());
 }
 
+// The way back ended with A: current while the tree showed C:\WORK, and the next Paint
+// pressed A. Each run leaves the tree's drive current, with its button; only the source's
+// directory on its own drive follows the backup.
+TEST_F(SpBacTest, AfterEachFloppyRunTheTreesDriveIsCurrentAndItsButtonPressed) {
+  WriteBacDirFile("A\r\nC:\\WORK\\LETTERS\r\n");
+  t.file("A:\\JULY.TXT", "july");
+  form->show();
+  frmSp_Bac& special = OpenSpecial();
+  const std::string dir = "C:\\WORK\\LETTERS";
+  struct Case {
+    const char* name;
+    std::string question;
+    QPushButton* button;
+    std::vector<std::string> files;
+    const char* currentOfC;
+  };
+  const Case cases[] = {
+      {"floppy to hard", FromFloppyQuestion(dir), special.cmdA_2_C, {"JULY.TXT"}, "C:\\WORK"},
+      {"hard to floppy", ToFloppyQuestion(dir), special.cmdC_to_A, {"MAY.TXT", "JUNE.TXT"}, "C:\\WORK\\LETTERS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    t.ui().ExpectMsgBox(c.question, kInsert, "", mb::kYes);
+    ExpectBacOk(c.files);
+    c.button->click();
+    t.ui().VerifyDone();
+    EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+    EXPECT_EQ(t.platform().CurrentDrive(), 'C');
+    EXPECT_EQ(t.platform().CurDir('C'), c.currentOfC) << "the source of a backup is its drive's current directory";
+    form->Form_Paint();
+    for (int i = 1; i <= form->Toolbar1->buttonCount(); ++i) {
+      if (!form->Toolbar1->buttonVisible(i)) continue;
+      EXPECT_EQ(form->Toolbar1->pressed(i), form->Toolbar1->caption(i) == "C") << form->Toolbar1->caption(i);
+    }
+  }
+}
+
 TEST_F(SpBacTest, AMissingDirectoryIsToldOrMadeAndTheRunGoesOn) {
   WriteBacDirFile("A\r\nC:\\GONE\\LETTERS\r\nC:\\WORK\\NOTES\r\n");
   frmSp_Bac& special = OpenSpecial();
@@ -401,6 +439,26 @@ TEST_F(SpBacTest, ToZipBacksEachTreeUpAndPutsTheMainWindowBack) {
   EXPECT_EQ(t.read("E:\\WORK\\LETTERS\\OLD\\APRIL.TXT"), "april");
   EXPECT_EQ(form->Dir1->path(), treeBefore);
   EXPECT_EQ(form->File1.path(), treeBefore);
+}
+
+TEST_F(SpBacTest, AfterTheZipRunTheButtonOfTheTreesDriveIsPressedAgain) {
+  WriteBacDirFile("A\r\nC:\\WORK\\NOTES\r\n");
+  form->Dir1->setPath("A:\\");
+  frmSp_Bac& special = OpenSpecial();
+  t.ui().ExpectMsgBox(ToZipQuestion("C:\\WORK\\NOTES"), kInsert, kToZipTitle, mb::kYes);
+  ExpectSelectorChoosing("E:\\");
+  t.ui().ExpectMsgBox("E:\\WORK\\NOTES\rdoes not exist on target disk!  Do you want me to create \rE:\\WORK\\NOTES",
+                      mb::kOkCancel | mb::kQuestion, "", mb::kOk);
+  ExpectBacOk({"N.TXT"});
+  special.cmdToZip->click();
+  t.ui().VerifyDone();
+  EXPECT_EQ(t.read("E:\\WORK\\NOTES\\N.TXT"), "n");
+  EXPECT_EQ(form->Dir1->path(), "A:\\");
+  EXPECT_EQ(t.platform().CurrentDrive(), 'A');
+  for (int i = 1; i <= form->Toolbar1->buttonCount(); ++i) {
+    if (!form->Toolbar1->buttonVisible(i)) continue;
+    EXPECT_EQ(form->Toolbar1->pressed(i), form->Toolbar1->caption(i) == "A") << form->Toolbar1->caption(i);
+  }
 }
 
 TEST_F(SpBacTest, ToZipCancelledLeavesTheMainWindowOnTheLastDirectory) {
