@@ -95,7 +95,7 @@ class ProgressPanel {
 }  // namespace
 
 void BackupFiles(frmDovra& form, std::vector<std::string>& files, int count, const std::string& sourceDir,
-                 const std::string& targetDir) {
+                 const std::string& targetDir, const std::vector<std::string>& leftOut) {
   std::string target = targetDir;
   if (target.empty()) {
     ProposeStartDir(sourceDir);
@@ -108,6 +108,7 @@ void BackupFiles(frmDovra& form, std::vector<std::string>& files, int count, con
   if (!LabelAccepted(sourceDir, target)) return;
   const std::string source = DirectoryForm(sourceDir);
   target = DirectoryForm(target);
+  TellLeftOutOfBackup(source, leftOut);
 
   frmBac& bac = frmBac::Load(form);
   bac.ClearSet();
@@ -123,9 +124,10 @@ void BackupFiles(frmDovra& form, std::vector<std::string>& files, int count, con
 }
 
 void BackupFilesDirect(frmDovra& form, std::vector<std::string>& files, int count, const std::string& sourceDir,
-                       const std::string& targetDir) {
+                       const std::string& targetDir, const std::vector<std::string>& leftOut) {
   const std::string source = DirectoryForm(sourceDir);
   const std::string target = DirectoryForm(targetDir);
+  TellLeftOutOfBackup(source, leftOut);
   const std::optional<BackupSet> set = BuildBackupSet(files, count, source, target);
   if (!set) return;
   if (set->entries.empty()) {

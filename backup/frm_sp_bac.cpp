@@ -224,7 +224,7 @@ std::vector<std::string> frmSp_Bac::FilesOf(const std::string& dir) {
 
 bool frmSp_Bac::BackUpToFloppy(const std::string& dir) {
   std::vector<std::string> files = FilesOf(dir);
-  BackupFiles(form_, files, static_cast<int>(files.size()) - 1, dir, kFloppyRoot);
+  BackupFiles(form_, files, static_cast<int>(files.size()) - 1, dir, kFloppyRoot, File1.leftOut());
   return true;
 }
 
@@ -238,7 +238,7 @@ bool frmSp_Bac::RestoreFromFloppy(const std::string& dir) {
     if (answer != mb::kYes) return true;
   }
   std::vector<std::string> files = FilesOf(kFloppyRoot);
-  BackupFiles(form_, files, static_cast<int>(files.size()) - 1, kFloppyRoot, dir);
+  BackupFiles(form_, files, static_cast<int>(files.size()) - 1, kFloppyRoot, dir, File1.leftOut());
   return true;
 }
 

@@ -269,4 +269,36 @@ void SortFileNames(std::vector<std::string>& names, int n, int mode) {
   for (int k = 1; k <= n; ++k) names[k] = std::move(keyed[k - 1].second);
 }
 
+namespace {
+
+// A host name as a user can read it: each control character as its picture.
+std::string VisibleName(const std::string& name) {
+  std::string shown;
+  for (const char c : name) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 0x20) {
+      // U+2400 + code in UTF-8.
+      shown += "\xE2\x90";
+      shown += static_cast<char>(0x80 + code);
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+}  // namespace
+
+std::string UncarriedFilesText(const std::string& dir, const std::vector<std::string>& names,
+                               const std::string& fate) {
+  constexpr size_t kMostNames = 10;
+  std::string text = std::to_string(names.size()) + (names.size() == 1 ? " file of " : " files of ") + dir +
+                     (names.size() == 1 ? " is " : " are ") + fate + ":\r";
+  const size_t shown = std::min(names.size(), kMostNames);
+  for (size_t i = 0; i < shown; ++i) text += "\r" + VisibleName(names[i]);
+  if (names.size() > shown) text += "\r... and " + std::to_string(names.size() - shown) + " more";
+  return text + (names.size() == 1 ? "\r\rIts name holds" : "\r\rTheir names hold") +
+         " a backslash or a control character (a line break, a tab), which Dovra cannot use in a path.";
+}
+
 }  // namespace dovra

@@ -45,6 +45,17 @@ struct DirEntry {
 // that is not ready throws 71, an unreadable folder 70.
 std::vector<DirEntry> ListMatching(const std::string& dosPattern, int mask = kAttrNormal);
 
+// One reading of a folder: the entries ListMatching gives, and beside them, described
+// alike, those it leaves out only because a DOS path cannot carry their names (a
+// backslash, a control character such as CR or LF): no listing shows them and no command
+// can name them, so a caller can tell the user which files it cannot show or back up.
+struct FolderListing {
+  std::vector<DirEntry> entries;
+  std::vector<DirEntry> uncarried;
+};
+// Throws as ListMatching does.
+FolderListing ListFolder(const std::string& dosPattern, int mask = kAttrNormal);
+
 // The first name ListMatching gives, empty when there is none.
 std::string FirstMatching(const std::string& dosPattern, int mask = kAttrNormal);
 

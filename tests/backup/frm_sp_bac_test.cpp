@@ -21,6 +21,7 @@
 #include "backup/frm_init_bac.h"
 #include "backup/sp_bac_texts.h"
 #include "core/platform/drive_table.h"
+#include "core/text_helpers.h"
 #include "dialogs/frm_select_fd.h"
 #include "mainwin/frm_dovra.h"
 #include "mainwin/globals.h"
@@ -342,6 +343,30 @@ TEST_F(SpBacTest, AfterEachFloppyRunTheTreesDriveIsCurrentAndItsButtonPressed) {
       EXPECT_EQ(form->Toolbar1->pressed(i), form->Toolbar1->caption(i) == "C") << form->Toolbar1->caption(i);
     }
   }
+}
+
+// Both floppy runs left files whose names no DOS path can carry out of the set without a
+// word; now the user is told which, before the set.
+TEST_F(SpBacTest, EachFloppyRunTellsWhichFilesItLeavesOut) {
+  WriteBacDirFile("A\r\nC:\\WORK\\LETTERS\r\n");
+  testing::WriteHostFile(t.host("C:\\WORK\\LETTERS") + "/back\\slash.txt", "x");
+  testing::WriteHostFile(t.host("A:\\") + "/cr\rname.txt", "y");
+  frmSp_Bac& special = OpenSpecial();
+  t.ui().ExpectMsgBox(ToFloppyQuestion("C:\\WORK\\LETTERS"), kInsert, "", mb::kYes);
+  t.ui().ExpectMsgBox(UncarriedFilesText("C:\\WORK\\LETTERS", {"back\\slash.txt"}, "left out of this backup"),
+                      mb::kOkOnly | mb::kExclamation, "", mb::kOk);
+  ExpectBacOk({"MAY.TXT", "JUNE.TXT"});
+  special.cmdC_to_A->click();
+  t.ui().VerifyDone();
+
+  std::remove(t.host("C:\\WORK\\LETTERS\\MAY.TXT").c_str());
+  t.ui().ExpectMsgBox(FromFloppyQuestion("C:\\WORK\\LETTERS"), kInsert, "", mb::kYes);
+  t.ui().ExpectMsgBox(UncarriedFilesText("A:", {"cr\rname.txt"}, "left out of this backup"),
+                      mb::kOkOnly | mb::kExclamation, "", mb::kOk);
+  ExpectBacOk({"MAY.TXT"});
+  special.cmdA_2_C->click();
+  t.ui().VerifyDone();
+  EXPECT_EQ(t.read("C:\\WORK\\LETTERS\\MAY.TXT"), "may");
 }
 
 TEST_F(SpBacTest, AMissingDirectoryIsToldOrMadeAndTheRunGoesOn) {
