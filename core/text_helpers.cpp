@@ -271,15 +271,18 @@ void SortFileNames(std::vector<std::string>& names, int n, int mode) {
 
 namespace {
 
-// A host name as a user can read it: each control character as its picture.
+// A host name as a user can read it in any font: each control character as its ASCII
+// mnemonic in brackets, a line feed as [LF].
 std::string VisibleName(const std::string& name) {
+  static constexpr const char* kMnemonics[32] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL",
+                                                 "BS",  "HT",  "LF",  "VT",  "FF",  "CR",  "SO",  "SI",
+                                                 "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB",
+                                                 "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
   std::string shown;
   for (const char c : name) {
     const auto code = static_cast<unsigned char>(c);
-    if (code < 0x20) {
-      // U+2400 + code in UTF-8.
-      shown += "\xE2\x90";
-      shown += static_cast<char>(0x80 + code);
+    if (code < 32) {
+      shown += std::string("[") + kMnemonics[code] + "]";
     } else {
       shown += c;
     }

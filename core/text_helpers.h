@@ -104,8 +104,8 @@ void SortFileNames(std::vector<std::string>& names, int n, int mode);
 
 // What a user is told of files of `dir` whose names no DOS path can carry: "N files of DIR
 // are " + `fate` + ":", an empty line, the names one a line (at most 10, then "... and N
-// more"; each control character drawn as its picture, a line feed as U+240A), an empty
-// line and why. Lines split by CR.
+// more"; each control character as its ASCII mnemonic in brackets, a line feed as [LF]),
+// an empty line and why. Lines split by CR.
 std::string UncarriedFilesText(const std::string& dir, const std::vector<std::string>& names,
                                const std::string& fate);
 
