@@ -138,10 +138,11 @@ class frmDovra : public QMainWindow {
 
   // --- File list ---
   // Rebuilds List1, FileSizes, FileNames, NotShownNames and ListTotal from File1 (names in
-  // one bulk), then ShowStatus and the note of the files not shown. A file that vanished since File1 listed it is left out. Throws DosError when
-  // the folder cannot be read (drive not ready, folder gone): the list is then empty and the
-  // status line counts it so; a folder that is gone gives way to its nearest parent that
-  // exists, in tree, path panel, list and current directory.
+  // one bulk), then ShowStatus and the note of the files not shown. A file that vanished
+  // since File1 listed it is left out. Throws DosError when the folder cannot be read (drive
+  // not ready, folder gone): the list is then empty and the status line counts it so; a
+  // folder that is gone gives way to its nearest parent that exists, in tree, path panel,
+  // list and current directory.
   void ReadFileList();
   void SetListColumns();
   void ShowSortMode();
