@@ -27,7 +27,7 @@ void RoomTracker::Ask(const std::string& dir) {
   dir_ = dir;
   space_ = QueryDiskSpace(dir);
   // A drive that tells no size says nothing of its room either.
-  if (space_ && space_->totalBytes == 0) space_.reset();
+  if (space_ && !space_->sizeKnown()) space_.reset();
   spent_ = 0;
   known_ = true;
 }

@@ -9,11 +9,13 @@
 #include "backup/backup_target.h"
 #include "backup/frm_bac.h"
 #include "core/drive_services.h"
+#include "core/platform/dos_error.h"
 #include "core/platform/platform.h"
 #include "core/text_helpers.h"
 #include "core/tree_cache.h"
 #include "mainwin/frm_dovra.h"
 #include "mainwin/globals.h"
+#include "toolkit/dir_list_box.h"
 #include "toolkit/panel3d.h"
 
 namespace dovra {
@@ -49,6 +51,21 @@ bool LabelAccepted(const std::string& sourceDir, const std::string& targetDir) {
   return platform().ui().MsgBox("DiskLabel not correct!\rContinue ?", mb::kYesNo | mb::kQuestion, {}) != mb::kNo;
 }
 
+// How every backup ends: the source becomes the current directory of its drive, while the
+// drive of the main window's tree stays (or, after the tree cache was searched, becomes
+// again) the current one, so the drive bar, the tree and relative names agree.
+void ReturnToSource(const frmDovra& form, const std::string& sourceDir) {
+  if (!DriveReady(sourceDir, true)) return;
+  platform().ChDir(sourceDir);
+  const std::string& tree = form.Dir1->path();
+  if (tree.empty()) return;
+  try {
+    platform().ChDrive(tree[0]);
+  } catch (const DosError&) {
+    // The tree's drive went away meanwhile: its next change puts the window right.
+  }
+}
+
 // The main window's progress panel in front of the file list for its scope.
 class ProgressPanel {
  public:
@@ -69,7 +86,7 @@ class ProgressPanel {
   ProgressPanel& operator=(const ProgressPanel&) = delete;
 
   void ShowFile(const std::string& name) { form_.frameProCent->setCaption("Backing\r" + name); }
-  void ShowPercent(int percent) { form_.lblProCent->setFloodPercent(percent); }
+  void ShowDone(int done, int count) { form_.lblProCent->setFloodPercent(FloodPercent(done, count)); }
 
  private:
   frmDovra& form_;
@@ -78,14 +95,14 @@ class ProgressPanel {
 }  // namespace
 
 void BackupFiles(frmDovra& form, std::vector<std::string>& files, int count, const std::string& sourceDir,
-                 const std::string& targetDir) {
+                 const std::string& targetDir, const std::vector<std::string>& leftOut) {
   std::string target = targetDir;
   if (target.empty()) {
     ProposeStartDir(sourceDir);
     target = SelectBackupTarget(form, "Directory Selecter  for   BACK UP", gBacStartDir);
   }
   if (target.empty()) {
-    ChangeToDir(sourceDir);
+    ReturnToSource(form, sourceDir);
     return;
   }
   if (!LabelAccepted(sourceDir, target)) return;
@@ -93,6 +110,7 @@ void BackupFiles(frmDovra& form, std::vector<std::string>& files, int count, con
   // files' names are then joined to the disk's spelling.
   const std::string source = DirectoryForm(platform().DiskSpelling(sourceDir));
   target = DirectoryForm(platform().DiskSpelling(target));
+  TellLeftOutOfBackup(source, leftOut);
 
   frmBac& bac = frmBac::Load(form);
   bac.ClearSet();
@@ -104,18 +122,19 @@ void BackupFiles(frmDovra& form, std::vector<std::string>& files, int count, con
   } else {
     TellNoFiles(source, target);
   }
-  ChangeToDir(sourceDir);
+  ReturnToSource(form, sourceDir);
 }
 
 void BackupFilesDirect(frmDovra& form, std::vector<std::string>& files, int count, const std::string& sourceDir,
-                       const std::string& targetDir) {
+                       const std::string& targetDir, const std::vector<std::string>& leftOut) {
   const std::string source = DirectoryForm(platform().DiskSpelling(sourceDir));
   const std::string target = DirectoryForm(platform().DiskSpelling(targetDir));
+  TellLeftOutOfBackup(source, leftOut);
   const std::optional<BackupSet> set = BuildBackupSet(files, count, source, target);
   if (!set) return;
   if (set->entries.empty()) {
     TellNoFiles(source, target);
-    ChangeToDir(sourceDir);
+    ReturnToSource(form, sourceDir);
     return;
   }
   int64_t totalBytes = 0;
@@ -134,13 +153,13 @@ void BackupFilesDirect(frmDovra& form, std::vector<std::string>& files, int coun
       const std::string& name = set->entries[static_cast<size_t>(i - 1)].name;
       panel.ShowFile(name);
       const bool goOn = run.Copy(source + name, target + name);
-      panel.ShowPercent(i * 100 / k);
+      panel.ShowDone(i, k);
       platform().ui().Yield();
       if (!goOn || gStopFlag == -1) break;
     }
   }
   run.Finish();
-  ChangeToDir(sourceDir);
+  ReturnToSource(form, sourceDir);
 }
 
 }  // namespace dovra

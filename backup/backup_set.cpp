@@ -181,6 +181,12 @@ void TellNoFiles(const std::string& sourceDir, const std::string& targetDir) {
   if (gMsgNoFiles != 0) platform().ui().MsgBox(NoFilesText(sourceDir, targetDir), mb::kOkOnly, {});
 }
 
+void TellLeftOutOfBackup(const std::string& sourceDir, const std::vector<std::string>& names) {
+  if (names.empty()) return;
+  platform().ui().MsgBox(UncarriedFilesText(CutRight(sourceDir, 1), names, "left out of this backup"),
+                         mb::kOkOnly | mb::kExclamation, {});
+}
+
 std::string MirrorTarget(char targetDrive, const std::string& sourceDir) {
   return std::string(1, targetDrive) + sourceDir.substr(sourceDir.empty() ? 0 : 1);
 }

@@ -75,6 +75,11 @@ std::string NoFilesText(const std::string& sourceDir, const std::string& targetD
 // Shows the no-files message when gMsgNoFiles is set.
 void TellNoFiles(const std::string& sourceDir, const std::string& targetDir);
 
+// Tells the user, before a set of `sourceDir` (ending in a backslash), which of its files
+// the backup leaves out because no DOS path can carry their names (`names` as the disk
+// holds them): an OK box. Nothing when there are none.
+void TellLeftOutOfBackup(const std::string& sourceDir, const std::vector<std::string>& names);
+
 // The directory of a mirrored tree: `sourceDir` on drive `targetDrive`.
 std::string MirrorTarget(char targetDrive, const std::string& sourceDir);
 // The ancestors of `targetDir` below its root, outermost first: D:\A\B\C gives D:\A and

@@ -272,7 +272,7 @@ void frmBac::CopyKept() {
       const bool goOn = run.Copy(source + name, target + name);
       DropFirstEntry(ListBac);
       DropFirstEntry(ListBytes);
-      lblProCent->setFloodPercent(i * 100 / k);
+      lblProCent->setFloodPercent(FloodPercent(i, k));
       if (!goOn) break;
     }
     lblProCent->setFloodPercent(0);

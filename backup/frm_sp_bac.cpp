@@ -226,7 +226,7 @@ std::vector<std::string> frmSp_Bac::FilesOf(const std::string& dir) {
 
 bool frmSp_Bac::BackUpToFloppy(const std::string& dir) {
   std::vector<std::string> files = FilesOf(dir);
-  BackupFiles(form_, files, static_cast<int>(files.size()) - 1, dir, kFloppyRoot);
+  BackupFiles(form_, files, static_cast<int>(files.size()) - 1, dir, kFloppyRoot, File1.leftOut());
   return true;
 }
 
@@ -240,7 +240,7 @@ bool frmSp_Bac::RestoreFromFloppy(const std::string& dir) {
     if (answer != mb::kYes) return true;
   }
   std::vector<std::string> files = FilesOf(kFloppyRoot);
-  BackupFiles(form_, files, static_cast<int>(files.size()) - 1, kFloppyRoot, dir);
+  BackupFiles(form_, files, static_cast<int>(files.size()) - 1, kFloppyRoot, dir, File1.leftOut());
   return true;
 }
 
@@ -269,6 +269,7 @@ void frmSp_Bac::cmdToZip_Click() {
   if (!completed) return;
   form_.File1.setPath(filePath);
   form_.Dir1->setPath(treePath);
+  form_.MarkDriveButton();
 }
 
 void frmSp_Bac::cmdChangeDir_Click() {

@@ -121,10 +121,11 @@ void BackupTreeToZip(frmDovra& form) {
   for (size_t i = 0; i < sources.size(); ++i) {
     std::vector<std::string> files = FileSetOf(form, sources[i]);
     const int count = static_cast<int>(files.size()) - 1;
+    const std::vector<std::string> leftOut = form.File1.leftOut();  // File1 may be read again meanwhile
     if (gNoFileList != 0) {
-      BackupFilesDirect(form, files, count, sources[i], targets[i]);
+      BackupFilesDirect(form, files, count, sources[i], targets[i], leftOut);
     } else {
-      BackupFiles(form, files, count, sources[i], targets[i]);
+      BackupFiles(form, files, count, sources[i], targets[i], leftOut);
     }
     if (gStopFlag != 0) {
       gStopFlag = 0;

@@ -162,6 +162,14 @@ DirAndName SplitPath(std::string_view path) {
   return {std::string(path.substr(0, sep)), std::string(path.substr(sep + 1))};
 }
 
+int64_t RoundedQuotient(int64_t numerator, int64_t denominator) {
+  const int64_t whole = numerator / denominator;
+  const int64_t rest = numerator % denominator;
+  // rest < denominator, so comparing rest with denominator - rest cannot overflow.
+  if (rest > denominator - rest || (rest == denominator - rest && whole % 2 != 0)) return whole + 1;
+  return whole;
+}
+
 std::string GroupDigits(int64_t number) {
   // The magnitude in unsigned arithmetic, so INT64_MIN has one too.
   const uint64_t magnitude = number < 0 ? 0 - static_cast<uint64_t>(number) : static_cast<uint64_t>(number);
@@ -260,6 +268,41 @@ void SortFileNames(std::vector<std::string>& names, int n, int mode) {
   // Ties in the key (NAME and NAME. both give .NAME) fall back to the name itself.
   std::sort(keyed.begin(), keyed.end());
   for (int k = 1; k <= n; ++k) names[k] = std::move(keyed[k - 1].second);
+}
+
+namespace {
+
+// A host name as a user can read it in any font: each control character as its ASCII
+// mnemonic in brackets, a line feed as [LF].
+std::string VisibleName(const std::string& name) {
+  static constexpr const char* kMnemonics[32] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL",
+                                                 "BS",  "HT",  "LF",  "VT",  "FF",  "CR",  "SO",  "SI",
+                                                 "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB",
+                                                 "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+  std::string shown;
+  for (const char c : name) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 32) {
+      shown += std::string("[") + kMnemonics[code] + "]";
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+}  // namespace
+
+std::string UncarriedFilesText(const std::string& dir, const std::vector<std::string>& names,
+                               const std::string& fate) {
+  constexpr size_t kMostNames = 10;
+  std::string text = std::to_string(names.size()) + (names.size() == 1 ? " file of " : " files of ") + dir +
+                     (names.size() == 1 ? " is " : " are ") + fate + ":\r";
+  const size_t shown = std::min(names.size(), kMostNames);
+  for (size_t i = 0; i < shown; ++i) text += "\r" + VisibleName(names[i]);
+  if (names.size() > shown) text += "\r... and " + std::to_string(names.size() - shown) + " more";
+  return text + (names.size() == 1 ? "\r\rIts name holds" : "\r\rTheir names hold") +
+         " a backslash or a control character (a line break, a tab), which Dovra cannot use in a path.";
 }
 
 }  // namespace dovra

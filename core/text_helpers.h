@@ -60,6 +60,10 @@ struct DirAndName {
 // and X.TXT, \X.TXT and a bare name give an empty directory.
 DirAndName SplitPath(std::string_view path);
 
+// numerator / denominator (numerator >= 0, denominator > 0) to the nearest whole number,
+// halves to the even neighbour, as the platform turns a number into a whole one.
+int64_t RoundedQuotient(int64_t numerator, int64_t denominator);
+
 // Digits grouped by threes with blanks, without sign: 1234567 and -1234567 give
 // "1 234 567". Every int64_t value, INT64_MIN included.
 std::string GroupDigits(int64_t number);
@@ -97,5 +101,12 @@ void SortStrings(std::vector<std::string>& a, int lo, int hi);
 // them by the key extension, dot, base (README has ".README", LETTER.TXT "TXT.LETTER"),
 // any other mode by name; both by byte value.
 void SortFileNames(std::vector<std::string>& names, int n, int mode);
+
+// What a user is told of files of `dir` whose names no DOS path can carry: "N files of DIR
+// are " + `fate` + ":", an empty line, the names one a line (at most 10, then "... and N
+// more"; each control character as its ASCII mnemonic in brackets, a line feed as [LF]),
+// an empty line and why. Lines split by CR.
+std::string UncarriedFilesText(const std::string& dir, const std::vector<std::string>& names,
+                               const std::string& fate);
 
 }  // namespace dovra

@@ -103,8 +103,8 @@ class CopyRun {
       } else {
         FileCopy(source, target);
       }
-    } catch (const DosError&) {
-      ui().MsgBox(CopyFailureMessage(name, targetDir_, move_));
+    } catch (const DosError& e) {
+      ui().MsgBox(CopyFailureMessage(name, targetDir_, move_, e.what()));
     }
     ui().Yield();
     progress_.ShowDone(i, n);
@@ -122,9 +122,10 @@ class CopyRun {
     return ui().MsgBox(question, mb::kYesNoCancel | mb::kInformation, title);
   }
 
+  // A drive that cannot be asked (not ready) is short; one that tells no size is not.
   bool Fits(const std::string& source, const std::string& target) const {
     const std::optional<DiskSpace> space = QueryDiskSpace(targetDir_);
-    return space && space->freeBytes >= BytesNeededToCopy(source, target);
+    return space && (!space->sizeKnown() || space->freeBytes >= BytesNeededToCopy(source, target));
   }
 
   frmDovra& form_;
@@ -178,8 +179,7 @@ void CopyMoveFiles(frmDovra& form, const std::vector<std::string>& names, int n,
   // Copies killed in the middle left their room taken: it counts as free again.
   RemoveCopyLeftovers(target);
   const std::optional<DiskSpace> space = QueryDiskSpace(target);
-  const bool roomCheck =
-      !space || RoomCheckNeeded(space->freeBytes, total, n, space->blockBytes);
+  const bool roomCheck = !space || RoomCheckNeeded(*space, total, n);
   CopyRun run(form, sourceDir, target, move, roomCheck);
   for (int i = 1; i <= n; ++i) {
     if (run.File(names[static_cast<size_t>(i)], sizes[static_cast<size_t>(i)], i, n) == Outcome::kEndRun) return;

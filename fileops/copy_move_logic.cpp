@@ -1,19 +1,12 @@
 #include "fileops/copy_move_logic.h"
 
+#include "core/text_helpers.h"
+
 namespace dovra {
 
 namespace {
 
 constexpr int64_t kBytesPerSecond = 1'500'000;
-
-// numerator / denominator (both >= 0, denominator > 0) to the nearest, halves to even.
-int64_t DividedHalfToEven(int64_t numerator, int64_t denominator) {
-  const int64_t whole = numerator / denominator;
-  const int64_t rest = numerator % denominator;
-  // rest < denominator, so comparing rest with denominator - rest cannot overflow.
-  if (rest > denominator - rest || (rest == denominator - rest && whole % 2 != 0)) return whole + 1;
-  return whole;
-}
 
 }  // namespace
 
@@ -28,26 +21,23 @@ std::string ExistingFileQuestion(const std::string& sourceDetails, const std::st
          (needsBackup ? "needs backup!" : "needs no backup!") + "\r" + "Copy this file ?";
 }
 
-std::string CopyFailureMessage(const std::string& name, const std::string& targetDir, bool move) {
+std::string CopyFailureMessage(const std::string& name, const std::string& targetDir, bool move,
+                               const std::string& reason) {
   return std::string(move ? "I did not succeed moving " : "I did not succeed copying ") + name + " to " + targetDir +
-         "\r" + "Sorry!";
+         "\r" + reason + "\r" + "Sorry!";
 }
 
-int64_t EstimatedSeconds(int64_t bytes) { return bytes <= 0 ? 0 : DividedHalfToEven(bytes, kBytesPerSecond); }
-
-int FloodPercent(int done, int count) {
-  if (count <= 0 || done <= 0) return 0;
-  return static_cast<int>(DividedHalfToEven(100LL * done, count));
-}
+int64_t EstimatedSeconds(int64_t bytes) { return bytes <= 0 ? 0 : RoundedQuotient(bytes, kBytesPerSecond); }
 
 std::string EstimateCaption(const std::string& title, int64_t seconds) {
   return title + "           estim. time :" + " " + std::to_string(seconds) + " s";
 }
 
-bool RoomCheckNeeded(uint64_t freeBytes, int64_t totalBytes, int count, uint64_t blockBytes) {
+bool RoomCheckNeeded(const DiskSpace& space, int64_t totalBytes, int count) {
+  if (!space.sizeKnown()) return false;
   const uint64_t worstCase = static_cast<uint64_t>(totalBytes < 0 ? 0 : totalBytes) +
-                             static_cast<uint64_t>(count < 0 ? 0 : count) * blockBytes;
-  return freeBytes < worstCase;
+                             static_cast<uint64_t>(count < 0 ? 0 : count) * space.blockBytes;
+  return space.freeBytes < worstCase;
 }
 
 TwipRect CenteredPlace(const TwipRect& dialog, const TwipRect& owner, int screenWidth, int screenHeight) {

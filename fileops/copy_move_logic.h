@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/platform/file_ops.h"
 #include "mainwin/window_layout.h"
 
 namespace dovra {
@@ -17,8 +18,10 @@ std::string CopyTitle(const std::string& name, const std::string& targetDir);
 std::string ExistingFileQuestion(const std::string& sourceDetails, const std::string& targetDetails,
                                  const std::string& targetDir, bool needsBackup);
 
-// "I did not succeed copying " (or "moving ") + name + " to " + target, CR, "Sorry!".
-std::string CopyFailureMessage(const std::string& name, const std::string& targetDir, bool move);
+// "I did not succeed copying " (or "moving ") + name + " to " + target, CR, the
+// platform's reason, CR, "Sorry!".
+std::string CopyFailureMessage(const std::string& name, const std::string& targetDir, bool move,
+                               const std::string& reason);
 
 inline constexpr const char* kDiskFullQuestion = "Target disk is full! \rPlease insert new disk!";
 
@@ -26,18 +29,14 @@ inline constexpr const char* kDiskFullQuestion = "Target disk is full! \rPlease 
 // second, halves to the even neighbour. Any size, however large, gives its true figure.
 int64_t EstimatedSeconds(int64_t bytes);
 
-// The flood percentage after `done` of `count` files: 100 x done / count to the nearest
-// whole number, halves to the even neighbour (2 of 3 give 67); 0 when count is 0.
-int FloodPercent(int done, int count);
-
 // The status text of a file in work: the title, eleven blanks, "estim. time :", the seconds
 // with a leading blank, " s".
 std::string EstimateCaption(const std::string& title, int64_t seconds);
 
-// Whether the run checks the room before every file: when the free bytes might not hold
-// the whole selection of `count` files and `totalBytes`, each taking up to one more block
-// of `blockBytes` than its size.
-bool RoomCheckNeeded(uint64_t freeBytes, int64_t totalBytes, int count, uint64_t blockBytes);
+// Whether the run checks the room before every file: when the free bytes of `space` might
+// not hold the whole selection of `count` files and `totalBytes`, each taking up to one more
+// block than its size. Never on a drive whose size is unknown: nothing would ever fit there.
+bool RoomCheckNeeded(const DiskSpace& space, int64_t totalBytes, int count);
 
 // Where `dialog` goes: centred over `owner` when the owner is wider and taller than the
 // dialog, else centred on a screen of `screenWidth` x `screenHeight`. Halves of whole

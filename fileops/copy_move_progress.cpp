@@ -1,7 +1,6 @@
 #include "fileops/copy_move_progress.h"
 
 #include "core/platform/platform.h"
-#include "fileops/copy_move_logic.h"
 #include "mainwin/frm_dovra.h"
 #include "toolkit/panel3d.h"
 

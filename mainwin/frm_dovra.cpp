@@ -96,7 +96,7 @@ frmDovra::frmDovra(QWidget* parent) : QMainWindow(parent) {
   // The tree starts on the directory that is current at start, and File1 with the tree's
   // reading of it.
   File1.setPath(Dir1->path());
-  if (std::optional<std::vector<DirEntry>> listing = Dir1->takeFirstListing()) File1.refreshFrom(std::move(*listing));
+  if (std::optional<FolderListing> listing = Dir1->takeFirstListing()) File1.refreshFrom(std::move(*listing));
   folderWatcher_ = new FolderWatcher(this);
   folderChangedTimer_ = new QTimer(this);
   folderChangedTimer_->setSingleShot(true);
@@ -181,6 +181,12 @@ void frmDovra::CreateControls() {
   chkMenu = new Check3D("Menu", client);
   chkMenu->setFont(formFont);
   PlaceTwips(chkMenu, 6960, 5640, 972, 372);
+  lblNotShown = new QLabel(client);
+  lblNotShown->setFont(formFont);
+  lblNotShown->setTextFormat(Qt::RichText);
+  lblNotShown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  lblNotShown->hide();
+  PlaceTwips(lblNotShown, 8052, 5760, 2280, 252);
 
   // Kept hidden; nothing in Dovra changes it.
   Drive1 = new DriveListBox(this);
@@ -223,6 +229,7 @@ void frmDovra::ConnectHandlers() {
   connect(folderChangedTimer_, &QTimer::timeout, this, [this] { OnShownFolderChanged(); });
   connect(lblPath, &Panel3D::clicked, this, [this] { Guarded([this] { lblPath_Click(); }); });
   connect(lblVolume, &Panel3D::clicked, this, [this] { Guarded([this] { lblVolume_Click(); }); });
+  connect(lblNotShown, &QLabel::linkActivated, this, [this] { Guarded([this] { lblNotShown_Click(); }); });
   connect(Dir1, &DirListBox::change, this, [this] { Guarded([this] { Dir1_Change(); }); });
   connect(Dir1, &DirListBox::clicked, this, [this](int i) { Guarded([this, i] { Dir1_Click(i); }); });
   connect(Dir1, &DirListBox::rightButtonDown, this, [this](QPoint at) { Dir1_MouseDown(2, at); });
@@ -390,6 +397,8 @@ void frmDovra::ArrangeWindow() {
   Place(lblVolume, l.lblVolume);
   Place(Label1, l.Label1);
   Place(lblSortStatus, l.lblSortStatus);
+  Place(lblNotShown, l.lblNotShown);
+  ShowNotShown();
   SetListColumns();
 }
 

@@ -69,6 +69,9 @@ class frmDovra : public QMainWindow {
   Panel3D* lblStatus;
   QPushButton* cmdSort;
   QLabel* lblSortStatus;
+  // Ours: how many files of the folder the list cannot show; a click names them. Hidden
+  // while there are none.
+  QLabel* lblNotShown;
   QPushButton* cmdAll;
   QCheckBox* chkdetails;
   QLabel* Label1;
@@ -96,6 +99,10 @@ class frmDovra : public QMainWindow {
   // --- Window state read by the commands ---
   std::vector<int64_t> FileSizes;    // byte size of every List1 entry, same index
   std::vector<std::string> FileNames;  // file name of every List1 entry, same index
+  // The files of the folder that File1's pattern lets through but the list cannot show,
+  // since a DOS path cannot carry their names (a line feed, a backslash): as the disk
+  // holds them. Not counted in the status line.
+  std::vector<std::string> NotShownNames;
   int64_t ListTotal = 0;
   int16_t SortMode = 0;
   std::string SavedPattern;
@@ -130,11 +137,12 @@ class frmDovra : public QMainWindow {
   QRect OuterPlaceTwips() const;
 
   // --- File list ---
-  // Rebuilds List1, FileSizes, FileNames and ListTotal from File1 (names in one bulk), then
-  // ShowStatus. A file that vanished since File1 listed it is left out. Throws DosError when
-  // the folder cannot be read (drive not ready, folder gone): the list is then empty and the
-  // status line counts it so; a folder that is gone gives way to its nearest parent that
-  // exists, in tree, path panel, list and current directory.
+  // Rebuilds List1, FileSizes, FileNames, NotShownNames and ListTotal from File1 (names in
+  // one bulk), then ShowStatus and the note of the files not shown. A file that vanished
+  // since File1 listed it is left out. Throws DosError when the folder cannot be read (drive
+  // not ready, folder gone): the list is then empty and the status line counts it so; a
+  // folder that is gone gives way to its nearest parent that exists, in tree, path panel,
+  // list and current directory.
   void ReadFileList();
   void SetListColumns();
   void ShowSortMode();
@@ -219,6 +227,8 @@ class frmDovra : public QMainWindow {
   void Dir1_MouseDown(int button, QPoint globalPos);
   void Toolbar1_ButtonClick(int index);
   void lblVolume_Click();
+  // Names the files not shown, and why, in a box.
+  void lblNotShown_Click();
   void List1_Click();
   void List1_KeyDown(int key);
   void List1_DblClick();
@@ -252,9 +262,14 @@ class frmDovra : public QMainWindow {
   void FillFileList();
   // ReadFileList once more, for a list that holds entries; a failure leaves it empty.
   void RelistQuietly();
-  // After a failed reading: List1, FileSizes, FileNames and ListTotal empty, and the status
-  // line counting that. Throws nothing.
+  // After a failed reading: List1, FileSizes, FileNames, NotShownNames and ListTotal empty,
+  // and the status line counting that. Throws nothing.
   void EmptyFileList();
+  // lblNotShown for NotShownNames: hidden when there are none, else their count, in a
+  // shorter form where the longer does not fit.
+  void ShowNotShown();
+  // The box of lblNotShown: the files not shown by name, and why.
+  std::string NotShownText() const;
   // File1 and the list from a reading of File1's folder (the tree's, when it read that folder
   // just now). Throws DosError when it cannot be read: the list is then empty.
   void ReadShownFolder();

@@ -129,7 +129,7 @@ void frmDovra::Dir1_Change() {
 
 void frmDovra::ReadShownFolder() {
   try {
-    std::optional<std::vector<DirEntry>> listing = Dir1->takeListingOfChange();
+    std::optional<FolderListing> listing = Dir1->takeListingOfChange();
     if (listing && Dir1->path() == File1.path()) {
       File1.refreshFrom(std::move(*listing));
     } else {

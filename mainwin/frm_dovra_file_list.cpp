@@ -11,6 +11,7 @@
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
@@ -134,6 +135,7 @@ void frmDovra::ReadFileList() {
   List1->clear();
   FileSizes.clear();
   FileNames.clear();
+  NotShownNames.clear();
   ListTotal = 0;
   try {
     FillFileList();
@@ -145,12 +147,15 @@ void frmDovra::ReadFileList() {
     throw;
   }
   ShowStatus();
+  ShowNotShown();
 }
 
 void frmDovra::EmptyFileList() {
   List1->clear();
   FileSizes.clear();
   FileNames.clear();
+  NotShownNames.clear();
+  ShowNotShown();
   ListTotal = 0;
   // The failure being reported is the reading's: one of the status line gives way to it.
   try {
@@ -198,7 +203,26 @@ void frmDovra::FillFileList() {
   List1->addItems(std::move(lines));
   FileSizes = std::move(sizes);
   FileNames = std::move(listed);
+  NotShownNames = File1.leftOut();
   ListTotal = total;
+}
+
+void frmDovra::ShowNotShown() {
+  lblNotShown->setVisible(!NotShownNames.empty());
+  if (NotShownNames.empty()) return;
+  const size_t count = NotShownNames.size();
+  std::string caption = NotShownCaption(count, false);
+  if (QFontMetrics(lblNotShown->font()).horizontalAdvance(QString::fromStdString(caption)) > lblNotShown->width()) {
+    caption = NotShownCaption(count, true);
+  }
+  lblNotShown->setText("<a href=\"names\">" + QString::fromStdString(caption).toHtmlEscaped() + "</a>");
+  lblNotShown->setToolTip(QString::fromStdString(NotShownText()).replace('\r', '\n'));
+}
+
+std::string frmDovra::NotShownText() const { return UncarriedFilesText(File1.path(), NotShownNames, "not listed"); }
+
+void frmDovra::lblNotShown_Click() {
+  platform().ui().MsgBox(NotShownText(), mb::kOkOnly | mb::kInformation, "Files not shown");
 }
 
 void frmDovra::SetListColumns() {

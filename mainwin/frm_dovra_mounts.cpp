@@ -1,8 +1,6 @@
 // Drives that come and go: the drive bar built again after a mount change, the tree moved
 // only when the drive on view went away.
 
-#include <strings.h>
-
 #include <string>
 
 #include "core/platform/drive_table_update.h"
@@ -17,14 +15,22 @@ namespace dovra {
 char frmDovra::MountsChanged(const DriveTable& table) {
   Ui& ui = platform().ui();
   char gone = 0;
+  const DriveTable before = platform().drives();
   RunSteps(ui, {
                    [&] { gone = InstallDriveTable(platform(), table); },
-                   [this] {
-                     // A drive that stays keeps the folder on view; a drive that went (or
-                     // came back with another disk) starts where the platform now is.
-                     const std::string current = platform().CurDir();
-                     if (strcasecmp(Dir1->path().c_str(), current.c_str()) == 0) return;
-                     Dir1->setPath(current);
+                   [&, this] {
+                     // A drive that keeps its disk keeps the folder on view, wherever the
+                     // current directory is (a backup leaves its source current), and is
+                     // the current drive; a drive that went (or came back with another
+                     // disk) starts where the platform now is.
+                     const std::string& tree = Dir1->path();
+                     const Drive* was = tree.empty() ? nullptr : before.find(tree[0]);
+                     const Drive* now = tree.empty() ? nullptr : platform().drives().find(tree[0]);
+                     if (was != nullptr && now != nullptr && HoldsSameDisk(*was, *now)) {
+                       if (platform().drives().isReady(now->letter)) platform().ChDrive(now->letter);
+                       return;
+                     }
+                     Dir1->setPath(platform().CurDir());
                      ShowVolume();
                    },
                    [this] { BuildDriveBar(); },  // presses the button of the tree's drive

@@ -32,6 +32,11 @@ std::string FileInformationText(const std::string& dir, const std::string& name,
   return text;
 }
 
+std::string NotShownCaption(size_t count, bool brief) {
+  const std::string what = brief ? "" : count == 1 ? " file" : " files";
+  return std::to_string(count) + what + " not shown";
+}
+
 bool IsProgramName(const std::string& name) {
   std::string last = name.substr(name.size() < 3 ? 0 : name.size() - 3);
   for (char& c : last) c = UpperAscii(c);

@@ -1,6 +1,7 @@
 #pragma once
 // The texts of the status line, the file information box and the program start.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,6 +19,10 @@ std::string StatusLineText(int64_t entries, int64_t listTotal, int64_t selected,
 // symbolic link (a non-empty target) a seventh, LINK, with what it points to.
 std::string FileInformationText(const std::string& dir, const std::string& name, const FileInfo& info,
                                 const std::string& linkTarget = {});
+
+// The note of files the list cannot show: "3 files not shown" ("1 file not shown"), or
+// briefly "3 not shown".
+std::string NotShownCaption(size_t count, bool brief);
 
 // Whether the last three characters, in upper case, are EXE, COM or BAT.
 bool IsProgramName(const std::string& name);

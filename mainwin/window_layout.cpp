@@ -27,6 +27,8 @@ MainLayout DesignLayout() {
   d.Label1 = {4440, 5760, 732, 252};
   d.lblVolume = {5160, 5640, 1572, 372};
   d.chkMenu = {6960, 5640, 972, 372};
+  // Ours: right of Menu, to the list's right edge.
+  d.lblNotShown = {8052, 5760, 2280, 252};
   return d;
 }
 
@@ -49,11 +51,13 @@ MainLayout ArrangeLayout(const MainLayout& design, int windowWidth, int windowHe
   m.lblVolume.top = m.chkdetails.top;
   m.Label1.top = ClampedSize(int64_t{m.chkdetails.top} + 100);
   m.lblSortStatus.top = ClampedSize(int64_t{m.chkdetails.top} + 50);
+  m.lblNotShown.top = m.lblSortStatus.top;
 
   m.List1.width = ClampedSize(int64_t{windowWidth} - m.Dir1.left - m.Dir1.width - 300);
   // The status line ends where the list ends, so it stays inside the window; a line longer
   // than that (64-bit free space) is drawn smaller by the panel itself.
   m.lblStatus.width = m.List1.width;
+  m.lblNotShown.width = ClampedSize(int64_t{m.List1.left} + m.List1.width - m.lblNotShown.left);
   return m;
 }
 

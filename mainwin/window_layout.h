@@ -17,7 +17,7 @@ struct TwipRect {
 // The controls whose places follow the window's size.
 struct MainLayout {
   TwipRect Dir1, List1, lblProCentBar, lblStatus, cmdSort, cmdAll, chkdetails, chkMenu,
-      lblVolume, Label1, lblSortStatus;
+      lblVolume, Label1, lblSortStatus, lblNotShown;
   bool operator==(const MainLayout&) const = default;
 };
 
@@ -29,8 +29,8 @@ MainLayout DesignLayout();
 using HeightTaken = std::function<int(int requested)>;
 
 // The places for a window of the given outer size: the tree and the list grow with the
-// window, the rows below them follow, the status line is as wide as the list; everything
-// else keeps `design`. A window too small
+// window, the rows below them follow, the status line is as wide as the list and the note
+// of files not shown reaches to the list's right edge; everything else keeps `design`. A window too small
 // for the sums gives sizes of 0, never negative ones. List1 gets the height the tree took.
 MainLayout ArrangeLayout(const MainLayout& design, int windowWidth, int windowHeight,
                          const HeightTaken& dirHeightTaken = {});

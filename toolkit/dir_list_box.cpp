@@ -35,9 +35,9 @@ std::string WithoutTrailingBackslash(std::string path) {
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The folder's entries with the folder bit; nullopt when it cannot be read.
-std::optional<std::vector<DirEntry>> ReadFolder(const std::string& dosDir) {
+std::optional<FolderListing> ReadFolder(const std::string& dosDir) {
   try {
-    return ListMatching(JoinPath(dosDir, "*.*"), kAttrDirectory);
+    return ListFolder(JoinPath(dosDir, "*.*"), kAttrDirectory);
   } catch (const std::exception&) {
     return std::nullopt;
   }
@@ -150,8 +150,8 @@ std::vector<std::string> VisibleSubfolders(const std::vector<DirEntry>& folderEn
 }
 
 std::vector<std::string> VisibleSubfolders(const std::string& dosDir) {
-  const std::optional<std::vector<DirEntry>> entries = ReadFolder(dosDir);
-  return entries ? VisibleSubfolders(*entries) : std::vector<std::string>{};
+  const std::optional<FolderListing> listing = ReadFolder(dosDir);
+  return listing ? VisibleSubfolders(listing->entries) : std::vector<std::string>{};
 }
 
 DirListBox::DirListBox(QWidget* parent) : QWidget(parent) {
@@ -192,17 +192,17 @@ void DirListBox::setPath(const std::string& dosPath) {
   listing_.reset();
 }
 
-std::optional<std::vector<DirEntry>> DirListBox::takeFirstListing() {
+std::optional<FolderListing> DirListBox::takeFirstListing() {
   if (!untouched_) return std::nullopt;
   untouched_ = false;
-  std::optional<std::vector<DirEntry>> listing = std::move(listing_);
+  std::optional<FolderListing> listing = std::move(listing_);
   listing_.reset();
   return listing;
 }
 
-std::optional<std::vector<DirEntry>> DirListBox::takeListingOfChange() {
+std::optional<FolderListing> DirListBox::takeListingOfChange() {
   if (!emittingChange_) return std::nullopt;
-  std::optional<std::vector<DirEntry>> listing = std::move(listing_);
+  std::optional<FolderListing> listing = std::move(listing_);
   listing_.reset();
   return listing;
 }
@@ -253,7 +253,7 @@ void DirListBox::Rebuild() {
     entries_.push_back({folder, name, ++pathDepth_, true});
   }
   listing_ = ReadFolder(path_);
-  for (const std::string& name : listing_ ? VisibleSubfolders(*listing_) : std::vector<std::string>{}) {
+  for (const std::string& name : listing_ ? VisibleSubfolders(listing_->entries) : std::vector<std::string>{}) {
     entries_.push_back({JoinPath(path_, name), name, pathDepth_ + 1, false});
   }
   ShowEntries();

@@ -51,13 +51,13 @@ class DirListBox : public QWidget {
   void setListFont(const QFont& font);
 
   // While change() is being emitted: the entries of the new path (files and folders, as
-  // ListMatching of its "*.*" with the folder bit gives them) that the tree read for its
+  // ListFolder of its "*.*" with the folder bit gives them) that the tree read for its
   // subfolders, so the owner need not read the folder again; handed out once. nullopt at any
   // other time, or when that reading failed.
-  std::optional<std::vector<DirEntry>> takeListingOfChange();
+  std::optional<FolderListing> takeListingOfChange();
   // The same reading right after the tree was made (it reads the current directory): for
   // an owner that lists that folder at once. nullopt once anything else was done.
-  std::optional<std::vector<DirEntry>> takeFirstListing();
+  std::optional<FolderListing> takeFirstListing();
 
  signals:
   // The path changed (setPath with a different path).
@@ -83,7 +83,7 @@ class DirListBox : public QWidget {
   int pathDepth_ = 0;
   std::vector<Entry> entries_;
   // The reading of the last Rebuild; handed on only while change() is emitted.
-  std::optional<std::vector<DirEntry>> listing_;
+  std::optional<FolderListing> listing_;
   bool emittingChange_ = false;
   bool untouched_ = true;
 };

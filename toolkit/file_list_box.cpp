@@ -22,20 +22,25 @@ void FileListBox::setPattern(const std::string& pattern) {
 void FileListBox::refresh() {
   names_.clear();
   entries_.clear();
+  leftOut_.clear();
   stale_ = false;
   fresh_ = false;
   const std::string folder = path_.empty() ? platform().CurDir() : path_;
   // The pattern is matched here, not handed to the listing, so a pattern holding a folder
   // ("..\*.*") cannot list another folder.
-  refreshFrom(ListMatching(JoinPath(folder, "*.*"), kAttrNormal));
+  refreshFrom(ListFolder(JoinPath(folder, "*.*"), kAttrNormal));
 }
 
-void FileListBox::refreshFrom(std::vector<DirEntry> folderEntries) {
+bool FileListBox::Lists(const DirEntry& entry) const {
+  return (entry.attributes & (kAttrDirectory | kAttrHidden | kAttrSystem | kAttrVolume)) == 0 &&
+         MatchesPattern(entry.name, pattern_);
+}
+
+void FileListBox::refreshFrom(FolderListing folder) {
   std::vector<DirEntry> matching;
   std::vector<std::string> names;
-  for (DirEntry& entry : folderEntries) {
-    if (entry.attributes & (kAttrDirectory | kAttrHidden | kAttrSystem | kAttrVolume)) continue;
-    if (!MatchesPattern(entry.name, pattern_)) continue;
+  for (DirEntry& entry : folder.entries) {
+    if (!Lists(entry)) continue;
     names.push_back(entry.name);
     matching.push_back(std::move(entry));
   }
@@ -47,6 +52,12 @@ void FileListBox::refreshFrom(std::vector<DirEntry> folderEntries) {
     names_.push_back(std::move(names[i]));
     entries_.push_back(std::move(matching[i]));
   }
+  std::vector<std::string> leftOut;
+  for (DirEntry& entry : folder.uncarried) {
+    if (Lists(entry)) leftOut.push_back(std::move(entry.name));
+  }
+  leftOut_.clear();
+  for (const size_t i : CaseIgnoringOrder(leftOut)) leftOut_.push_back(std::move(leftOut[i]));
   stale_ = false;
   fresh_ = true;
 }
@@ -74,6 +85,11 @@ const std::vector<std::string>& FileListBox::names() {
 const std::vector<DirEntry>& FileListBox::entries() {
   EnsureRead();
   return entries_;
+}
+
+const std::vector<std::string>& FileListBox::leftOut() {
+  EnsureRead();
+  return leftOut_;
 }
 
 bool FileListBox::takeFreshReading() {

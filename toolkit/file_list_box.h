@@ -23,9 +23,9 @@ class FileListBox {
   // Re-reads the folder now. Throws DosError 71 when its drive is not ready (the list is then
   // empty); a folder that does not exist lists nothing.
   void refresh();
-  // refresh() from a reading of the folder that another reader made just now (ListMatching
+  // refresh() from a reading of the folder that another reader made just now (ListFolder
   // of its "*.*" with any mask), instead of reading it again.
-  void refreshFrom(std::vector<DirEntry> folderEntries);
+  void refreshFrom(FolderListing folder);
   // These read the folder first when path or pattern changed since the last reading, and
   // then may throw as refresh() does.
   int listCount();
@@ -34,6 +34,10 @@ class FileListBox {
   const std::vector<std::string>& names();
   // What the reading said of each name, same index.
   const std::vector<DirEntry>& entries();
+  // The files the list would hold but cannot, since a DOS path cannot carry their names (a
+  // line feed, a carriage return, a backslash): their names as the disk holds them, in the
+  // order of names().
+  const std::vector<std::string>& leftOut();
 
   // True once after each reading: the reader that asks right after it may use entries() as
   // they are, since nothing can have changed on the disk in between. False otherwise (the
@@ -44,11 +48,15 @@ class FileListBox {
 
  private:
   void EnsureRead();
+  // Whether the list takes a file of this entry: not hidden, system or a folder, and
+  // matching the pattern.
+  bool Lists(const DirEntry& entry) const;
 
   std::string path_;
   std::string pattern_ = "*.*";
   std::vector<std::string> names_;
   std::vector<DirEntry> entries_;
+  std::vector<std::string> leftOut_;
   bool stale_ = true;
   bool fresh_ = false;
 };

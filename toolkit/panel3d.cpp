@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/text_helpers.h"
+
 namespace dovra {
 
 namespace {
@@ -25,6 +27,11 @@ int FrameStyleOf(Panel3D::Bevel bevel) {
   return QFrame::NoFrame;
 }
 }  // namespace
+
+int FloodPercent(int64_t done, int64_t count) {
+  if (count <= 0 || done <= 0) return 0;
+  return static_cast<int>(RoundedQuotient(100 * done, count));
+}
 
 Panel3D::Panel3D(QWidget* parent) : QFrame(parent) {
   setFrameStyle(FrameStyleOf(bevel_));

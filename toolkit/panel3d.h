@@ -2,9 +2,14 @@
 // A 3-D panel: a bevelled frame with a caption, or a flood bar that fills with a percentage.
 
 #include <QFrame>
+#include <cstdint>
 #include <string>
 
 namespace dovra {
+
+// The flood percentage after `done` of `count` items: 100 x done / count to the nearest
+// whole number, halves to the even neighbour (2 of 3 give 67); 0 when count is 0.
+int FloodPercent(int64_t done, int64_t count);
 
 class Panel3D : public QFrame {
   Q_OBJECT

@@ -81,13 +81,17 @@ DriveTable KeepDriveLetters(const DriveTable& previous, const DriveTable& fresh,
   return DriveTable(std::move(kept));
 }
 
+bool HoldsSameDisk(const Drive& before, const Drive& now) {
+  return before.hostRoot == now.hostRoot && before.device == now.device;
+}
+
 char InstallDriveTable(Platform& platform, DriveTable table) {
   const DriveTable before = platform.drives();
   platform.drives() = std::move(table);
   platform.driveCache() = DriveCache{};
   for (const Drive& d : platform.drives().drives()) {
     const Drive* old = before.find(d.letter);
-    const bool fresh = !old || old->hostRoot != d.hostRoot || old->device != d.device;
+    const bool fresh = !old || !HoldsSameDisk(*old, d);
     if (fresh && platform.drives().isReady(d.letter)) platform.ChDir(std::string(1, d.letter) + ":\\");
   }
   const char current = platform.CurrentDrive();

@@ -31,6 +31,10 @@ DriveMapClaims ClaimsOfDriveMap(const DriveMap& map);
 // Z is left out.
 DriveTable KeepDriveLetters(const DriveTable& previous, const DriveTable& fresh, const DriveMapClaims& claims);
 
+// Whether `now` is the drive `before` was, with the same disk in it: the same host folder
+// and device.
+bool HoldsSameDisk(const Drive& before, const Drive& now);
+
 // Puts `table` into `platform` as a mount change brings it. The drive letters and the ZIP
 // drive are read again on their next call; a drive that is new, or whose host folder or
 // device changed, starts at its root when it is ready. When the current drive is gone,

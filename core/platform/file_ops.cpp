@@ -229,7 +229,10 @@ void AddDotEntries(const std::string& hostDir, const std::string& pattern, std::
   }
 }
 
-std::vector<DirEntry> ListEntriesUpTo(const std::string& dosPattern, int mask, size_t limit) {
+// Up to `limit` entries; with `uncarried` also every entry that would have been listed but
+// for a name no DOS path can carry (those are not counted against the limit).
+std::vector<DirEntry> ListEntriesUpTo(const std::string& dosPattern, int mask, size_t limit,
+                                      std::vector<DirEntry>* uncarried = nullptr) {
   const PatternParts parts = SplitPattern(dosPattern);
   platform().RequireReady(parts.dosDir);
   if ((mask & kAttrVolume) && IsDosRoot(parts.dosDir)) return VolumeLabelEntry(parts.dosDir[0]);
@@ -251,13 +254,16 @@ std::vector<DirEntry> ListEntriesUpTo(const std::string& dosPattern, int mask, s
     const dirent* e = readdir(dir);
     if (!e) break;
     const std::string name = e->d_name;
-    if (name == "." || name == ".." || !DosCanCarryName(name)) continue;
+    if (name == "." || name == "..") continue;
+    const bool carried = DosCanCarryName(name);
+    if (!carried && uncarried == nullptr) continue;
     if (LeftOutUnseen(*e, mask, onKernelFat) || !MatchesPattern(name, parts.name)) continue;
     struct stat st {};
     bool isLink = false;
     if (!StatEntry(dirFd, e->d_name, st, isLink) || IsLabelEntry(labelEntry, name, st)) continue;
     const int attributes = EntryAttributes(dirFd, name, st, onKernelFat, caller);
-    if (PassesMask(attributes, mask)) entries.push_back(MakeEntry(name, st, attributes, isLink));
+    if (!PassesMask(attributes, mask)) continue;
+    (carried ? entries : *uncarried).push_back(MakeEntry(name, st, attributes, isLink));
   }
   closedir(dir);
   return entries;
@@ -322,6 +328,12 @@ int OpenFileForReading(const std::string& absDosPath, const std::string& hostPat
 
 std::vector<DirEntry> ListMatching(const std::string& dosPattern, int mask) {
   return ListEntriesUpTo(dosPattern, mask, SIZE_MAX);
+}
+
+FolderListing ListFolder(const std::string& dosPattern, int mask) {
+  FolderListing listing;
+  listing.entries = ListEntriesUpTo(dosPattern, mask, SIZE_MAX, &listing.uncarried);
+  return listing;
 }
 
 std::string FirstMatching(const std::string& dosPattern, int mask) {

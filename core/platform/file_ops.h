@@ -50,6 +50,17 @@ struct DirEntry {
 // that is not ready throws 71, an unreadable folder 70.
 std::vector<DirEntry> ListMatching(const std::string& dosPattern, int mask = kAttrNormal);
 
+// One reading of a folder: the entries ListMatching gives, and beside them, described
+// alike, those it leaves out only because a DOS path cannot carry their names (a
+// backslash, a control character such as CR or LF): no listing shows them and no command
+// can name them, so a caller can tell the user which files it cannot show or back up.
+struct FolderListing {
+  std::vector<DirEntry> entries;
+  std::vector<DirEntry> uncarried;
+};
+// Throws as ListMatching does.
+FolderListing ListFolder(const std::string& dosPattern, int mask = kAttrNormal);
+
 // The first name ListMatching gives, empty when there is none.
 std::string FirstMatching(const std::string& dosPattern, int mask = kAttrNormal);
 
@@ -114,6 +125,9 @@ struct DiskSpace {
   uint64_t totalBytes = 0;
   uint64_t freeBytes = 0;  // what the user may write: f_bavail x f_frsize
   uint64_t blockBytes = 0;  // the unit space is taken in (f_frsize; a cluster on FAT)
+  // False for a drive that reports no blocks at all (a FUSE FAT driver such as fusefat):
+  // its free bytes (0 as well) say nothing of its room.
+  bool sizeKnown() const { return totalBytes != 0; }
 };
 // nullopt when the drive cannot be asked (no such drive, not ready).
 std::optional<DiskSpace> QueryDiskSpace(const std::string& dosPath);

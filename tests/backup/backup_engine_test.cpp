@@ -275,6 +275,41 @@ TEST_F(EngineTest, DirectCopyShowsTheProgressPanelWhileItCopies) {
   EXPECT_EQ(t.platform().CurDir(), "C:\\WORK");
 }
 
+// Both backup loops showed 2 of 3 files as 66 % (the share cut), where Copy shows 67.
+TEST_F(EngineTest, BothBackupFloodBarsRoundTheShareAsCopyDoes) {
+  for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) t.file(std::string("C:\\WORK\\") + name, name, kStamp);
+  Open();
+  form->show();
+  struct Case {
+    const char* name;
+    bool direct;
+    std::vector<int> percents;  // at each yield while copying
+  };
+  const Case cases[] = {{"frmBac's Ok, before each file", false, {0, 33, 67}},
+                        {"BackupFilesDirect, after each file", true, {33, 67, 100}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(t.host("C:\\BAK"));
+    t.dir("C:\\BAK");
+    std::vector<int> percents;
+    const Panel3D* bar = form->lblProCent;
+    t.ui().OnYield([&] { percents.push_back(bar->floodPercent()); });
+    std::vector<std::string> files = FileSet({"A.TXT", "B.TXT", "C.TXT"});
+    if (c.direct) {
+      BackupFilesDirect(*form, files, 3, "C:\\WORK", "C:\\BAK");
+    } else {
+      ExpectBac([&bar](frmBac& bac) {
+        bar = bac.lblProCent;
+        bac.cmdOk_Click();
+      });
+      BackupFiles(*form, files, 3, "C:\\WORK", "C:\\BAK");
+    }
+    t.ui().OnYield({});
+    EXPECT_EQ(percents, c.percents);
+    EXPECT_EQ(t.read("C:\\BAK\\C.TXT"), "C.TXT");
+  }
+}
+
 TEST_F(EngineTest, DirectCopyStopsAfterTheCurrentFileAndLeavesTheFlag) {
   for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) t.file(std::string("C:\\WORK\\") + name, name, kStamp);
   Open();

@@ -22,6 +22,7 @@
 #include "backup/frm_init_bac.h"
 #include "backup/sp_bac_texts.h"
 #include "core/platform/drive_table.h"
+#include "core/text_helpers.h"
 #include "dialogs/frm_select_fd.h"
 #include "mainwin/frm_dovra.h"
 #include "mainwin/globals.h"
@@ -32,6 +33,7 @@
 #include "toolkit/list_box.h"
 #include "toolkit/option3d.h"
 #include "toolkit/panel3d.h"
+#include "toolkit/picture_toolbar.h"
 
 namespace dovra {
 namespace {
@@ -307,6 +309,67 @@ TEST_F(SpBacTest, FloppyRoundTripOnAFatDisk) {
   EXPECT_TRUE(t.leftoverTemporaries("A:\\").empty());
 }
 
+// The way back ended with A: current while the tree showed C:\WORK, and the next Paint
+// pressed A. Each run leaves the tree's drive current, with its button; only the source's
+// directory on its own drive follows the backup.
+TEST_F(SpBacTest, AfterEachFloppyRunTheTreesDriveIsCurrentAndItsButtonPressed) {
+  WriteBacDirFile("A\r\nC:\\WORK\\LETTERS\r\n");
+  t.file("A:\\JULY.TXT", "july");
+  form->show();
+  frmSp_Bac& special = OpenSpecial();
+  const std::string dir = "C:\\WORK\\LETTERS";
+  struct Case {
+    const char* name;
+    std::string question;
+    QPushButton* button;
+    std::vector<std::string> files;
+    const char* currentOfC;
+  };
+  const Case cases[] = {
+      {"floppy to hard", FromFloppyQuestion(dir), special.cmdA_2_C, {"JULY.TXT"}, "C:\\WORK"},
+      {"hard to floppy", ToFloppyQuestion(dir), special.cmdC_to_A, {"MAY.TXT", "JUNE.TXT"}, "C:\\WORK\\LETTERS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    t.ui().ExpectMsgBox(c.question, kInsert, "", mb::kYes);
+    ExpectBacOk(c.files);
+    c.button->click();
+    t.ui().VerifyDone();
+    EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+    EXPECT_EQ(t.platform().CurrentDrive(), 'C');
+    EXPECT_EQ(t.platform().CurDir('C'), c.currentOfC) << "the source of a backup is its drive's current directory";
+    form->Form_Paint();
+    for (int i = 1; i <= form->Toolbar1->buttonCount(); ++i) {
+      if (!form->Toolbar1->buttonVisible(i)) continue;
+      EXPECT_EQ(form->Toolbar1->pressed(i), form->Toolbar1->caption(i) == "C") << form->Toolbar1->caption(i);
+    }
+  }
+}
+
+// Both floppy runs left files whose names no DOS path can carry out of the set without a
+// word; now the user is told which, before the set.
+TEST_F(SpBacTest, EachFloppyRunTellsWhichFilesItLeavesOut) {
+  WriteBacDirFile("A\r\nC:\\WORK\\LETTERS\r\n");
+  testing::WriteHostFile(t.host("C:\\WORK\\LETTERS") + "/back\\slash.txt", "x");
+  testing::WriteHostFile(t.host("A:\\") + "/cr\rname.txt", "y");
+  frmSp_Bac& special = OpenSpecial();
+  t.ui().ExpectMsgBox(ToFloppyQuestion("C:\\WORK\\LETTERS"), kInsert, "", mb::kYes);
+  t.ui().ExpectMsgBox(UncarriedFilesText("C:\\WORK\\LETTERS", {"back\\slash.txt"}, "left out of this backup"),
+                      mb::kOkOnly | mb::kExclamation, "", mb::kOk);
+  ExpectBacOk({"MAY.TXT", "JUNE.TXT"});
+  special.cmdC_to_A->click();
+  t.ui().VerifyDone();
+
+  std::remove(t.host("C:\\WORK\\LETTERS\\MAY.TXT").c_str());
+  t.ui().ExpectMsgBox(FromFloppyQuestion("C:\\WORK\\LETTERS"), kInsert, "", mb::kYes);
+  t.ui().ExpectMsgBox(UncarriedFilesText("A:", {"cr\rname.txt"}, "left out of this backup"),
+                      mb::kOkOnly | mb::kExclamation, "", mb::kOk);
+  ExpectBacOk({"MAY.TXT"});
+  special.cmdA_2_C->click();
+  t.ui().VerifyDone();
+  EXPECT_EQ(t.read("C:\\WORK\\LETTERS\\MAY.TXT"), "may");
+}
+
 TEST_F(SpBacTest, AMissingDirectoryIsToldOrMadeAndTheRunGoesOn) {
   WriteBacDirFile("A\r\nC:\\GONE\\LETTERS\r\nC:\\WORK\\NOTES\r\n");
   frmSp_Bac& special = OpenSpecial();
@@ -429,6 +492,26 @@ TEST_F(SpBacTest, ToZipBacksEachTreeUpAndPutsTheMainWindowBack) {
   EXPECT_EQ(t.read("E:\\WORK\\LETTERS\\OLD\\APRIL.TXT"), "april");
   EXPECT_EQ(form->Dir1->path(), treeBefore);
   EXPECT_EQ(form->File1.path(), treeBefore);
+}
+
+TEST_F(SpBacTest, AfterTheZipRunTheButtonOfTheTreesDriveIsPressedAgain) {
+  WriteBacDirFile("A\r\nC:\\WORK\\NOTES\r\n");
+  form->Dir1->setPath("A:\\");
+  frmSp_Bac& special = OpenSpecial();
+  t.ui().ExpectMsgBox(ToZipQuestion("C:\\WORK\\NOTES"), kInsert, kToZipTitle, mb::kYes);
+  ExpectSelectorChoosing("E:\\");
+  t.ui().ExpectMsgBox("E:\\WORK\\NOTES\rdoes not exist on target disk!  Do you want me to create \rE:\\WORK\\NOTES",
+                      mb::kOkCancel | mb::kQuestion, "", mb::kOk);
+  ExpectBacOk({"N.TXT"});
+  special.cmdToZip->click();
+  t.ui().VerifyDone();
+  EXPECT_EQ(t.read("E:\\WORK\\NOTES\\N.TXT"), "n");
+  EXPECT_EQ(form->Dir1->path(), "A:\\");
+  EXPECT_EQ(t.platform().CurrentDrive(), 'A');
+  for (int i = 1; i <= form->Toolbar1->buttonCount(); ++i) {
+    if (!form->Toolbar1->buttonVisible(i)) continue;
+    EXPECT_EQ(form->Toolbar1->pressed(i), form->Toolbar1->caption(i) == "A") << form->Toolbar1->caption(i);
+  }
 }
 
 TEST_F(SpBacTest, ToZipCancelledLeavesTheMainWindowOnTheLastDirectory) {

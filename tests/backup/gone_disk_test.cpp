@@ -93,7 +93,7 @@ class GoneDiskTest : public testing::BackupFixture, public ::testing::WithParamI
     ExpectSelectorChoosing("A:\\");
     PullAfterTheFirstFile();
     for (size_t i = 1; i < kNames.size(); ++i) {
-      t.ui().ExpectMsgBox(CopyFailureMessage(kNames[i], "A:\\", move), mb::kOkOnly, "", mb::kOk);
+      t.ui().ExpectMsgBox(CopyFailureMessage(kNames[i], "A:\\", move, kNotReady), mb::kOkOnly, "", mb::kOk);
     }
     form->RunMenuItem(move ? "mnuMove" : "mnuCopy");
   }

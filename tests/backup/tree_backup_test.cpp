@@ -54,6 +54,31 @@ class TreeBackupTest : public BackupFixture {
   }
 };
 
+// A file whose name no DOS path can carry was left out of the set without a word; each
+// directory's set now says which of its files it leaves out, with the list and without.
+TEST_F(TreeBackupTest, EachDirectoryTellsWhichFilesItLeavesOutBeforeItsSet) {
+  t.file("C:\\T\\ONE.TXT", "one", kStamp);
+  t.file("C:\\T\\SUB\\TWO.TXT", "two", kStamp);
+  testing::WriteHostFile(t.host("C:\\T\\SUB") + "/line\nfeed.txt", "lost");
+  t.dir("E:\\T\\SUB");
+  Open("C:\\T");
+  const std::string told = UncarriedFilesText("C:\\T\\SUB", {"line\nfeed.txt"}, "left out of this backup");
+  for (const bool list : {true, false}) {
+    SCOPED_TRACE(list ? "with the list" : "without the list");
+    std::filesystem::remove(t.host("E:\\T\\ONE.TXT"));
+    std::filesystem::remove(t.host("E:\\T\\SUB\\TWO.TXT"));
+    gNoFileList = list ? 0 : -1;
+    ExpectSelectorChoosing("E:\\");
+    if (list) ExpectBac([](frmBac& bac) { bac.cmdOk_Click(); });
+    t.ui().ExpectMsgBox(told, mb::kOkOnly | mb::kExclamation, "", mb::kOk);
+    if (list) ExpectBac([](frmBac& bac) { bac.cmdOk_Click(); });
+    form->RunMenuItem("mnuBacDir");
+    t.ui().VerifyDone();
+    EXPECT_EQ(t.read("E:\\T\\SUB\\TWO.TXT"), "two");
+    EXPECT_EQ(t.read("E:\\T\\ONE.TXT"), "one");
+  }
+}
+
 TEST_F(TreeBackupTest, AnEmptyZipDiskGetsThePathAndEveryDirectoryAfterOneQuestionEach) {
   t.file("C:\\A\\B\\C\\X.TXT", "x", kStamp);
   t.file("C:\\A\\B\\C\\SUB\\Y.TXT", "y", kStamp);

@@ -177,6 +177,39 @@ TEST_F(ListingFolder, NamesADosPathCannotCarryAreNeverListed) {
   EXPECT_EQ(FirstMatching("C:\\WORK\\a?b"), "");
 }
 
+// The listing skipped these names without a word, so no caller could say that files were
+// missing. ListFolder hands them on beside the entries, under the same mask and pattern.
+TEST_F(ListingFolder, ListFolderHandsOnTheNamesItCannotCarryUnderTheSameMaskAndPattern) {
+  const std::string work = t.host("C:\\WORK");
+  testing::WriteHostFile(work + "/.hid\nden", "h");
+  fs::create_directory(work + "/dir\nname");
+  struct Case {
+    const char* name;
+    const char* pattern;
+    int mask;
+    std::vector<std::string> uncarried;
+  } const cases[] = {
+      {"files", "*.*", kAttrNormal, {"BACK\\SLASH.TXT", "a\nb", "a\rb", "a\nb.TXT", "tab\there"}},
+      {"a pattern", "*.TXT", kAttrNormal, {"BACK\\SLASH.TXT", "a\nb.TXT"}},
+      {"hidden too", "*.*", kAttrHidden, {"BACK\\SLASH.TXT", "a\nb", "a\rb", "a\nb.TXT", "tab\there", ".hid\nden"}},
+      {"folders too", "a*", kAttrDirectory, {"a\nb", "a\rb", "a\nb.TXT"}},
+      {"a folder", "dir*", kAttrDirectory, {"dir\nname"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string pattern = std::string("C:\\WORK\\") + c.pattern;
+    const FolderListing listing = ListFolder(pattern, c.mask);
+    EXPECT_THAT(Names(listing.uncarried), UnorderedElementsAreArray(c.uncarried));
+    EXPECT_EQ(Names(listing.entries), Names(ListMatching(pattern, c.mask))) << "the entries are ListMatching's";
+  }
+  const FolderListing files = ListFolder("C:\\WORK\\a?b");
+  ASSERT_EQ(files.uncarried.size(), 2u);
+  for (const DirEntry& e : files.uncarried) {
+    EXPECT_EQ(e.size, 1u);
+    EXPECT_EQ(e.attributes, kAttrArchive);
+  }
+}
+
 TEST_F(ListingFolder, FirstMatch) {
   EXPECT_EQ(FirstMatching("C:\\WORK\\PLAIN.*"), "PLAIN.TXT");
   EXPECT_EQ(FirstMatching("C:\\WORK\\NONE.*"), "");

@@ -557,6 +557,20 @@ TEST(GetFileInfo, ReadOnlyAndHiddenLetters) {
   EXPECT_EQ(hidden.size, "0");
 }
 
+TEST(UncarriedFilesText, CountsNamesEachOnALineWithItsControlsDrawnAndSaysWhy) {
+  const std::string why = " a backslash or a control character (a line break, a tab), which Dovra cannot use in a path.";
+  EXPECT_EQ(UncarriedFilesText("C:\\WORK", {"line\nfeed.txt"}, "not listed"),
+            "1 file of C:\\WORK is not listed:\r\rline[LF]feed.txt\r\rIts name holds" + why);
+  EXPECT_EQ(UncarriedFilesText("A:", {"back\\slash", "cr\rtab\t"}, "left out of this backup"),
+            "2 files of A: are left out of this backup:\r\rback\\slash\rcr[CR]tab[HT]\r\rTheir names hold" + why);
+  std::vector<std::string> many;
+  for (int i = 1; i <= 12; ++i) many.push_back("n\n" + std::to_string(i));
+  const std::string text = UncarriedFilesText("C:\\", many, "not listed");
+  EXPECT_TRUE(text.starts_with("12 files of C:\\ are not listed:\r\rn[LF]1\r")) << text;
+  EXPECT_NE(text.find("\rn[LF]10\r... and 2 more\r\r"), std::string::npos) << "ten names, then how many more";
+  EXPECT_EQ(text.find("n[LF]11"), std::string::npos);
+}
+
 TEST(GetFileInfo, MissingFileThrows) {
   TestDrives t;
   t.dir("C:\\WORK");

@@ -52,18 +52,6 @@ TEST(CopyEstimateTest, SecondsAtOnePointFiveMegabytesPerSecondHalvesToEven) {
   EXPECT_EQ(EstimateCaption("T", 32768), "T           estim. time : 32768 s");
 }
 
-TEST(CopyFloodTest, ShareOfFilesDoneToTheNearestPercent) {
-  struct Case {
-    int done, count, percent;
-  };
-  const Case cases[] = {{1, 3, 33}, {2, 3, 67}, {3, 3, 100}, {1, 8, 12}, {3, 8, 38}, {0, 5, 0}, {1, 0, 0},
-                        {30000, 30000, 100}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.done) + "/" + std::to_string(c.count));
-    EXPECT_EQ(FloodPercent(c.done, c.count), c.percent);
-  }
-}
-
 TEST(CopyTextsTest, QuestionsAndMessages) {
   EXPECT_EQ(CopyTitle("A.TXT", "D:\\SAVE\\"), "Copying A.TXT to D:\\SAVE\\");
   EXPECT_EQ(ExistingFileQuestion("SRC LINE", "DST LINE", "D:\\SAVE\\", true),
@@ -72,30 +60,32 @@ TEST(CopyTextsTest, QuestionsAndMessages) {
   EXPECT_EQ(ExistingFileQuestion("S", "T", "D:\\", false),
             "Source : S\rTarget  : T\r\rThis file already exists in your  target directory D:\\\rbut needs no "
             "backup!\rCopy this file ?");
-  EXPECT_EQ(CopyFailureMessage("A.TXT", "D:\\SAVE\\", false), "I did not succeed copying A.TXT to D:\\SAVE\\\rSorry!");
-  EXPECT_EQ(CopyFailureMessage("A.TXT", "D:\\SAVE\\", true), "I did not succeed moving A.TXT to D:\\SAVE\\\rSorry!");
+  EXPECT_EQ(CopyFailureMessage("A.TXT", "D:\\SAVE\\", false, "Disk full: D:\\SAVE\\A.TXT"),
+            "I did not succeed copying A.TXT to D:\\SAVE\\\rDisk full: D:\\SAVE\\A.TXT\rSorry!");
+  EXPECT_EQ(CopyFailureMessage("A.TXT", "D:\\SAVE\\", true, "why"), "I did not succeed moving A.TXT to D:\\SAVE\\\rwhy\rSorry!");
   EXPECT_EQ(std::string(kDiskFullQuestion), "Target disk is full! \rPlease insert new disk!");
 }
 
 TEST(CopyRoomTest, CheckedWhenTheSelectionMightNotFitWithItsBlocks) {
+  constexpr uint64_t kDisk = 1'000'000'000;
   struct Case {
     const char* name;
-    uint64_t freeBytes;
+    DiskSpace space;
     int64_t total;
     int count;
-    uint64_t block;
     bool check;
   };
   const Case cases[] = {
-      {"plenty", 1'000'000, 10'000, 2, 4096, false},
-      {"total above free", 9'999, 10'000, 1, 0, true},
-      {"fits only without the blocks", 10'000, 9'000, 2, 4096, true},
-      {"fits with a block per file", 17'192, 9'000, 2, 4096, false},
-      {"nothing to copy", 0, 0, 0, 4096, false},
+      {"plenty", {kDisk, 1'000'000, 4096}, 10'000, 2, false},
+      {"total above free", {kDisk, 9'999, 0}, 10'000, 1, true},
+      {"fits only without the blocks", {kDisk, 10'000, 4096}, 9'000, 2, true},
+      {"fits with a block per file", {kDisk, 17'192, 4096}, 9'000, 2, false},
+      {"nothing to copy", {kDisk, 0, 4096}, 0, 0, false},
+      {"a drive that tells no size (fusefat: no blocks, none free)", {0, 0, 1024}, 10'000, 2, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(RoomCheckNeeded(c.freeBytes, c.total, c.count, c.block), c.check);
+    EXPECT_EQ(RoomCheckNeeded(c.space, c.total, c.count), c.check);
   }
 }
 
@@ -311,7 +301,8 @@ TEST_F(CopyMoveTest, CopyingOntoTheSameDirectoryAsksAndFailsWithoutHarm) {
   ExpectSelectorOk("C:\\WORK");
   for (const char* name : {"A.TXT", "B.TXT"}) {
     ExpectExistingQuestion(name, "C:\\WORK\\", "C:\\WORK\\", false, mb::kYes);
-    t.ui().ExpectMsgBox(CopyFailureMessage(name, "C:\\WORK\\", false), mb::kOkOnly, "", mb::kOk);
+    const std::string reason = std::string("Path/File access error: C:\\WORK\\") + name + " cannot be copied onto itself";
+    t.ui().ExpectMsgBox(CopyFailureMessage(name, "C:\\WORK\\", false, reason), mb::kOkOnly, "", mb::kOk);
   }
   form->RunMenuItem("mnuCopy");
   t.ui().VerifyDone();
@@ -341,7 +332,8 @@ TEST_F(CopyMoveTest, AMoveNeverReplacesAndTheMovedFilesLeaveTheList) {
   Select({"A.TXT", "B.TXT"});
   ExpectSelectorOk("D:\\SAVE", "Directory Selecter  for   MOVE");
   ExpectExistingQuestion("B.TXT", "C:\\WORK\\", "D:\\SAVE\\", true, mb::kYes);
-  t.ui().ExpectMsgBox(CopyFailureMessage("B.TXT", "D:\\SAVE\\", true), mb::kOkOnly, "", mb::kOk);
+  t.ui().ExpectMsgBox(CopyFailureMessage("B.TXT", "D:\\SAVE\\", true, "File already exists: D:\\SAVE\\B.TXT"),
+                      mb::kOkOnly, "", mb::kOk);
   form->RunMenuItem("mnuMove");
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("D:\\SAVE\\A.TXT"), "aaa");
@@ -392,7 +384,9 @@ TEST_F(CopyMoveTest, AFileThatVanishedBeforeItsTurnIsReportedAndTheRunGoesOn) {
   t.ui().OnYield([this] { fs::remove(t.host("C:\\WORK\\B.TXT")); });
   ExpectSelectorOk("D:\\SAVE");
   t.dir("D:\\SAVE");
-  t.ui().ExpectMsgBox(CopyFailureMessage("B.TXT", "D:\\SAVE\\", false), mb::kOkOnly, "", mb::kOk);
+  t.ui().ExpectMsgBox(
+      CopyFailureMessage("B.TXT", "D:\\SAVE\\", false, "File not found: C:\\WORK\\B.TXT\r(No such file or directory)"),
+      mb::kOkOnly, "", mb::kOk);
   form->RunMenuItem("mnuCopy");
   t.ui().VerifyDone();
   EXPECT_TRUE(t.exists("D:\\SAVE\\A.TXT"));
@@ -410,7 +404,8 @@ TEST_F(CopyMoveTest, ATargetDirectoryThatVanishedFailsEachFileAndTheRunEnds) {
   t.ui().OnYield([this] { fs::remove_all(t.host("D:\\SAVE")); });
   ExpectSelectorOk("D:\\SAVE");
   for (const char* name : {"B.TXT", "C.TXT"}) {
-    t.ui().ExpectMsgBox(CopyFailureMessage(name, "D:\\SAVE\\", false), mb::kOkOnly, "", mb::kOk);
+    t.ui().ExpectMsgBox(CopyFailureMessage(name, "D:\\SAVE\\", false, std::string("Path not found: D:\\SAVE\\") + name),
+                        mb::kOkOnly, "", mb::kOk);
   }
   form->RunMenuItem("mnuCopy");
   t.ui().VerifyDone();
@@ -429,6 +424,16 @@ class CopyMoveMountTest : public CopyMoveTest {
     return false;
   }
   static std::string Bytes(size_t n, char c) { return std::string(n, c); }
+  // The failure of `name` copied to D:\SMALL, whose reason names the full disk (and what
+  // the copy needed, which depends on the blocks and on when the disk filled).
+  void ExpectDiskFullFailure(const std::string& name) {
+    const std::string start = CopyFailureMessage(name, "D:\\SMALL\\", false, "Disk full: D:\\SMALL\\" + name);
+    const std::string head = start.substr(0, start.size() - std::string("\rSorry!").size());
+    t.ui().ExpectMsgBoxWhere(
+        head + "...\rSorry!",
+        [head](const std::string& text) { return text.starts_with(head) && text.ends_with("\rSorry!"); }, mb::kOkOnly, "",
+        mb::kOk);
+  }
   testing::ScratchMount small;
   std::string reason;
 };
@@ -468,7 +473,7 @@ TEST_F(CopyMoveMountTest, ASelectionLargerThanTheFreeSpaceAsksBeforeTheFileThatD
     Select({"1.BIN", "2.BIN", "3.BIN", "4.BIN"});
     ExpectSelectorOk("D:\\SMALL");
     t.ui().ExpectMsgBox(kDiskFullQuestion, mb::kOkCancel | mb::kCritical, "", c.answer);
-    if (c.failureMessage) t.ui().ExpectMsgBox(CopyFailureMessage("4.BIN", "D:\\SMALL\\", false), mb::kOkOnly, "", mb::kOk);
+    if (c.failureMessage) ExpectDiskFullFailure("4.BIN");
     form->RunMenuItem("mnuCopy");
     t.ui().VerifyDone();
     for (const char* name : {"1.BIN", "2.BIN", "3.BIN"}) EXPECT_TRUE(t.exists(std::string("D:\\SMALL\\") + name)) << name;
@@ -494,6 +499,33 @@ TEST_F(CopyMoveMountTest, ALeftoverOfAKilledCopyGivesItsRoomToTheNextCopy) {
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("D:\\SMALL\\A.BIN"), data);
   EXPECT_TRUE(t.leftoverTemporaries("D:\\SMALL").empty());
+}
+
+// fusefat reports no blocks at all (0 total, 0 free): a drive whose size is unknown, not a
+// full one. Copy and Move asked for a new disk before every file there.
+TEST_F(CopyMoveMountTest, ADriveThatTellsNoSizeIsNotTakenForFull) {
+  if (!small.MountFuseFat(t.root() + "/floppy.img", t.host("D:\\") + "/SMALL", 1440)) GTEST_SKIP() << small.reason();
+  const std::optional<DiskSpace> space = QueryDiskSpace("D:\\SMALL");
+  ASSERT_TRUE(space);
+  if (space->sizeKnown()) GTEST_SKIP() << "this fusefat tells the size of its disk";
+  for (const char* name : {"1.TXT", "2.TXT", "3.TXT"}) t.file(std::string("C:\\WORK\\") + name, name, kNew);
+  Open();
+  struct Case {
+    const char* command;
+    const char* caption;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {{"mnuCopy", "Directory Selecter  for   COPY", {"1.TXT", "2.TXT"}},
+                        {"mnuMove", "Directory Selecter  for   MOVE", {"3.TXT"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    Select(c.names);
+    ExpectSelectorOk("D:\\SMALL", c.caption);  // and no "Target disk is full!"
+    form->RunMenuItem(c.command);
+    t.ui().VerifyDone();
+    for (const std::string& name : c.names) EXPECT_EQ(t.read("D:\\SMALL\\" + name), name) << name;
+  }
+  EXPECT_FALSE(t.exists("C:\\WORK\\3.TXT")) << "moved";
 }
 
 TEST_F(CopyMoveMountTest, AMoveOnItsOwnDriveTakesNoRoomAndAsksNothing) {
@@ -537,7 +569,7 @@ TEST_F(CopyMoveMountTest, ADiskThatFillsMidFileKeepsTheOldTargetAndTheRunGoesOn)
   });
   ExpectSelectorOk("D:\\SMALL");
   ExpectExistingQuestion("BIG.BIN", "C:\\WORK\\", "D:\\SMALL\\", true, mb::kYes);
-  t.ui().ExpectMsgBox(CopyFailureMessage("BIG.BIN", "D:\\SMALL\\", false), mb::kOkOnly, "", mb::kOk);
+  ExpectDiskFullFailure("BIG.BIN");
   form->RunMenuItem("mnuCopy");
   t.ui().VerifyDone();
   ASSERT_GE(yields, 2) << "the copy yields between chunks";

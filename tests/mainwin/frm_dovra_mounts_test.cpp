@@ -96,6 +96,32 @@ TEST_F(MountsTest, AStickPluggedInGetsAButtonAndTheFolderOnViewStays) {
   EXPECT_TRUE(t.ui().boxes().empty());
 }
 
+// A backup ends with its source as the current directory while the tree stays where it
+// was; the next mount change anywhere moved the tree to that source (or, after the way back
+// from the floppy, to A:).
+TEST_F(MountsTest, AMountChangeKeepsTheFolderOnViewWhereverTheCurrentDirectoryIs) {
+  t.dir("C:\\WORK\\LETTERS");
+  Open("C:\\WORK");
+  struct Case {
+    const char* name;
+    char drive;
+    const char* dir;
+  } const cases[] = {{"a source on the tree's drive", 'C', "C:\\WORK\\LETTERS"}, {"another drive current", 'A', "A:\\"}};
+  DriveTable table = t.platform().drives();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    t.platform().ChDir(c.dir);
+    t.platform().ChDrive(c.drive);
+    table.put(Stick('F', t.root() + "/stick"));
+    form->MountsChanged(table);
+    table.remove('F');
+    form->MountsChanged(table);
+    EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+    EXPECT_EQ(Pressed(), "C");
+  }
+  EXPECT_TRUE(t.ui().boxes().empty());
+}
+
 TEST_F(MountsTest, TheDriveOnViewPulledOutGoesBackToCWithOneMessage) {
   t.dir("C:\\WORK");
   t.platform().ChDir("C:\\WORK");

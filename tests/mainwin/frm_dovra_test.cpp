@@ -705,6 +705,43 @@ TEST_F(FormTest, StatusLineCountsEntriesSelectionAndFreeSpace) {
   }
 }
 
+// Files whose names a DOS path cannot carry were left out of the list without a word. A
+// note beside the status line, which keeps its figures, counts those the pattern lets
+// through; a click on it names them.
+TEST_F(FormTest, FilesTheListCannotShowAreCountedInANoteThatNamesThem) {
+  t.file("C:\\WORK\\A.TXT", "12345");
+  t.file("C:\\PLAIN\\B.TXT");
+  const std::string work = t.host("C:\\WORK");
+  for (const char* name : {"line\nfeed.txt", "cr\rname.doc", "back\\slash.txt", ".hid\nden.txt"}) {
+    testing::WriteHostFile(work + "/" + name, "xyz");
+  }
+  Open();
+  form->show();
+  EXPECT_TRUE(form->lblStatus->caption().starts_with(" 1 file(s):  5 bytes ")) << form->lblStatus->caption();
+  EXPECT_EQ(form->NotShownNames, (std::vector<std::string>{"back\\slash.txt", "cr\rname.doc", "line\nfeed.txt"}));
+  ASSERT_TRUE(form->lblNotShown->isVisible());
+  EXPECT_TRUE(form->lblNotShown->text().contains(">3 not shown<")) << "brief at the design width: "
+                                                                   << form->lblNotShown->text().toStdString();
+  form->resize(TwipsToPixelsX(12000), form->height());
+  EXPECT_TRUE(form->lblNotShown->text().contains(">3 files not shown<")) << form->lblNotShown->text().toStdString();
+  const std::string names = UncarriedFilesText("C:\\WORK", form->NotShownNames, "not listed");
+  EXPECT_EQ(form->lblNotShown->toolTip().toStdString(), QString::fromStdString(names).replace('\r', '\n').toStdString());
+  t.ui().ExpectMsgBox(names, mb::kOkOnly | mb::kInformation, "Files not shown", mb::kOk);
+  emit form->lblNotShown->linkActivated("names");
+  t.ui().VerifyDone();
+
+  SCOPED_TRACE("the pattern counts");
+  form->File1.setPattern("*.doc");
+  form->ReadFileList();
+  EXPECT_TRUE(form->lblNotShown->text().contains(">1 file not shown<")) << form->lblNotShown->text().toStdString();
+  form->File1.setPattern("*.*");
+
+  SCOPED_TRACE("a folder without such names");
+  form->Dir1->setPath("C:\\PLAIN");
+  EXPECT_TRUE(form->NotShownNames.empty());
+  EXPECT_FALSE(form->lblNotShown->isVisible());
+}
+
 TEST_F(FormTest, AllSelectsThenDeselectsWhateverWasSelectedBetween) {
   for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) t.file(std::string("C:\\WORK\\") + name);
   Open();

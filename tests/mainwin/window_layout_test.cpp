@@ -8,7 +8,7 @@ namespace {
 // Every rectangle of a layout, for checks that hold for all of them.
 std::vector<TwipRect> AllRects(const MainLayout& m) {
   return {m.Dir1,   m.List1,  m.lblProCentBar, m.lblStatus, m.cmdSort,      m.cmdAll,
-          m.chkdetails, m.chkMenu, m.lblVolume, m.Label1, m.lblSortStatus};
+          m.chkdetails, m.chkMenu, m.lblVolume, m.Label1, m.lblSortStatus, m.lblNotShown};
 }
 
 TEST(ArrangeLayout, DesignSizeGivesTheSums) {
@@ -27,6 +27,7 @@ TEST(ArrangeLayout, DesignSizeGivesTheSums) {
   EXPECT_EQ(m.lblVolume, (TwipRect{5160, row + 25, 1572, 372}));
   EXPECT_EQ(m.Label1, (TwipRect{4440, row + 125, 732, 252}));
   EXPECT_EQ(m.lblSortStatus, (TwipRect{960, row + 75, 1092, 252}));
+  EXPECT_EQ(m.lblNotShown, (TwipRect{8052, row + 75, 1920 + 9504 - 1812 - 300 - 8052, 252})) << "to the list's edge";
 }
 
 TEST(ArrangeLayout, TinyWindowsGiveNoNegativeSizes) {
@@ -67,8 +68,8 @@ TEST(ArrangeLayout, LeavesEveryOtherPlaceAsDesigned) {
   for (size_t i = 0; i < a.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(a[i].left, b[i].left);
-    if (i != 1 && i != 3) {
-      EXPECT_EQ(a[i].width, b[i].width);  // only List1 and the status line change their widths
+    if (i != 1 && i != 3 && i != 11) {
+      EXPECT_EQ(a[i].width, b[i].width);  // only List1, the status line and the note change their widths
     }
     if (i >= 2) {
       EXPECT_EQ(a[i].height, b[i].height);  // and only the tree and the list their heights
@@ -76,6 +77,7 @@ TEST(ArrangeLayout, LeavesEveryOtherPlaceAsDesigned) {
   }
   EXPECT_EQ(m.List1.width, 20000 - 1812 - 300);
   EXPECT_EQ(m.lblStatus.width, m.List1.width) << "the status line widens with the list";
+  EXPECT_EQ(m.lblNotShown.left + m.lblNotShown.width, m.List1.left + m.List1.width) << "the note ends with the list";
 }
 
 TEST(FitPlaceToArea, AStoredPlaceIsFittedToTheScreenArea) {

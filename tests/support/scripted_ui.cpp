@@ -31,6 +31,12 @@ void ScriptedUi::ExpectMsgBox(std::string text, int buttons, std::string title, 
   steps_.push_back(std::move(s));
 }
 
+void ScriptedUi::ExpectMsgBoxWhere(std::string described, std::function<bool(const std::string&)> accepts,
+                                   int buttons, std::string title, int answer) {
+  ExpectMsgBox(std::move(described), buttons, std::move(title), answer);
+  steps_.back().accepts = std::move(accepts);
+}
+
 void ScriptedUi::ExpectInputBox(std::string prompt, std::string title, std::string defaultText, std::string answer) {
   Step s;
   s.kind = Kind::InputBox;
@@ -93,7 +99,11 @@ int ScriptedUi::MsgBox(const std::string& text, int buttons, const std::string& 
   boxes_.push_back({text, buttons, title});
   const Step* s = Next(Kind::MsgBox, text);
   if (!s) return mb::kCancel;
-  EXPECT_EQ(s->text, text);
+  if (s->accepts) {
+    EXPECT_TRUE(s->accepts(text)) << "expected " << s->text << "\n but got \"" << text << "\"";
+  } else {
+    EXPECT_EQ(s->text, text);
+  }
   EXPECT_EQ(s->buttons, buttons) << "buttons of \"" << text << "\"";
   EXPECT_EQ(s->title, title) << "title of \"" << text << "\"";
   return s->answer;

@@ -24,6 +24,10 @@ class ScriptedUi : public Ui {
   // Queues the answer to the next message box; `text`, `buttons` and `title` are checked
   // against what the box shows.
   void ExpectMsgBox(std::string text, int buttons, std::string title, int answer);
+  // The same for a text the test knows only in part (a reason that depends on timing):
+  // `accepts` judges the text, `described` says in a failure what was expected.
+  void ExpectMsgBoxWhere(std::string described, std::function<bool(const std::string&)> accepts, int buttons,
+                         std::string title, int answer);
   // Queues the answer to the next input box.
   void ExpectInputBox(std::string prompt, std::string title, std::string defaultText, std::string answer);
   void ExpectFontDialog(std::optional<FontSpec> answer);
@@ -65,6 +69,7 @@ class ScriptedUi : public Ui {
     std::string textAnswer;
     std::optional<FontSpec> fontAnswer;
     std::function<void(ModalForm&)> drive;
+    std::function<bool(const std::string&)> accepts;  // set: judges the text instead of `text`
   };
   // The next step, which must be of `kind`; nullptr (and a test failure) otherwise.
   const Step* Next(Kind kind, const std::string& what);

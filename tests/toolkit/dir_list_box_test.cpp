@@ -183,9 +183,9 @@ TEST_F(DirListBoxTest, TheReadingOfANewPathIsHandedOnOnceWhileChangeIsEmitted) {
   std::vector<std::string> handed;
   int nothing = 0;
   QObject::connect(box.get(), &DirListBox::change, [&] {
-    std::optional<std::vector<DirEntry>> listing = box->takeListingOfChange();
+    std::optional<FolderListing> listing = box->takeListingOfChange();
     ASSERT_TRUE(listing.has_value());
-    for (const DirEntry& e : *listing) handed.push_back(e.name);
+    for (const DirEntry& e : listing->entries) handed.push_back(e.name);
     if (!box->takeListingOfChange()) ++nothing;
   });
   box->setPath("C:\\WORK\\LETTERS");

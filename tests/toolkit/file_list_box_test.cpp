@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -84,11 +85,35 @@ TEST_F(FileListBoxTest, AReadingIsFreshOnceAndAHandedInOneIsFilteredLikeItsOwn) 
   EXPECT_EQ(box.listCount(), 6);
   EXPECT_TRUE(box.takeFreshReading());
   EXPECT_FALSE(box.takeFreshReading());
-  std::vector<DirEntry> folder = ListMatching("C:\\DATA\\*.*", kAttrDirectory | kAttrHidden);
+  FolderListing folder = ListFolder("C:\\DATA\\*.*", kAttrDirectory | kAttrHidden);
   box.setPattern("*.txt");
   box.refreshFrom(folder);
   EXPECT_EQ(box.names(), (std::vector<std::string>{"a.txt", "B.TXT", "locked.txt"}));
   EXPECT_TRUE(box.takeFreshReading());
+}
+
+// Files whose names a DOS path cannot carry are not listed; the box says which they are,
+// filtered as the names it lists: by its pattern, without hidden files or folders.
+TEST_F(FileListBoxTest, TellsWhichFilesItCannotList) {
+  const std::string data = t.host("C:\\DATA");
+  for (const char* name : {"z\nline.txt", "cr\rname.doc", "back\\slash.txt", ".hid\nden.txt"}) {
+    testing::WriteHostFile(data + "/" + name, "x");
+  }
+  std::filesystem::create_directory(data + "/dir\nname.txt");
+  struct Case {
+    const char* pattern;
+    std::vector<std::string> leftOut;
+  } const cases[] = {{"*.*", {"back\\slash.txt", "cr\rname.doc", "z\nline.txt"}},
+                     {"*.txt", {"back\\slash.txt", "z\nline.txt"}},
+                     {"*.bin", {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    box.setPattern(c.pattern);
+    EXPECT_EQ(box.leftOut(), c.leftOut);
+    box.refreshFrom(ListFolder("C:\\DATA\\*.*", kAttrDirectory | kAttrHidden));
+    EXPECT_EQ(box.leftOut(), c.leftOut) << "a handed-in reading the same";
+  }
+  EXPECT_EQ(box.listCount(), 1) << "d.bin; the names are not among the listed";
 }
 
 TEST_F(FileListBoxTest, StartsWithStarDotStar) {

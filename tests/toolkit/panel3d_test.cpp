@@ -109,6 +109,19 @@ TEST(Panel3D, FloodPercentStaysWithinZeroAndHundred) {
   }
 }
 
+TEST(FloodPercent, ShareDoneToTheNearestPercentHalvesToEven) {
+  struct Case {
+    int64_t done, count;
+    int percent;
+  };
+  const Case cases[] = {{1, 3, 33}, {2, 3, 67}, {3, 3, 100}, {1, 8, 12}, {3, 8, 38}, {0, 5, 0}, {1, 0, 0},
+                        {30000, 30000, 100}, {1, 200, 0}, {3, 200, 2}, {5, 200, 2}, {int64_t{1} << 40, int64_t{1} << 41, 50}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.done) + "/" + std::to_string(c.count));
+    EXPECT_EQ(FloodPercent(c.done, c.count), c.percent);
+  }
+}
+
 TEST(Panel3D, FloodBarFillsFromTheLeft) {
   Panel3D panel;
   panel.setBevel(Panel3D::Bevel::None);
