@@ -1,8 +1,15 @@
 #include "fileops/view_file_logic.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <memory>
+#include <utility>
 
-#include "core/platform/file_ops.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/text_helpers.h"
 
 namespace dovra {
@@ -15,17 +22,39 @@ constexpr char16_t kCp1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+// The UTF-8 of a code page 1252 byte, one to three bytes long.
+struct Cp1252Utf8 {
+  char bytes[3];
+  unsigned char length;
+};
+
+constexpr Cp1252Utf8 Cp1252ToUtf8(unsigned char b) {
+  const char32_t c = b >= 0x80 && b <= 0x9F ? kCp1252High[b - 0x80] : char32_t{b};
+  if (c < 0x80) return {{static_cast<char>(c), 0, 0}, 1};
+  if (c < 0x800) return {{static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F)), 0}, 2};
+  return {{static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+           static_cast<char>(0x80 | (c & 0x3F))},
+          3};
+}
+
+constexpr auto kCp1252Utf8 = [] {
+  std::array<Cp1252Utf8, 256> table{};
+  for (int b = 0; b < 256; ++b) table[static_cast<size_t>(b)] = Cp1252ToUtf8(static_cast<unsigned char>(b));
+  return table;
+}();
+
+// The first byte at or after `at` that is no ASCII, or the end. Text is mostly ASCII, so
+// 16 bytes are looked at at once where the processor can.
+size_t SkipAscii(std::string_view s, size_t at) {
+#if defined(__SSE2__)
+  for (; at + 16 <= s.size(); at += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + at));
+    const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
+    if (high != 0) return at + static_cast<size_t>(std::countr_zero(high));
   }
+#endif
+  while (at < s.size() && static_cast<unsigned char>(s[at]) < 0x80) ++at;
+  return at;
 }
 
 // The length of the well-formed UTF-8 sequence at `at`, 0 when there is none; `cutShort`
@@ -63,7 +92,7 @@ size_t Utf8SequenceAt(std::string_view s, size_t at, bool& cutShort) {
 // The length of `s` that is well-formed UTF-8 (a sequence cut at the end left out), or
 // npos when a byte anywhere else breaks it.
 size_t Utf8Length(std::string_view s) {
-  for (size_t at = 0; at < s.size();) {
+  for (size_t at = SkipAscii(s, 0); at < s.size(); at = SkipAscii(s, at)) {
     bool cutShort = false;
     const size_t n = Utf8SequenceAt(s, at, cutShort);
     if (n == 0) return cutShort ? at : std::string_view::npos;
@@ -72,39 +101,33 @@ size_t Utf8Length(std::string_view s) {
   return s.size();
 }
 
-std::string FromCp1252(std::string_view s) {
-  std::string out;
-  out.reserve(s.size() + s.size() / 4);
-  for (const char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    AppendUtf8(out, c >= 0x80 && c <= 0x9F ? kCp1252High[c - 0x80] : char32_t{c});
+// Turns bytes [begin, size) of `bytes` from code page 1252 into UTF-8 in place, from the
+// last byte back, so that no byte is written over before it was read; returns the end.
+size_t FromCp1252(ByteBuffer& bytes, size_t begin) {
+  const size_t size = bytes.size();
+  size_t length = begin;
+  for (size_t at = begin; at < size; ++at) length += kCp1252Utf8[static_cast<unsigned char>(bytes.data()[at])].length;
+  bytes.Resize(length);
+  char* p = bytes.data();
+  size_t out = length;
+  for (size_t at = size; at-- > begin;) {
+    const Cp1252Utf8& c = kCp1252Utf8[static_cast<unsigned char>(p[at])];
+    out -= c.length;
+    std::copy_n(c.bytes, c.length, p + out);
   }
-  return out;
-}
-
-void AppendLines(std::string_view bytes, std::string& text) {
-  for (size_t at = 0; at < bytes.size();) {
-    const size_t end = std::min(bytes.find_first_of("\r\n", at), bytes.size());
-    text += "\r\n";
-    text.append(bytes.substr(at, end - at));
-    at = end;
-    if (at == bytes.size()) break;
-    const bool carriageReturn = bytes[at] == '\r';
-    ++at;
-    if (carriageReturn && at < bytes.size() && bytes[at] == '\n') ++at;
-  }
+  return length;
 }
 
 int NotBelowZero(int64_t v) { return static_cast<int>(std::max<int64_t>(0, v)); }
 
 }  // namespace
 
-std::string DecodeText(std::string_view bytes) {
+ByteRange DecodeText(ByteBuffer& bytes) {
   constexpr std::string_view kBom = "\xEF\xBB\xBF";
-  if (bytes.starts_with(kBom)) bytes.remove_prefix(kBom.size());
-  const size_t utf8 = Utf8Length(bytes);
-  if (utf8 != std::string_view::npos) return std::string(bytes.substr(0, utf8));
-  return FromCp1252(bytes);
+  const size_t begin = bytes.view().starts_with(kBom) ? kBom.size() : 0;
+  const size_t utf8 = Utf8Length(bytes.view().substr(begin));
+  if (utf8 != std::string_view::npos) return {begin, begin + utf8};
+  return {begin, FromCp1252(bytes, begin)};
 }
 
 std::string CutNotice(uint64_t length, size_t cap) {
@@ -112,12 +135,12 @@ std::string CutNotice(uint64_t length, size_t cap) {
          GroupDigits(static_cast<int64_t>(cap)) + " are shown]";
 }
 
-void ReadTextFile(const std::string& path, std::string& text, size_t cap) {
-  ByteReader reader(path);
-  const uint64_t length = reader.Length();
-  const std::string bytes = reader.Read(1, static_cast<size_t>(std::min<uint64_t>(length, cap)));
-  AppendLines(DecodeText(bytes), text);
-  if (length > cap) text += "\r\n" + CutNotice(length, cap);
+FileStamp ReadTextFile(const std::string& path, ViewText& text, size_t cap) {
+  FileStart start = ReadFileStart(path, cap);
+  const ByteRange range = DecodeText(start.bytes);
+  text.Append(std::make_shared<const LineBlock>(std::move(start.bytes), range.begin, range.end));
+  if (start.length > cap) text.AppendLine(CutNotice(start.length, cap));
+  return start.stamp;
 }
 
 PaneLayout DesignPanes() { return {{24, 444, 5292, 7212}, {5460, 432, 5412, 7212}, 4872, 5520}; }
