@@ -1,5 +1,7 @@
 #include "fileops/text_pane.h"
 
+#include "fileops/line_layout.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -11,7 +13,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleHints>
-#include <QTextLayout>
 #include <algorithm>
 #include <climits>
 #include <functional>
@@ -42,29 +43,11 @@ ViewText::Position EndOf(ViewText::Position from, std::string_view text) {
   return {from.line + static_cast<size_t>(std::count(text.begin(), text.end(), '\n')), text.size() - lastBreak - 1};
 }
 
-// UTF-16 code units of the UTF-8 bytes [0, byte) of `line`.
-int Utf16Length(std::string_view line, size_t byte) {
-  int units = 0;
-  for (size_t at = 0; at < byte && at < line.size(); ++at) {
-    const auto b = static_cast<unsigned char>(line[at]);
-    if ((b & 0xC0) != 0x80) units += b >= 0xF0 ? 2 : 1;
-  }
-  return units;
-}
-
-// The UTF-8 offset in `line` of UTF-16 index `index`.
-size_t Utf8Offset(std::string_view line, int index) {
-  size_t at = 0;
-  for (int units = 0; at < line.size(); ++at) {
-    const auto b = static_cast<unsigned char>(line[at]);
-    if ((b & 0xC0) == 0x80) continue;
-    if (units >= index) break;
-    units += b >= 0xF0 ? 2 : 1;
-  }
-  return at;
-}
+constexpr size_t kWordReach = 256;  // the farthest a word is looked for around a place, in bytes
 
 bool IsWordCharacter(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 }  // namespace
 
@@ -130,20 +113,12 @@ int TextPane::visibleLineCount() const { return std::max(1, (viewport()->height(
 
 int TextPane::LineHeight() const { return std::max(1, fontMetrics().lineSpacing()); }
 
-QTextLayout& TextPane::Layout(size_t line) const {
-  std::unique_ptr<QTextLayout>& slot = layouts_[line];
-  if (slot) return *slot;
-  slot = std::make_unique<QTextLayout>(FromUtf8(text_.Line(line)), font());
-  QTextOption option;
-  option.setWrapMode(QTextOption::NoWrap);
-  option.setTabStopDistance(kTabColumns * fontMetrics().horizontalAdvance(QLatin1Char(' ')));
-  slot->setTextOption(option);
-  slot->setCacheEnabled(true);
-  slot->beginLayout();
-  QTextLine textLine = slot->createLine();
-  if (textLine.isValid()) textLine.setLineWidth(qreal(INT_MAX));
-  slot->endLayout();
-  if (textLine.isValid()) widest_ = std::max(widest_, static_cast<int>(std::ceil(textLine.naturalTextWidth())));
+LineLayout& TextPane::Layout(size_t line) const {
+  std::unique_ptr<LineLayout>& slot = layouts_[line];
+  if (!slot) {
+    slot = std::make_unique<LineLayout>(text_.Line(line), font(),
+                                        kTabColumns * fontMetrics().horizontalAdvance(QLatin1Char(' ')));
+  }
   return *slot;
 }
 
@@ -159,7 +134,9 @@ void TextPane::paintEvent(QPaintEvent* event) {
   if (layouts_.size() > 4 * (last - first) + 64) {
     std::erase_if(layouts_, [&](const auto& entry) { return entry.first + 64 < first || entry.first > last + 64; });
   }
-  const int left = kMargin - horizontalScrollBar()->value();
+  const int scrolled = horizontalScrollBar()->value();
+  const int left = kMargin - scrolled;
+  const int right = scrolled + viewport()->width();
   const Position selectionStart = SelectionStart();
   const Position selectionEnd = SelectionEnd();
   const QPalette& colours = palette();
@@ -168,28 +145,23 @@ void TextPane::paintEvent(QPaintEvent* event) {
     const int top = kMargin + static_cast<int>(line - first) * height;
     if (top > event->rect().bottom()) break;
     if (top + height < event->rect().top()) continue;
-    QTextLayout& layout = Layout(line);
-    QList<QTextLayout::FormatRange> selection;
+    LineLayout& layout = Layout(line);
+    int from = -1, to = -1;
     if (HasSelection() && selectionStart.line <= line && line <= selectionEnd.line) {
-      const int from = line == selectionStart.line ? Utf16Index(selectionStart) : 0;
-      const int to = line == selectionEnd.line ? Utf16Index(selectionEnd) : static_cast<int>(layout.text().size());
-      QTextLayout::FormatRange range;
-      range.start = from;
-      range.length = to - from;
-      range.format.setBackground(colours.brush(QPalette::Highlight));
-      range.format.setForeground(colours.brush(QPalette::HighlightedText));
-      selection.append(range);
-      // A line end inside the selection shows as a selected blank after the line.
-      if (line < selectionEnd.line) {
-        const int end = left + static_cast<int>(std::ceil(layout.lineAt(0).naturalTextWidth()));
-        painter.fillRect(QRect(end, top, fontMetrics().horizontalAdvance(QLatin1Char(' ')), height),
-                         colours.brush(QPalette::Highlight));
-      }
+      from = line == selectionStart.line ? layout.IndexOf(selectionStart.byte) : 0;
+      to = line == selectionEnd.line ? layout.IndexOf(selectionEnd.byte) : layout.Length();
     }
-    layout.draw(&painter, QPointF(left, top), selection);
+    layout.Draw(painter, QPointF(left, top), scrolled - kMargin, right, from, to, colours);
+    // A line end inside the selection shows as a selected blank after the line.
+    if (from >= 0 && line < selectionEnd.line && layout.Width() < right) {
+      const int end = left + static_cast<int>(std::ceil(layout.CursorToX(layout.Length())));
+      painter.fillRect(QRect(end, top, fontMetrics().horizontalAdvance(QLatin1Char(' ')), height),
+                       colours.brush(QPalette::Highlight));
+    }
     if (line == cursor_.line && caretOn_ && hasFocus() && !readOnly_) {
-      layout.drawCursor(&painter, QPointF(left, top), Utf16Index(cursor_), kCaretWidth);
+      layout.DrawCursor(painter, QPointF(left, top), layout.IndexOf(cursor_.byte), kCaretWidth);
     }
+    widest_ = std::max(widest_, static_cast<int>(std::ceil(layout.Width())));
   }
   // Lines seen for the first time may be wider than any before: the horizontal range
   // follows once the paint is over.
@@ -229,13 +201,19 @@ void TextPane::scrollContentsBy(int, int) { viewport()->update(); }
 
 // --- Places ---
 
-int TextPane::Utf16Index(Position position) const { return Utf16Length(text_.Line(position.line), position.byte); }
+int TextPane::Utf16Index(Position position) const { return Layout(position.line).IndexOf(position.byte); }
 
-TextPane::Position TextPane::FromUtf16(size_t line, int index) const { return {line, Utf8Offset(text_.Line(line), index)}; }
+TextPane::Position TextPane::FromUtf16(size_t line, int index) const { return {line, Layout(line).ByteOf(index)}; }
+
+int TextPane::XOf(Position position) const {
+  LineLayout& layout = Layout(position.line);
+  const int x = static_cast<int>(layout.CursorToX(layout.IndexOf(position.byte)));
+  widest_ = std::max(widest_, static_cast<int>(std::ceil(layout.Width())));
+  return x;
+}
 
 QPoint TextPane::PointOf(Position position) const {
-  const QTextLine line = Layout(position.line).lineAt(0);
-  const int x = line.isValid() ? static_cast<int>(line.cursorToX(Utf16Index(position))) : 0;
+  const int x = XOf(position);
   const auto row = static_cast<long long>(position.line) - static_cast<long long>(firstVisibleLine());
   return {kMargin - horizontalScrollBar()->value() + x, kMargin + static_cast<int>(row * LineHeight())};
 }
@@ -244,8 +222,7 @@ TextPane::Position TextPane::PositionAt(const QPoint& point) const {
   const long long row = point.y() < kMargin ? -1 : (point.y() - kMargin) / LineHeight();
   const long long line = std::clamp<long long>(static_cast<long long>(firstVisibleLine()) + row, 0,
                                                static_cast<long long>(text_.LineCount()) - 1);
-  const QTextLine textLine = Layout(static_cast<size_t>(line)).lineAt(0);
-  const int index = textLine.isValid() ? textLine.xToCursor(point.x() - kMargin + horizontalScrollBar()->value()) : 0;
+  const int index = Layout(static_cast<size_t>(line)).XToCursor(point.x() - kMargin + horizontalScrollBar()->value());
   return FromUtf16(static_cast<size_t>(line), index);
 }
 
@@ -257,8 +234,7 @@ void TextPane::EnsureCursorVisible() {
   if (line < first) vertical->setValue(static_cast<int>(line));
   if (line >= first + page) vertical->setValue(static_cast<int>(line - page + 1));
   QScrollBar* horizontal = horizontalScrollBar();
-  const QTextLine textLine = Layout(cursor_.line).lineAt(0);
-  const int x = textLine.isValid() ? static_cast<int>(textLine.cursorToX(Utf16Index(cursor_))) : 0;
+  const int x = XOf(cursor_);
   UpdateScrollBars();
   const int room = viewport()->width() - 2 * kMargin - kCaretWidth;
   if (x < horizontal->value()) horizontal->setValue(x);
@@ -316,26 +292,24 @@ void TextPane::MoveCursor(Position position, bool keepAnchor) {
 TextPane::Position TextPane::NextCharacter(Position p, bool word) const {
   const std::string_view line = text_.Line(p.line);
   if (p.byte >= line.size()) return p.line + 1 < text_.LineCount() ? Position{p.line + 1, 0} : p;
-  const QTextLayout& layout = Layout(p.line);
-  return FromUtf16(p.line, layout.nextCursorPosition(Utf16Index(p), word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters));
+  LineLayout& layout = Layout(p.line);
+  const int next = layout.NextCursorPosition(layout.IndexOf(p.byte), word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
+  return {p.line, layout.ByteOf(next)};
 }
 
 TextPane::Position TextPane::PreviousCharacter(Position p, bool word) const {
   if (p.byte == 0) return p.line > 0 ? Position{p.line - 1, text_.Line(p.line - 1).size()} : p;
-  const QTextLayout& layout = Layout(p.line);
-  return FromUtf16(p.line,
-                   layout.previousCursorPosition(Utf16Index(p), word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters));
+  LineLayout& layout = Layout(p.line);
+  const int previous =
+      layout.PreviousCursorPosition(layout.IndexOf(p.byte), word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
+  return {p.line, layout.ByteOf(previous)};
 }
 
 TextPane::Position TextPane::LinesAway(Position p, long lines) {
-  if (wantedX_ < 0) {
-    const QTextLine line = Layout(p.line).lineAt(0);
-    wantedX_ = line.isValid() ? static_cast<int>(line.cursorToX(Utf16Index(p))) : 0;
-  }
-  const long long target = std::clamp<long long>(static_cast<long long>(p.line) + lines, 0,
-                                                 static_cast<long long>(text_.LineCount()) - 1);
-  const QTextLine line = Layout(static_cast<size_t>(target)).lineAt(0);
-  return FromUtf16(static_cast<size_t>(target), line.isValid() ? line.xToCursor(wantedX_) : 0);
+  if (wantedX_ < 0) wantedX_ = XOf(p);
+  const auto target = static_cast<size_t>(std::clamp<long long>(static_cast<long long>(p.line) + lines, 0,
+                                                                static_cast<long long>(text_.LineCount()) - 1));
+  return FromUtf16(target, Layout(target).XToCursor(wantedX_));
 }
 
 // --- Keys ---
@@ -473,14 +447,6 @@ QVariant TextPane::inputMethodQuery(Qt::InputMethodQuery query) const {
       return QRect(PointOf(cursor_), QSize(kCaretWidth, LineHeight()));
     case Qt::ImFont:
       return font();
-    case Qt::ImCursorPosition:
-      return Utf16Index(cursor_);
-    case Qt::ImAnchorPosition:
-      return anchor_.line == cursor_.line ? Utf16Index(anchor_) : Utf16Index(cursor_);
-    case Qt::ImSurroundingText:
-      return FromUtf8(text_.Line(cursor_.line));
-    case Qt::ImCurrentSelection:
-      return selectedText();
     default:
       return QAbstractScrollArea::inputMethodQuery(query);
   }
@@ -522,13 +488,21 @@ void TextPane::mouseReleaseEvent(QMouseEvent* event) {
 void TextPane::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   const Position at = PositionAt(event->position().toPoint());
-  const QString line = FromUtf8(text_.Line(at.line));
-  int start = Utf16Length(text_.Line(at.line), at.byte);
-  int end = start;
-  while (start > 0 && IsWordCharacter(line.at(start - 1))) --start;
-  while (end < line.size() && IsWordCharacter(line.at(end))) ++end;
-  anchor_ = FromUtf16(at.line, start);
-  MoveCursor(FromUtf16(at.line, end), true);
+  // The word is looked for in a stretch of the line around the place: a line may be
+  // megabytes long.
+  const std::string_view line = text_.Line(at.line);
+  size_t begin = at.byte > kWordReach ? at.byte - kWordReach : 0;
+  while (begin > 0 && IsContinuation(line[begin])) --begin;
+  size_t end = std::min(line.size(), at.byte + kWordReach);
+  while (end < line.size() && IsContinuation(line[end])) ++end;
+  const QString stretch = FromUtf8(line.substr(begin, end - begin));
+  qsizetype start = FromUtf8(line.substr(begin, at.byte - begin)).size();
+  qsizetype stop = start;
+  while (start > 0 && IsWordCharacter(stretch.at(start - 1))) --start;
+  while (stop < stretch.size() && IsWordCharacter(stretch.at(stop))) ++stop;
+  const auto byteAt = [&](qsizetype index) { return begin + static_cast<size_t>(stretch.left(index).toUtf8().size()); };
+  anchor_ = {at.line, byteAt(start)};
+  MoveCursor({at.line, byteAt(stop)}, true);
 }
 
 void TextPane::contextMenuEvent(QContextMenuEvent* event) {

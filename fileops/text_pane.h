@@ -15,9 +15,10 @@
 #include "fileops/view_text.h"
 
 class QMenu;
-class QTextLayout;
 
 namespace dovra {
+
+class LineLayout;
 
 class TextPane : public QAbstractScrollArea {
   Q_OBJECT
@@ -82,10 +83,12 @@ class TextPane : public QAbstractScrollArea {
   };
 
   // The line laid out, made when first asked for and kept while it is near the view.
-  QTextLayout& Layout(size_t line) const;
+  LineLayout& Layout(size_t line) const;
   void ForgetLayouts();
   int LineHeight() const;
-  // Where a place is drawn, in the view's pixels, and the place nearest to a point.
+  // Where a place is drawn: x in the line, and the point in the view's pixels; the place
+  // nearest to a point.
+  int XOf(Position position) const;
   QPoint PointOf(Position position) const;
   Position PositionAt(const QPoint& point) const;
   int Utf16Index(Position position) const;
@@ -128,7 +131,7 @@ class TextPane : public QAbstractScrollArea {
   bool dragging_ = false;
   QBasicTimer blink_, dragScroll_;
   mutable int widest_ = 0;  // the widest line laid out so far, in pixels
-  mutable std::unordered_map<size_t, std::unique_ptr<QTextLayout>> layouts_;
+  mutable std::unordered_map<size_t, std::unique_ptr<LineLayout>> layouts_;
 };
 
 }  // namespace dovra
