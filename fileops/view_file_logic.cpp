@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -22,17 +23,17 @@ constexpr char16_t kCp1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-// The UTF-8 of a code page 1252 byte, one to three bytes long.
+// The UTF-8 of a code page 1252 byte, one to three bytes long, at the end of four.
 struct Cp1252Utf8 {
-  char bytes[3];
+  char bytes[4];
   unsigned char length;
 };
 
 constexpr Cp1252Utf8 Cp1252ToUtf8(unsigned char b) {
   const char32_t c = b >= 0x80 && b <= 0x9F ? kCp1252High[b - 0x80] : char32_t{b};
-  if (c < 0x80) return {{static_cast<char>(c), 0, 0}, 1};
-  if (c < 0x800) return {{static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F)), 0}, 2};
-  return {{static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+  if (c < 0x80) return {{0, 0, 0, static_cast<char>(c)}, 1};
+  if (c < 0x800) return {{0, 0, static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))}, 2};
+  return {{0, static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
            static_cast<char>(0x80 | (c & 0x3F))},
           3};
 }
@@ -43,17 +44,41 @@ constexpr auto kCp1252Utf8 = [] {
   return table;
 }();
 
-// The first byte at or after `at` that is no ASCII, or the end. Text is mostly ASCII, so
-// 16 bytes are looked at at once where the processor can.
+// The first byte at or after `at` that is no ASCII, or the end; 16 bytes at a time where
+// the processor can.
 size_t SkipAscii(std::string_view s, size_t at) {
 #if defined(__SSE2__)
   for (; at + 16 <= s.size(); at += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + at));
-    const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
+    const auto high = static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + at))));
     if (high != 0) return at + static_cast<size_t>(std::countr_zero(high));
   }
 #endif
   while (at < s.size() && static_cast<unsigned char>(s[at]) < 0x80) ++at;
+  return at;
+}
+
+// Where the bytes from `at` stop being ASCII or well-formed two-byte letters (the
+// letters of most European text); never inside a letter. Sixteen bytes are checked at
+// once where the processor can: there, every continuation byte must follow a lead byte of
+// a two-byte letter and every such lead must be followed by one.
+size_t SkipAsciiAndTwoByteLetters(std::string_view s, size_t at) {
+#if defined(__SSE2__)
+  const __m128i continuationBelow = _mm_set1_epi8(-64);  // 0x80..0xBF as signed bytes
+  const __m128i leadAbove = _mm_set1_epi8(-63);          // 0xC2..0xDF
+  const __m128i leadBelow = _mm_set1_epi8(-32);
+  unsigned carry = 0;  // the block before ended in a lead byte
+  for (; at + 16 <= s.size(); at += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + at));
+    const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
+    const auto continuation = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, continuationBelow)));
+    const auto lead = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, leadAbove), _mm_cmplt_epi8(v, leadBelow))));
+    if ((high & ~(continuation | lead)) != 0 || (((lead << 1) | carry) & 0xFFFF) != continuation) break;
+    carry = lead >> 15;
+  }
+  // A letter begun in the last block checked is checked again from its lead.
+  if (carry != 0) --at;
+#endif
   return at;
 }
 
@@ -92,28 +117,82 @@ size_t Utf8SequenceAt(std::string_view s, size_t at, bool& cutShort) {
 // The length of `s` that is well-formed UTF-8 (a sequence cut at the end left out), or
 // npos when a byte anywhere else breaks it.
 size_t Utf8Length(std::string_view s) {
-  for (size_t at = SkipAscii(s, 0); at < s.size(); at = SkipAscii(s, at)) {
-    bool cutShort = false;
-    const size_t n = Utf8SequenceAt(s, at, cutShort);
-    if (n == 0) return cutShort ? at : std::string_view::npos;
-    at += n;
+  for (size_t at = 0; at < s.size();) {
+    at = SkipAsciiAndTwoByteLetters(s, SkipAscii(s, at));
+    // Letter by letter for a stretch, as in text of other scripts few blocks hold only
+    // two-byte letters.
+    for (const size_t stretchEnd = at + 16; at < s.size() && at < stretchEnd;) {
+      bool cutShort = false;
+      const size_t n = Utf8SequenceAt(s, at, cutShort);
+      if (n == 0) return cutShort ? at : std::string_view::npos;
+      at += n;
+    }
   }
   return s.size();
+}
+
+// The bytes of the UTF-8 of code page 1252 text: one more for every byte from 0x80, and
+// one more again for most of 0x80..0x9F (punctuation and the euro sign).
+size_t Cp1252Utf8Length(std::string_view s) {
+  size_t length = s.size();
+  size_t at = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i aboveC1 = _mm_set1_epi8(-96);  // 0xA0 as a signed byte
+  while (at + 16 <= s.size()) {
+    __m128i lanes = zero;  // each counts up to 255 bytes from 0x80 before they are summed
+    for (int round = 0; round < 255 && at + 16 <= s.size(); ++round, at += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + at));
+      lanes = _mm_sub_epi8(lanes, _mm_cmplt_epi8(v, zero));
+      for (auto c1 = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, aboveC1))); c1 != 0; c1 &= c1 - 1) {
+        length += kCp1252Utf8[static_cast<unsigned char>(s[at + static_cast<size_t>(std::countr_zero(c1))])].length - 2u;
+      }
+    }
+    const __m128i sums = _mm_sad_epu8(lanes, zero);
+    length += static_cast<size_t>(_mm_cvtsi128_si32(sums)) + static_cast<size_t>(_mm_extract_epi16(sums, 4));
+  }
+#endif
+  for (; at < s.size(); ++at) length += kCp1252Utf8[static_cast<unsigned char>(s[at])].length - 1u;
+  return length;
 }
 
 // Turns bytes [begin, size) of `bytes` from code page 1252 into UTF-8 in place, from the
 // last byte back, so that no byte is written over before it was read; returns the end.
 size_t FromCp1252(ByteBuffer& bytes, size_t begin) {
   const size_t size = bytes.size();
-  size_t length = begin;
-  for (size_t at = begin; at < size; ++at) length += kCp1252Utf8[static_cast<unsigned char>(bytes.data()[at])].length;
+  const size_t length = begin + Cp1252Utf8Length(bytes.view().substr(begin));
   bytes.Resize(length);
   char* p = bytes.data();
+  size_t at = size;
   size_t out = length;
-  for (size_t at = size; at-- > begin;) {
-    const Cp1252Utf8& c = kCp1252Utf8[static_cast<unsigned char>(p[at])];
+#if defined(__SSE2__)
+  // While what is left to write ends 48 bytes or more past what is left to read, a block
+  // of 16 bytes is turned at once: its ASCII moves in copies of 16, whose bytes below the
+  // ones moved land where later bytes are written again, and each byte from 0x80 is
+  // written from the table.
+  while (at >= begin + 16 && out - at >= 48) {
+    at -= 16;
+    char block[32] = {};  // 16 bytes of nothing before the block, so that a copy may begin there
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 16), v);
+    auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
+    for (size_t end = 16;;) {
+      const auto top = static_cast<size_t>(std::bit_width(high));  // block bytes [top, end) are ASCII
+      std::memcpy(p + out - 16, block + end, 16);
+      out -= end - top;
+      if (high == 0) break;
+      const Cp1252Utf8& c = kCp1252Utf8[static_cast<unsigned char>(block[16 + top - 1])];
+      std::memcpy(p + out - 4, c.bytes, 4);
+      out -= c.length;
+      end = top - 1;
+      high &= ~(1u << end);
+    }
+  }
+#endif
+  while (at > begin) {
+    const Cp1252Utf8& c = kCp1252Utf8[static_cast<unsigned char>(p[--at])];
     out -= c.length;
-    std::copy_n(c.bytes, c.length, p + out);
+    std::memcpy(p + out, c.bytes + 4 - c.length, c.length);
   }
   return length;
 }

@@ -3,6 +3,7 @@
 
 #include "fileops/frm_view_file.h"
 
+#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <gtest/gtest.h>
 
 #include "core/platform/file_ops.h"
@@ -64,6 +66,97 @@ TEST(DecodeText, Utf8StaysAndAnythingElseIsTheWesternCodePage) {
     const ByteRange text = DecodeText(bytes);
     EXPECT_EQ(bytes.view().substr(text.begin, text.end - text.begin), c.shown);
   }
+}
+
+// Well-formed UTF-8 as RFC 3629 has it, one letter at a time.
+bool IsUtf8(std::string_view s) {
+  for (size_t at = 0; at < s.size();) {
+    const auto lead = static_cast<unsigned char>(s[at]);
+    const size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                                                          : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (length == 0 || at + length > s.size()) return false;
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+      const auto next = static_cast<unsigned char>(s[at + i]);
+      if ((next & 0xC0) != 0x80) return false;
+      c = (c << 6) | (next & 0x3F);
+    }
+    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < least[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    at += length;
+  }
+  return true;
+}
+
+std::string Utf8Of(char32_t c) {
+  std::string s;
+  if (c < 0x80) {
+    s += static_cast<char>(c);
+  } else if (c < 0x800) {
+    s += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+  } else if (c < 0x10000) {
+    s += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+          static_cast<char>(0x80 | (c & 0x3F))};
+  } else {
+    s += {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+          static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+  }
+  return s;
+}
+
+std::string Decoded(const std::string& bytes) {
+  ByteBuffer buffer(bytes);
+  const ByteRange text = DecodeText(buffer);
+  return std::string(buffer.view().substr(text.begin, text.end - text.begin));
+}
+
+// The decoding looks at 16 bytes at a time and turns code page 1252 into UTF-8 in place
+// from the end: texts of every length, with long stretches of ASCII and dense letters,
+// must come out as one letter at a time would have them.
+TEST(DecodeText, TextsOfAnyLengthAsOneLetterAtATime) {
+  std::mt19937 random(3);
+  const char32_t letters[] = {U'a', U' ', U'\n', U'\u00E9', U'\u00DF', U'\u20AC', U'\u201C', U'\U0001D11E', U'\u0416'};
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const size_t count = random() % 600;
+    const unsigned ascii = random() % 4 == 0 ? 100 : 70;  // now and then mostly ASCII
+    for (size_t i = 0; i < count; ++i) {
+      text += random() % 100 < ascii ? std::string(1, static_cast<char>('a' + random() % 26))
+                                     : Utf8Of(letters[random() % std::size(letters)]);
+    }
+    SCOPED_TRACE(::testing::PrintToString(text));
+    ASSERT_EQ(Decoded(text), text) << "UTF-8 stays";
+    if (text.empty()) continue;
+    std::string broken = text;
+    broken[random() % broken.size()] = static_cast<char>(0x80 | random() % 0x7F);
+    if (!IsUtf8(broken) && (broken.back() & 0x80) == 0) EXPECT_NE(Decoded(broken), broken) << "no UTF-8";
+  }
+
+  // Code page 1252 against the C library's converter (which knows no letter for the five
+  // bytes the code page leaves free).
+  iconv_t toUtf8 = iconv_open("UTF-8", "CP1252");
+  if (toUtf8 == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "no CP1252 converter here";
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes;
+    const size_t count = random() % 700;
+    const unsigned high = round % 3 == 0 ? 3 : 40;  // percent of bytes from 0x80
+    for (size_t i = 0; i < count; ++i) {
+      unsigned char b = random() % 100 < high ? static_cast<unsigned char>(0x80 + random() % 0x80)
+                                              : static_cast<unsigned char>(0x20 + random() % 0x5F);
+      if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D) b = 0xFF;
+      bytes += static_cast<char>(b);
+    }
+    bytes += '\xFF';  // never UTF-8
+    std::string expected(bytes.size() * 3, '\0');
+    char* in = bytes.data();
+    char* out = expected.data();
+    size_t inLeft = bytes.size(), outLeft = expected.size();
+    ASSERT_NE(iconv(toUtf8, &in, &inLeft, &out, &outLeft), static_cast<size_t>(-1));
+    expected.resize(expected.size() - outLeft);
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+    ASSERT_EQ(Decoded(bytes), expected);
+  }
+  iconv_close(toUtf8);
 }
 
 class ReadTextFileTest : public ::testing::Test {
