@@ -12,11 +12,9 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "bench/silent_platform.h"
-#include "core/platform/platform.h"
 #include "fileops/fileops_commands.h"
 #include "fileops/frm_view_file.h"
 #include "fileops/text_pane.h"
@@ -99,20 +97,5 @@ int main(int argc, char** argv) {
     return 2;
   }
   QApplication app(argc, argv);
-  dovra::bench::SilentUi ui;
-  dovra::bench::NoPrograms starter;
-  dovra::Drive c;
-  c.letter = 'C';
-  c.type = dovra::kDriveFixed;
-  c.hostRoot = "/";
-  char settings[] = "/tmp/dovra-view-show-XXXXXX";
-  if (!mkdtemp(settings)) return 1;
-  int rc = 1;
-  {
-    dovra::Platform platform(dovra::DriveTable({c}), settings, ui, starter, "/");
-    dovra::ScopedPlatform installed(platform);
-    rc = ViewOnce(argv[1]);
-  }
-  std::filesystem::remove_all(settings);  // the main window leaves its settings file there
-  return rc;
+  return dovra::bench::RunOnHostRoot("fileops_view_show_bench", [&] { return ViewOnce(argv[1]); });
 }

@@ -600,21 +600,16 @@ void TextPane::Paste() {
   if (!pasted.isEmpty()) ReplaceRange(SelectionStart(), SelectionEnd(), pasted);
 }
 
-void TextPane::Undo() {
-  if (undo_.empty() || readOnly_) return;
-  Edit edit = std::move(undo_.back());
-  undo_.pop_back();
-  Apply(edit, true);
-  redo_.push_back(std::move(edit));
-  mergeTyping_ = false;
-}
+void TextPane::Undo() { Replay(undo_, redo_, true); }
 
-void TextPane::Redo() {
-  if (redo_.empty() || readOnly_) return;
-  Edit edit = std::move(redo_.back());
-  redo_.pop_back();
-  Apply(edit, false);
-  undo_.push_back(std::move(edit));
+void TextPane::Redo() { Replay(redo_, undo_, false); }
+
+void TextPane::Replay(std::vector<Edit>& from, std::vector<Edit>& to, bool undo) {
+  if (from.empty() || readOnly_) return;
+  Edit edit = std::move(from.back());
+  from.pop_back();
+  Apply(edit, undo);
+  to.push_back(std::move(edit));
   mergeTyping_ = false;
 }
 

@@ -119,6 +119,8 @@ class TextPane : public QAbstractScrollArea {
   void Paste();
   void Undo();
   void Redo();
+  // Takes the last edit of `from` back (undo) or makes it again, and keeps it in `to`.
+  void Replay(std::vector<Edit>& from, std::vector<Edit>& to, bool undo);
   QMenu* MakeContextMenu();
 
   ViewText text_;

@@ -129,7 +129,9 @@ TEST(DecodeText, TextsOfAnyLengthAsOneLetterAtATime) {
     if (text.empty()) continue;
     std::string broken = text;
     broken[random() % broken.size()] = static_cast<char>(0x80 | random() % 0x7F);
-    if (!IsUtf8(broken) && (broken.back() & 0x80) == 0) EXPECT_NE(Decoded(broken), broken) << "no UTF-8";
+    if (!IsUtf8(broken) && (broken.back() & 0x80) == 0) {
+      EXPECT_NE(Decoded(broken), broken) << "no UTF-8";
+    }
   }
 
   // Code page 1252 against the C library's converter (which knows no letter for the five
@@ -276,6 +278,13 @@ class ViewerTest : public testing::FileCommandTest {
 
   static std::string Shown(const TextPane* pane) { return pane->toPlainText().toStdString(); }
 
+  // Selects these files and runs View; the viewer it shows.
+  frmViewFile* View(const std::vector<std::string>& names) {
+    Select(names);
+    form->RunMenuItem("mnuView");
+    return frmViewFile::Loaded();
+  }
+
   // Types `text` into the pane as the keyboard would.
   static void Type(TextPane* pane, const QString& text) {
     for (const QChar c : text) {
@@ -315,9 +324,7 @@ TEST_F(ViewerTest, ViewShowsTheFirstSelectedFileWithTheLeadingEmptyLine) {
     t.file(std::string(c.dir) + "\\ABC.TXT", "A\r\nB\r\nC\r\n");
     t.file(std::string(c.dir) + "\\ZZZ.TXT", "other");
     Open(c.dir);
-    Select({"ABC.TXT", "ZZZ.TXT"});
-    form->RunMenuItem("mnuView");
-    frmViewFile* viewer = frmViewFile::Loaded();
+    frmViewFile* viewer = View({"ABC.TXT", "ZZZ.TXT"});
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(viewer->Tag, c.tag);
     EXPECT_TRUE(viewer->isVisible());
@@ -336,22 +343,16 @@ TEST_F(ViewerTest, OneViewerAtATimeAndAFurtherViewShowsTheNewFileAtOnce) {
   t.file("C:\\WORK\\ONE.TXT", "one");
   t.file("C:\\WORK\\TWO.TXT", "two");
   Open("C:\\WORK");
-  Select({"ONE.TXT"});
-  form->RunMenuItem("mnuView");
-  frmViewFile* viewer = frmViewFile::Loaded();
+  frmViewFile* viewer = View({"ONE.TXT"});
   ASSERT_TRUE(Settle([&] { return Shown(viewer->Text1) == "\none"; }));
-  Select({"TWO.TXT"});
-  form->RunMenuItem("mnuView");
-  EXPECT_EQ(frmViewFile::Loaded(), viewer);
+  EXPECT_EQ(View({"TWO.TXT"}), viewer);
   EXPECT_EQ(Shown(viewer->Text1), "\ntwo");
 }
 
 TEST_F(ViewerTest, TheFileIsReadAgainOnResizeAndRestoreButNeverPerPaint) {
   t.file("C:\\WORK\\LOG.TXT", "first");
   Open("C:\\WORK");
-  Select({"LOG.TXT"});
-  form->RunMenuItem("mnuView");
-  frmViewFile* viewer = frmViewFile::Loaded();
+  frmViewFile* viewer = View({"LOG.TXT"});
   ASSERT_TRUE(Settle([&] { return viewer->readings() > 0; }));
   Idle(400);  // past any reading the showing has scheduled
   const int readings = viewer->readings();
@@ -382,9 +383,7 @@ TEST_F(ViewerTest, AResizeReadsTheFileAgainOnlyWhenItChanged) {
   const int64_t time = 1700000000;
   t.file("C:\\WORK\\LOG.TXT", "first", time);
   Open("C:\\WORK");
-  Select({"LOG.TXT"});
-  form->RunMenuItem("mnuView");
-  frmViewFile* viewer = frmViewFile::Loaded();
+  frmViewFile* viewer = View({"LOG.TXT"});
   Idle(400);
   const int readings = viewer->readings();
   ASSERT_EQ(readings, 1);
@@ -426,9 +425,7 @@ TEST_F(ViewerTest, AResizeReadsTheFileAgainOnlyWhenItChanged) {
 TEST_F(ViewerTest, TheOpenDialogsStartOnEveryFile) {
   t.file("C:\\WORK\\README", "read me");
   Open("C:\\WORK");
-  Select({"README"});
-  form->RunMenuItem("mnuView");
-  frmViewFile* viewer = frmViewFile::Loaded();
+  frmViewFile* viewer = View({"README"});
   t.ui().ExpectOpenDialog("");
   viewer->SSCommand1[0]->click();
   t.ui().ExpectOpenDialog("");
@@ -478,9 +475,7 @@ TEST_F(ViewerTest, TwoPanesWithTheRightOpenDialogFollowingAtOnce) {
   t.file("C:\\WORK\\LEFT.TXT", "left");
   t.file("C:\\WORK\\RIGHT.TXT", "right 1\nright 2");
   Open("C:\\WORK");
-  Select({"LEFT.TXT"});
-  form->RunMenuItem("mnuView");
-  frmViewFile* viewer = frmViewFile::Loaded();
+  frmViewFile* viewer = View({"LEFT.TXT"});
 
   t.ui().ExpectOpenDialog("");
   viewer->SSCommand1[3]->click();
