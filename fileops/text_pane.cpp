@@ -1,7 +1,5 @@
 #include "fileops/text_pane.h"
 
-#include "fileops/line_layout.h"
-
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -15,9 +13,11 @@
 #include <QStyleHints>
 #include <algorithm>
 #include <climits>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <utility>
+
+#include "fileops/line_layout.h"
 
 namespace dovra {
 
@@ -136,7 +136,7 @@ void TextPane::paintEvent(QPaintEvent* event) {
   }
   const int scrolled = horizontalScrollBar()->value();
   const int left = kMargin - scrolled;
-  const int right = scrolled + viewport()->width();
+  const int right = scrolled - kMargin + viewport()->width();  // the view's right edge in the lines' x
   const Position selectionStart = SelectionStart();
   const Position selectionEnd = SelectionEnd();
   const QPalette& colours = palette();
@@ -151,7 +151,7 @@ void TextPane::paintEvent(QPaintEvent* event) {
       from = line == selectionStart.line ? layout.IndexOf(selectionStart.byte) : 0;
       to = line == selectionEnd.line ? layout.IndexOf(selectionEnd.byte) : layout.Length();
     }
-    layout.Draw(painter, QPointF(left, top), scrolled - kMargin, right, from, to, colours);
+    layout.Draw(painter, QPointF(left, top), -left, right, from, to, colours);
     // A line end inside the selection shows as a selected blank after the line.
     if (from >= 0 && line < selectionEnd.line && layout.Width() < right) {
       const int end = left + static_cast<int>(std::ceil(layout.CursorToX(layout.Length())));
@@ -315,33 +315,30 @@ TextPane::Position TextPane::LinesAway(Position p, long lines) {
 // --- Keys ---
 
 bool TextPane::Navigate(QKeyEvent* event) {
-  struct Move {
-    QKeySequence::StandardKey move, select;
-  };
   using K = QKeySequence;
   const int page = visibleLineCount();
   const auto lineEnd = [this](Position p) { return Position{p.line, text_.Line(p.line).size()}; };
   const struct {
-    Move keys;
+    K::StandardKey move, select;
     std::function<Position(Position)> to;
-    bool vertical;
+    bool vertical;  // keeps the column Up and Down began in
   } moves[] = {
-      {{K::MoveToNextChar, K::SelectNextChar}, [&](Position p) { return NextCharacter(p, false); }, false},
-      {{K::MoveToPreviousChar, K::SelectPreviousChar}, [&](Position p) { return PreviousCharacter(p, false); }, false},
-      {{K::MoveToNextWord, K::SelectNextWord}, [&](Position p) { return NextCharacter(p, true); }, false},
-      {{K::MoveToPreviousWord, K::SelectPreviousWord}, [&](Position p) { return PreviousCharacter(p, true); }, false},
-      {{K::MoveToNextLine, K::SelectNextLine}, [&](Position p) { return LinesAway(p, 1); }, true},
-      {{K::MoveToPreviousLine, K::SelectPreviousLine}, [&](Position p) { return LinesAway(p, -1); }, true},
-      {{K::MoveToNextPage, K::SelectNextPage}, [&](Position p) { return LinesAway(p, page); }, true},
-      {{K::MoveToPreviousPage, K::SelectPreviousPage}, [&](Position p) { return LinesAway(p, -page); }, true},
-      {{K::MoveToStartOfLine, K::SelectStartOfLine}, [](Position p) { return Position{p.line, 0}; }, false},
-      {{K::MoveToEndOfLine, K::SelectEndOfLine}, lineEnd, false},
-      {{K::MoveToStartOfDocument, K::SelectStartOfDocument}, [](Position) { return Position{}; }, false},
-      {{K::MoveToEndOfDocument, K::SelectEndOfDocument}, [this](Position) { return text_.End(); }, false},
+      {K::MoveToNextChar, K::SelectNextChar, [&](Position p) { return NextCharacter(p, false); }, false},
+      {K::MoveToPreviousChar, K::SelectPreviousChar, [&](Position p) { return PreviousCharacter(p, false); }, false},
+      {K::MoveToNextWord, K::SelectNextWord, [&](Position p) { return NextCharacter(p, true); }, false},
+      {K::MoveToPreviousWord, K::SelectPreviousWord, [&](Position p) { return PreviousCharacter(p, true); }, false},
+      {K::MoveToNextLine, K::SelectNextLine, [&](Position p) { return LinesAway(p, 1); }, true},
+      {K::MoveToPreviousLine, K::SelectPreviousLine, [&](Position p) { return LinesAway(p, -1); }, true},
+      {K::MoveToNextPage, K::SelectNextPage, [&](Position p) { return LinesAway(p, page); }, true},
+      {K::MoveToPreviousPage, K::SelectPreviousPage, [&](Position p) { return LinesAway(p, -page); }, true},
+      {K::MoveToStartOfLine, K::SelectStartOfLine, [](Position p) { return Position{p.line, 0}; }, false},
+      {K::MoveToEndOfLine, K::SelectEndOfLine, lineEnd, false},
+      {K::MoveToStartOfDocument, K::SelectStartOfDocument, [](Position) { return Position{}; }, false},
+      {K::MoveToEndOfDocument, K::SelectEndOfDocument, [this](Position) { return text_.End(); }, false},
   };
   for (const auto& m : moves) {
-    const bool select = event->matches(m.keys.select);
-    if (!select && !event->matches(m.keys.move)) continue;
+    const bool select = event->matches(m.select);
+    if (!select && !event->matches(m.move)) continue;
     if (!m.vertical) wantedX_ = -1;
     Position to = m.to(cursor_);
     // Left or Right without Shift leaves a selection at its near end.
@@ -408,7 +405,7 @@ void TextPane::keyPressEvent(QKeyEvent* event) {
       const std::string_view line = text_.Line(before.line);
       do {
         --before.byte;
-      } while (before.byte > 0 && (static_cast<unsigned char>(line[before.byte]) & 0xC0) == 0x80);
+      } while (before.byte > 0 && IsContinuation(line[before.byte]));
     } else {
       before = PreviousCharacter(before, false);
     }
