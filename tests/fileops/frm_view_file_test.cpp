@@ -29,12 +29,14 @@
 #include "tests/support/dos_error_of.h"
 #include "tests/fileops/file_command_fixture.h"
 #include "tests/support/test_drives.h"
+#include "tests/support/utf8_check.h"
 #include "toolkit/dir_list_box.h"
 #include "toolkit/list_box.h"
 
 namespace dovra {
 namespace {
 
+using testing::IsUtf8;
 using testing::TestDrives;
 
 // --- The text of a file ---
@@ -66,26 +68,6 @@ TEST(DecodeText, Utf8StaysAndAnythingElseIsTheWesternCodePage) {
     const ByteRange text = DecodeText(bytes);
     EXPECT_EQ(bytes.view().substr(text.begin, text.end - text.begin), c.shown);
   }
-}
-
-// Well-formed UTF-8 as RFC 3629 has it, one letter at a time.
-bool IsUtf8(std::string_view s) {
-  for (size_t at = 0; at < s.size();) {
-    const auto lead = static_cast<unsigned char>(s[at]);
-    const size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                                                          : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-    if (length == 0 || at + length > s.size()) return false;
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (size_t i = 1; i < length; ++i) {
-      const auto next = static_cast<unsigned char>(s[at + i]);
-      if ((next & 0xC0) != 0x80) return false;
-      c = (c << 6) | (next & 0x3F);
-    }
-    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < least[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-    at += length;
-  }
-  return true;
 }
 
 std::string Utf8Of(char32_t c) {
