@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -76,7 +77,7 @@ inline int RunOnHostRoot(const char* tool, const std::function<int()>& body, Dri
       std::fprintf(stderr, "%s: %s\n", tool, e.what());
     }
   }
-  rmdir(settings.c_str());
+  std::filesystem::remove_all(settings);  // a window may have left its settings file
   return rc;
 }
 

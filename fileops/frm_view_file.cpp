@@ -5,7 +5,6 @@
 #include <QFontDatabase>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPlainTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
@@ -15,6 +14,7 @@
 #include "core/platform/platform.h"
 #include "core/platform/programs.h"
 #include "core/text_helpers.h"
+#include "fileops/text_pane.h"
 #include "fileops/view_file_logic.h"
 #include "mainwin/command_dispatch.h"
 #include "mainwin/frm_dovra.h"
@@ -81,13 +81,6 @@ constexpr int kButtonPicture[4] = {1, 1, 2, 3};
 
 void Place(QWidget* w, const TwipRect& r) { PlaceTwips(w, r.left, r.top, r.width, r.height); }
 
-QString PaneText(const std::string& text) {
-  QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  return shown;
-}
-
 std::string Collapsed(std::string path) {
   CollapseDouble(path, "\\");
   return path;
@@ -136,12 +129,9 @@ frmViewFile::frmViewFile(QWidget* owner) : QWidget(owner, Qt::Window) {
 void frmViewFile::CreateControls() {
   const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   auto pane = [&](const char* name, const TwipRect& r, bool readOnly) {
-    auto* text = new QPlainTextEdit(this);
+    auto* text = new TextPane(this);
     text->setObjectName(name);
     text->setFont(fixed);
-    text->setLineWrapMode(QPlainTextEdit::NoWrap);
-    text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     text->setReadOnly(readOnly);
     Place(text, r);
     return text;
@@ -149,6 +139,7 @@ void frmViewFile::CreateControls() {
   const PaneLayout design = DesignPanes();
   Text1 = pane("Text1", design.Text1, false);
   Text2 = pane("Text2", design.Text2, true);
+  connect(Text1, &TextPane::textEdited, this, [this] { text1ShowsTagFile_ = false; });
   const int lefts[4] = {60, design.button1Left, 468, design.button3Left};
   const int tops[4] = {36, 0, 36, 36};
   const char* tips[4] = {"Open a file", "Open a file into the right pane", "Close", "One or two panes"};
@@ -190,26 +181,44 @@ void frmViewFile::Form_Paint() {
   reading_->stop();
   const std::string path = Collapsed(Tag);
   if (path.empty()) return;
-  ++readings_;
-  std::string text;
-  try {
-    ReadTextFile(path, text);
-  } catch (const std::exception& e) {
-    text = e.what();
-  }
-  Text1->setPlainText(PaneText(text));
+  const std::optional<FileStamp> now = StampOfFile(path);
+  const bool unchanged = tagFile_ && tagFile_->path == path && now && tagFile_->stamp == *now;
+  if (!unchanged && !ReadTagFile(path)) return;
+  // The file held as read is the file as it is now: it shows again without a reading.
+  if (!text1ShowsTagFile_) Text1->setText(tagFile_->text);
+  text1ShowsTagFile_ = true;
 }
 
-void frmViewFile::OpenInto(QPlainTextEdit* pane) {
+bool frmViewFile::ReadTagFile(const std::string& path) {
+  ++readings_;
+  // What the pane shows is replaced in any case: let it go first, so that the old and the
+  // new text are never held at once.
+  tagFile_.reset();
+  Text1->setText(ViewText());
+  text1ShowsTagFile_ = false;
+  try {
+    ViewText text;
+    const FileStamp stamp = ReadTextFile(path, text);
+    tagFile_ = TagFile{path, stamp, std::move(text)};
+    return true;
+  } catch (const std::exception& e) {
+    Text1->setPlainText(QString::fromStdString(e.what()));
+    return false;
+  }
+}
+
+void frmViewFile::OpenInto(TextPane* pane) {
   FileDialogSpec spec;
   spec.title = "Open";
-  spec.filter = "Text files (*.txt)|*.txt|All files (*.*)|*.*";
+  // README, Makefile, *.c and *.conf are text files too: every file shows first.
+  spec.filter = "All files (*.*)|*.*|Text files (*.txt)|*.txt";
   spec.initialDir = Tag.empty() ? platform().CurDir() : FolderOf(Collapsed(Tag));
   const std::string chosen = platform().ui().OpenDialog(spec);
   if (chosen.empty()) return;
-  std::string text;
+  ViewText text;
   ReadTextFile(chosen, text);
-  pane->setPlainText(PaneText(text));
+  pane->setText(std::move(text));
+  if (pane == Text1) text1ShowsTagFile_ = false;
 }
 
 void frmViewFile::SSCommand1_Click(int index) {
@@ -271,8 +280,9 @@ void mnuView_Click(frmDovra& form) {
   if (!first) return;
   frmViewFile& viewer = frmViewFile::Load(&form);
   if (!first->empty()) viewer.Tag = form.Dir1->path() + "\\" + *first;
-  // Already on view, it shows the new file at once, as its repaint would.
-  if (viewer.isVisible()) viewer.Form_Paint();
+  // The file shows with the window's first frame, and a viewer already on view shows the
+  // new file at once, as its repaint would.
+  viewer.Form_Paint();
   viewer.show();
   viewer.raise();
   viewer.activateWindow();

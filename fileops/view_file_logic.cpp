@@ -1,8 +1,16 @@
 #include "fileops/view_file_logic.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <utility>
 
-#include "core/platform/file_ops.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/text_helpers.h"
 
 namespace dovra {
@@ -15,17 +23,63 @@ constexpr char16_t kCp1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+// The UTF-8 of a code page 1252 byte, one to three bytes long, at the end of four.
+struct Cp1252Utf8 {
+  char bytes[4];
+  unsigned char length;
+};
+
+constexpr Cp1252Utf8 Cp1252ToUtf8(unsigned char b) {
+  const char32_t c = b >= 0x80 && b <= 0x9F ? kCp1252High[b - 0x80] : char32_t{b};
+  if (c < 0x80) return {{0, 0, 0, static_cast<char>(c)}, 1};
+  if (c < 0x800) return {{0, 0, static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))}, 2};
+  return {{0, static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+           static_cast<char>(0x80 | (c & 0x3F))},
+          3};
+}
+
+constexpr auto kCp1252Utf8 = [] {
+  std::array<Cp1252Utf8, 256> table{};
+  for (int b = 0; b < 256; ++b) table[static_cast<size_t>(b)] = Cp1252ToUtf8(static_cast<unsigned char>(b));
+  return table;
+}();
+
+// The first byte at or after `at` that is no ASCII, or the end; 16 bytes at a time where
+// the processor can.
+size_t SkipAscii(std::string_view s, size_t at) {
+#if defined(__SSE2__)
+  for (; at + 16 <= s.size(); at += 16) {
+    const auto high = static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + at))));
+    if (high != 0) return at + static_cast<size_t>(std::countr_zero(high));
   }
+#endif
+  while (at < s.size() && static_cast<unsigned char>(s[at]) < 0x80) ++at;
+  return at;
+}
+
+// Where the bytes from `at` stop being ASCII or well-formed two-byte letters (the
+// letters of most European text); never inside a letter. Sixteen bytes are checked at
+// once where the processor can: there, every continuation byte must follow a lead byte of
+// a two-byte letter and every such lead must be followed by one.
+size_t SkipAsciiAndTwoByteLetters(std::string_view s, size_t at) {
+#if defined(__SSE2__)
+  const __m128i continuationBelow = _mm_set1_epi8(-64);  // 0x80..0xBF as signed bytes
+  const __m128i leadAbove = _mm_set1_epi8(-63);          // 0xC2..0xDF
+  const __m128i leadBelow = _mm_set1_epi8(-32);
+  unsigned carry = 0;  // the block before ended in a lead byte
+  for (; at + 16 <= s.size(); at += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + at));
+    const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
+    const auto continuation = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, continuationBelow)));
+    const auto lead = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, leadAbove), _mm_cmplt_epi8(v, leadBelow))));
+    if ((high & ~(continuation | lead)) != 0 || (((lead << 1) | carry) & 0xFFFF) != continuation) break;
+    carry = lead >> 15;
+  }
+  // A letter begun in the last block checked is checked again from its lead.
+  if (carry != 0) --at;
+#endif
+  return at;
 }
 
 // The length of the well-formed UTF-8 sequence at `at`, 0 when there is none; `cutShort`
@@ -64,47 +118,95 @@ size_t Utf8SequenceAt(std::string_view s, size_t at, bool& cutShort) {
 // npos when a byte anywhere else breaks it.
 size_t Utf8Length(std::string_view s) {
   for (size_t at = 0; at < s.size();) {
-    bool cutShort = false;
-    const size_t n = Utf8SequenceAt(s, at, cutShort);
-    if (n == 0) return cutShort ? at : std::string_view::npos;
-    at += n;
+    at = SkipAsciiAndTwoByteLetters(s, SkipAscii(s, at));
+    // Letter by letter for a stretch, as in text of other scripts few blocks hold only
+    // two-byte letters.
+    for (const size_t stretchEnd = at + 16; at < s.size() && at < stretchEnd;) {
+      bool cutShort = false;
+      const size_t n = Utf8SequenceAt(s, at, cutShort);
+      if (n == 0) return cutShort ? at : std::string_view::npos;
+      at += n;
+    }
   }
   return s.size();
 }
 
-std::string FromCp1252(std::string_view s) {
-  std::string out;
-  out.reserve(s.size() + s.size() / 4);
-  for (const char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    AppendUtf8(out, c >= 0x80 && c <= 0x9F ? kCp1252High[c - 0x80] : char32_t{c});
+// The bytes of the UTF-8 of code page 1252 text: one more for every byte from 0x80, and
+// one more again for most of 0x80..0x9F (punctuation and the euro sign).
+size_t Cp1252Utf8Length(std::string_view s) {
+  size_t length = s.size();
+  size_t at = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i aboveC1 = _mm_set1_epi8(-96);  // 0xA0 as a signed byte
+  while (at + 16 <= s.size()) {
+    __m128i lanes = zero;  // each counts up to 255 bytes from 0x80 before they are summed
+    for (int round = 0; round < 255 && at + 16 <= s.size(); ++round, at += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + at));
+      lanes = _mm_sub_epi8(lanes, _mm_cmplt_epi8(v, zero));
+      for (auto c1 = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, aboveC1))); c1 != 0; c1 &= c1 - 1) {
+        length += kCp1252Utf8[static_cast<unsigned char>(s[at + static_cast<size_t>(std::countr_zero(c1))])].length - 2u;
+      }
+    }
+    const __m128i sums = _mm_sad_epu8(lanes, zero);
+    length += static_cast<size_t>(_mm_cvtsi128_si32(sums)) + static_cast<size_t>(_mm_extract_epi16(sums, 4));
   }
-  return out;
+#endif
+  for (; at < s.size(); ++at) length += kCp1252Utf8[static_cast<unsigned char>(s[at])].length - 1u;
+  return length;
 }
 
-void AppendLines(std::string_view bytes, std::string& text) {
-  for (size_t at = 0; at < bytes.size();) {
-    const size_t end = std::min(bytes.find_first_of("\r\n", at), bytes.size());
-    text += "\r\n";
-    text.append(bytes.substr(at, end - at));
-    at = end;
-    if (at == bytes.size()) break;
-    const bool carriageReturn = bytes[at] == '\r';
-    ++at;
-    if (carriageReturn && at < bytes.size() && bytes[at] == '\n') ++at;
+// Turns bytes [begin, size) of `bytes` from code page 1252 into UTF-8 in place, from the
+// last byte back, so that no byte is written over before it was read; returns the end.
+size_t FromCp1252(ByteBuffer& bytes, size_t begin) {
+  const size_t size = bytes.size();
+  const size_t length = begin + Cp1252Utf8Length(bytes.view().substr(begin));
+  bytes.Resize(length);
+  char* p = bytes.data();
+  size_t at = size;
+  size_t out = length;
+#if defined(__SSE2__)
+  // While what is left to write ends 48 bytes or more past what is left to read, a block
+  // of 16 bytes is turned at once: its ASCII moves in copies of 16, whose bytes below the
+  // ones moved land where later bytes are written again, and each byte from 0x80 is
+  // written from the table.
+  while (at >= begin + 16 && out - at >= 48) {
+    at -= 16;
+    char block[32] = {};  // 16 bytes of nothing before the block, so that a copy may begin there
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 16), v);
+    auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
+    for (size_t end = 16;;) {
+      const auto top = static_cast<size_t>(std::bit_width(high));  // block bytes [top, end) are ASCII
+      std::memcpy(p + out - 16, block + end, 16);
+      out -= end - top;
+      if (high == 0) break;
+      const Cp1252Utf8& c = kCp1252Utf8[static_cast<unsigned char>(block[16 + top - 1])];
+      std::memcpy(p + out - 4, c.bytes, 4);
+      out -= c.length;
+      end = top - 1;
+      high &= ~(1u << end);
+    }
   }
+#endif
+  while (at > begin) {
+    const Cp1252Utf8& c = kCp1252Utf8[static_cast<unsigned char>(p[--at])];
+    out -= c.length;
+    std::memcpy(p + out, c.bytes + 4 - c.length, c.length);
+  }
+  return length;
 }
 
 int NotBelowZero(int64_t v) { return static_cast<int>(std::max<int64_t>(0, v)); }
 
 }  // namespace
 
-std::string DecodeText(std::string_view bytes) {
+ByteRange DecodeText(ByteBuffer& bytes) {
   constexpr std::string_view kBom = "\xEF\xBB\xBF";
-  if (bytes.starts_with(kBom)) bytes.remove_prefix(kBom.size());
-  const size_t utf8 = Utf8Length(bytes);
-  if (utf8 != std::string_view::npos) return std::string(bytes.substr(0, utf8));
-  return FromCp1252(bytes);
+  const size_t begin = bytes.view().starts_with(kBom) ? kBom.size() : 0;
+  const size_t utf8 = Utf8Length(bytes.view().substr(begin));
+  if (utf8 != std::string_view::npos) return {begin, begin + utf8};
+  return {begin, FromCp1252(bytes, begin)};
 }
 
 std::string CutNotice(uint64_t length, size_t cap) {
@@ -112,12 +214,12 @@ std::string CutNotice(uint64_t length, size_t cap) {
          GroupDigits(static_cast<int64_t>(cap)) + " are shown]";
 }
 
-void ReadTextFile(const std::string& path, std::string& text, size_t cap) {
-  ByteReader reader(path);
-  const uint64_t length = reader.Length();
-  const std::string bytes = reader.Read(1, static_cast<size_t>(std::min<uint64_t>(length, cap)));
-  AppendLines(DecodeText(bytes), text);
-  if (length > cap) text += "\r\n" + CutNotice(length, cap);
+FileStamp ReadTextFile(const std::string& path, ViewText& text, size_t cap) {
+  FileStart start = ReadFileStart(path, cap);
+  const ByteRange range = DecodeText(start.bytes);
+  text.Append(std::make_shared<const LineBlock>(std::move(start.bytes), range.begin, range.end));
+  if (start.length > cap) text.AppendLine(CutNotice(start.length, cap));
+  return start.stamp;
 }
 
 PaneLayout DesignPanes() { return {{24, 444, 5292, 7212}, {5460, 432, 5412, 7212}, 4872, 5520}; }

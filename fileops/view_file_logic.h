@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/platform/text_file.h"
+#include "fileops/view_text.h"
 #include "mainwin/window_layout.h"
 
 namespace dovra {
@@ -14,18 +16,28 @@ namespace dovra {
 // The most bytes of a file a pane is given; a longer file shows its beginning.
 inline constexpr size_t kViewCapBytes = 16u << 20;
 
-// UTF-8 text as it is (a leading byte-order mark dropped); anything else is taken as the
-// Windows Western code page (1252) and given back as UTF-8. A sequence cut at the very end
-// (a file shown only in part) does not make the text count as another code page.
-std::string DecodeText(std::string_view bytes);
+// Where text lies in a buffer: bytes [begin, end).
+struct ByteRange {
+  size_t begin = 0;
+  size_t end = 0;
+  bool operator==(const ByteRange&) const = default;
+};
 
-// Appends the lines of the file at the DOS path `path` to `text`, each after a carriage
-// return and a line feed, so the result begins with an empty line and has no line break
-// after its last line; an empty file adds nothing. Lines end in CR LF, LF or a lone CR.
-// Only the first `cap` bytes are read: a longer file gets a last line saying it was cut.
-// Throws DosError when the file cannot be read (53 missing, 75 a folder, FIFO or device,
-// which are never opened for waiting).
-void ReadTextFile(const std::string& path, std::string& text, size_t cap = kViewCapBytes);
+// Makes `bytes` UTF-8 text in place and returns where the text lies in it. UTF-8 stays as
+// it is (a leading byte-order mark is left out); anything else is taken as the Windows
+// Western code page (1252) and turned into UTF-8, the buffer growing as needed. A sequence
+// cut at the very end (a file shown only in part) is left out and does not make the text
+// count as another code page. Throws std::bad_alloc and then leaves `bytes` as it was.
+ByteRange DecodeText(ByteBuffer& bytes);
+
+// Appends the lines of the file at the DOS path `path` to `text`, each as a line after its
+// last line: appended to an empty text (one empty line), the text begins with an empty
+// line; an empty file adds nothing. Lines end in CR LF, LF or a lone CR. Only the first
+// `cap` bytes are read: a longer file gets a last line saying it was cut. Returns the stamp
+// of the file as it was read. Throws DosError when the file cannot be read (53 missing,
+// 75 a folder, FIFO or device, which are never opened for waiting), and leaves `text`
+// alone.
+FileStamp ReadTextFile(const std::string& path, ViewText& text, size_t cap = kViewCapBytes);
 
 // The line added after a file cut at `cap` of its `length` bytes.
 std::string CutNotice(uint64_t length, size_t cap);

@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -80,6 +83,125 @@ TEST(TextFileReaderTest, LinesAcrossBlocks) {
   }
 }
 
+// Where lines end, one byte at a time: every LF, and every CR that no LF follows.
+std::vector<size_t> LineEndsOneByOne(std::string_view s) {
+  std::vector<size_t> ends;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\n' || (s[i] == '\r' && (i + 1 == s.size() || s[i + 1] != '\n'))) ends.push_back(i);
+  }
+  return ends;
+}
+
+size_t FirstCrOrLf(std::string_view s, size_t from) {
+  for (size_t i = from; i < s.size(); ++i) {
+    if (s[i] == '\r' || s[i] == '\n') return i;
+  }
+  return std::string_view::npos;
+}
+
+// Both scans take 16 bytes at a time: line ends on either side of every multiple of 16, a
+// CR LF cut by one, ranges that end between a CR and its LF, and more ends than one lane
+// of the counting holds.
+TEST(LineEnds, AgreeWithOneByteAtATime) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    size_t from, to;
+    size_t ends;
+  } const named[] = {
+      {"no end", "abc", 0, 3, 0},
+      {"CR LF is one end", "a\r\nb", 0, 4, 1},
+      {"a CR at the very end ends a line", std::string(40, 'x') + "\r", 0, 41, 1},
+      {"a CR whose LF lies past the range is no end in it", std::string(31, 'x') + "\r\n", 0, 32, 0},
+      {"the LF after it is", std::string(31, 'x') + "\r\n", 32, 33, 1},
+      {"8,192 LF: more than a lane counts", std::string(8192, '\n'), 0, 8192, 8192},
+      {"8,192 lone CR", std::string(8192, '\r'), 0, 8192, 8192},
+  };
+  for (const Case& c : named) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CountLineEnds(c.bytes, c.from, c.to), c.ends);
+  }
+
+  std::mt19937 random(13);
+  const char alphabet[] = {'a', 'b', '\r', '\n', '\xC3', ' '};
+  for (int round = 0; round < 400; ++round) {
+    std::string bytes(random() % 300, 'a');
+    // Mostly letters, as in text; now and then only line ends.
+    const unsigned letters = round % 7 == 0 ? 0 : 4;
+    for (char& b : bytes) b = random() % 8 < letters ? 'a' : alphabet[random() % std::size(alphabet)];
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+    const std::vector<size_t> ends = LineEndsOneByOne(bytes);
+    for (size_t from = 0; from <= bytes.size(); from += 1 + random() % 17) {
+      EXPECT_EQ(FindLineEnd(bytes, from), FirstCrOrLf(bytes, from)) << "from " << from;
+      for (size_t to = from; to <= bytes.size(); to += 1 + random() % 23) {
+        // A CR just before `to` that the LF at `to` follows ends no line in the range.
+        const auto inRange = std::count_if(ends.begin(), ends.end(), [&](size_t e) { return e >= from && e < to; });
+        EXPECT_EQ(CountLineEnds(bytes, from, to), static_cast<size_t>(inRange)) << from << ".." << to;
+      }
+    }
+  }
+}
+
+TEST(ReadFileStart, TheFirstBytesUpToTheCapAndTheWholeLength) {
+  TestDrives t;
+  std::string bytes(100, 'x');
+  bytes[9] = 'y';
+  t.file("C:\\T.TXT", bytes);
+  t.file("C:\\EMPTY.TXT", "");
+  struct Case {
+    const char* path;
+    size_t cap;
+    std::string bytes;
+    uint64_t length;
+  } const cases[] = {
+      {"C:\\T.TXT", 10, bytes.substr(0, 10), 100},
+      {"C:\\T.TXT", 100, bytes, 100},
+      {"C:\\T.TXT", 1u << 20, bytes, 100},
+      {"C:\\EMPTY.TXT", 10, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " cap " + std::to_string(c.cap));
+    const FileStart start = ReadFileStart(c.path, c.cap);
+    EXPECT_EQ(start.bytes.view(), c.bytes);
+    EXPECT_EQ(start.length, c.length);
+    EXPECT_EQ(start.stamp, StampOfFile(c.path));
+  }
+}
+
+// The viewer reads a file again only when its stamp changed: every way a file is changed
+// must change it, and looking at a file must not.
+TEST(StampOfFile, ChangesWithTheSizeTheTimeOrTheInode) {
+  TestDrives t;
+  const int64_t time = 1700000000;
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    bool changes;
+  } const cases[] = {
+      {"read, not changed", [] { (void)ReadFileStart("C:\\T.TXT", 100); }, false},
+      {"a byte more", [&] { t.file("C:\\T.TXT", "content!", time); }, true},
+      {"the same bytes, another time", [&] { t.file("C:\\T.TXT", "content", time + 60); }, true},
+      {"another file of the same bytes and time put in its place",
+       [&] {
+         t.file("C:\\NEW.TXT", "content", time);
+         ASSERT_EQ(std::rename(t.host("C:\\NEW.TXT").c_str(), t.host("C:\\T.TXT").c_str()), 0);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    t.file("C:\\T.TXT", "content", time);
+    const std::optional<FileStamp> before = StampOfFile("C:\\T.TXT");
+    ASSERT_TRUE(before.has_value());
+    c.change();
+    const std::optional<FileStamp> after = StampOfFile("C:\\T.TXT");
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(*after != *before, c.changes);
+  }
+  EXPECT_EQ(StampOfFile("C:\\NONE.TXT"), std::nullopt);
+  EXPECT_EQ(StampOfFile("Q:\\T.TXT"), std::nullopt) << "no such drive";
+}
+
 TEST(TextFileReaderTest, ReadLineAtTheEndStaysFalse) {
   TestDrives t;
   t.file("C:\\T.TXT", "only");
@@ -109,6 +231,7 @@ TEST(ReadTextLines, Errors) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(testing::DosErrorNumberOf([&] { ReadTextLines(c.path); }), c.number);
     EXPECT_EQ(testing::DosErrorNumberOf([&] { TextFileReader reader(c.path); }), c.number);
+    EXPECT_EQ(testing::DosErrorNumberOf([&] { ReadFileStart(c.path, 100); }), c.number);
   }
 }
 
@@ -127,6 +250,8 @@ TEST(ReadTextLines, AFifoOrDeviceIsRefusedAtOnce) {
     const testing::ThrownDosError e = testing::DosErrorOf([] { TextFileReader reader("C:\\DEV\\SPECIAL"); });
     EXPECT_EQ(e.number, kErrPathFileAccess);
     EXPECT_THAT(e.message, HasSubstr("C:\\DEV\\SPECIAL is not a file"));
+    const testing::ChildOutcome whole = testing::DosErrorNumberInChild([] { ReadFileStart("C:\\DEV\\SPECIAL", 100); });
+    EXPECT_TRUE(whole.exited && whole.code == kErrPathFileAccess) << whole.Describe();
   }
 }
 
