@@ -119,7 +119,7 @@ void ByteBuffer::Resize(size_t size) {
 std::optional<FileStamp> StampOfFile(const std::string& dosPath) {
   try {
     struct stat st {};
-    if (stat(platform().ToHost(platform().Absolute(dosPath)).c_str(), &st) != 0) return std::nullopt;
+    if (stat(platform().ToHost(platform().Absolute(dosPath), NameFrom::kListing).c_str(), &st) != 0) return std::nullopt;
     return StampOf(st);
   } catch (const DosError&) {
     return std::nullopt;
@@ -130,7 +130,7 @@ FileStart ReadFileStart(const std::string& dosPath, size_t cap) {
   const std::string absolute = platform().Absolute(dosPath);
   platform().RequireReady(absolute);
   struct stat st {};
-  const int fd = OpenFileForReading(absolute, platform().ToHost(absolute), st);
+  const int fd = OpenFileForReading(absolute, platform().ToHost(absolute, NameFrom::kListing), st);
   FileStart start;
   start.stamp = StampOf(st);
   start.length = static_cast<uint64_t>(st.st_size);
