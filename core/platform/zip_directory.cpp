@@ -37,7 +37,6 @@ constexpr size_t kLongestLinkTarget = 4096;
 constexpr size_t kMadeByHostAt = 5;
 constexpr size_t kFlagsAt = 8;
 constexpr size_t kMethodAt = 10;
-constexpr size_t kCrcAt = 16;
 constexpr size_t kCompressedSizeAt = 20;
 constexpr size_t kUncompressedSizeAt = 24;
 constexpr size_t kNameLengthAt = 28;
@@ -219,13 +218,20 @@ std::optional<std::string_view> ExtraFieldData(std::string_view extra, uint16_t 
   return std::nullopt;
 }
 
-// One central-directory header, its bytes copied out of the source.
+// One central-directory header: its fixed fields, name and extra field, as the source's
+// Read gave them (valid until its next Read).
 struct CentralHeader {
-  std::string fixed;  // the 46 fixed bytes
-  std::string name;   // as stored
-  std::string extra;
+  // `headerBytes` begins with the 46 fixed bytes and holds the name and extra field they give.
+  explicit CentralHeader(std::string_view headerBytes)
+      : bytes(headerBytes),
+        name(bytes.substr(kCentralHeaderBytes, static_cast<size_t>(Field(kNameLengthAt, 2)))),
+        extra(bytes.substr(kCentralHeaderBytes + name.size(), static_cast<size_t>(Field(kExtraLengthAt, 2)))) {}
 
-  uint64_t Field(size_t at, size_t width) const { return Little(fixed, at, width); }
+  const std::string_view bytes;
+  const std::string_view name;  // as stored
+  const std::string_view extra;
+
+  uint64_t Field(size_t at, size_t width) const { return Little(bytes, at, width); }
   // A 32-bit size or offset, or its 64-bit value from the ZIP64 extra field where the
   // header leaves it unset. The ZIP64 field holds, in this order, those that are unset.
   std::optional<uint64_t> Wide(size_t at) const {
@@ -298,6 +304,10 @@ std::optional<std::string> LinkTarget(ByteSource& source, const CentralHeader& h
   return target;
 }
 
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 bool IsValidUtf8(std::string_view text) {
   for (size_t pos = 0; pos < text.size();) {
     const char32_t c = NextCharacter(text, pos);
@@ -308,11 +318,12 @@ bool IsValidUtf8(std::string_view text) {
 
 // Code page 437 as UTF-8, through the C library's converter; the bytes as they are where it
 // cannot convert.
-std::string FromCodePage437(const std::string& bytes) {
+std::string FromCodePage437(std::string_view stored) {
+  std::string bytes(stored);
   iconv_t converter = iconv_open("UTF-8", "CP437");
   if (converter == reinterpret_cast<iconv_t>(-1)) return bytes;
   std::string out(bytes.size() * 3, '\0');
-  char* in = const_cast<char*>(bytes.data());
+  char* in = bytes.data();
   size_t inLeft = bytes.size();
   char* next = out.data();
   size_t outLeft = out.size();
@@ -340,52 +351,78 @@ bool MadeOnDos(const CentralHeader& header) {
   return host == 0 || host == 6 || host == 11 || host == 14;
 }
 
+// The name unzip goes by: the Unicode Path where it is taken, else the stored bytes.
+std::string UnzipNameOf(const CentralHeader& header, const std::optional<std::string>& unicodePath) {
+  return unicodePath ? *unicodePath : std::string(header.name);
+}
+
+// The name for people (ZipStoredEntry::name).
+std::string NameForPeople(const CentralHeader& header, const std::optional<std::string>& unicodePath) {
+  if (unicodePath) return *unicodePath;
+  const bool utf8 = (header.Field(kFlagsAt, 2) & kFlagUtf8) || IsAscii(header.name) ||
+                    (!MadeOnDos(header) && IsValidUtf8(header.name));
+  return utf8 ? std::string(header.name) : FromCodePage437(header.name);
+}
+
+std::optional<std::string> UnicodePathTaken(const CentralHeader& header) {
+  return header.Field(kFlagsAt, 2) & kFlagUtf8 ? std::nullopt : UnicodePath(header);
+}
+
 ZipStoredEntry EntryOf(ByteSource& source, const CentralHeader& header, int64_t shift) {
   ZipStoredEntry entry;
   entry.storedNameBytes = header.name.size();
-  const std::optional<std::string> unicodePath =
-      header.Field(kFlagsAt, 2) & kFlagUtf8 ? std::nullopt : UnicodePath(header);
-  entry.unzipName = unicodePath ? *unicodePath : header.name;
-  if ((header.Field(kFlagsAt, 2) & kFlagUtf8) || unicodePath || (!MadeOnDos(header) && IsValidUtf8(header.name))) {
-    entry.name = entry.unzipName;
-  } else {
-    entry.name = FromCodePage437(header.name);
-  }
+  const std::optional<std::string> unicodePath = UnicodePathTaken(header);
+  entry.unzipName = UnzipNameOf(header, unicodePath);
+  entry.name = NameForPeople(header, unicodePath);
   const uint64_t mode = header.Field(kExternalAttributesAt, 4) >> 16;
   entry.isLink = (mode & S_IFMT) == S_IFLNK;
   if (entry.isLink) entry.linkTarget = LinkTarget(source, header, shift);
   return entry;
 }
 
-std::vector<ZipStoredEntry> EntriesLastFirst(ByteSource& source) {
+// Calls visit(header, shift) for each whole header of the central directory, first to last.
+template <typename Visit>
+void WalkDirectory(ByteSource& source, Visit visit) {
   const std::optional<Directory> directory = FindCentralDirectory(source);
-  std::vector<ZipStoredEntry> entries;
-  if (!directory) return entries;
+  if (!directory) return;
   uint64_t at = directory->begin;
   // Each pass ends on the next header's signature, on another record, or at the end.
   while (at + kCentralHeaderBytes <= directory->end && SignatureAt(source, at, kCentralHeaderSignature)) {
-    CentralHeader header;
-    header.fixed = source.Read(at, kCentralHeaderBytes);
-    const uint64_t nameAt = at + kCentralHeaderBytes;
-    const uint64_t nameBytes = header.Field(kNameLengthAt, 2);
-    const uint64_t extraBytes = header.Field(kExtraLengthAt, 2);
-    const uint64_t end = nameAt + nameBytes + extraBytes + header.Field(kCommentLengthAt, 2);
+    const std::string_view fixed = source.Read(at, kCentralHeaderBytes);
+    const uint64_t nameAndExtra = Little(fixed, kNameLengthAt, 2) + Little(fixed, kExtraLengthAt, 2);
+    const uint64_t end = at + kCentralHeaderBytes + nameAndExtra + Little(fixed, kCommentLengthAt, 2);
     if (end > directory->end) {
       at = NextHeaderSignature(source, at + 1, directory->end);
       continue;
     }
-    header.name = source.Read(nameAt, static_cast<size_t>(nameBytes));
-    header.extra = source.Read(nameAt + nameBytes, static_cast<size_t>(extraBytes));
     const bool endsWell = NextPartStartsAt(source, end, directory->end);
+    // No Read after this one until the next header: `header` looks into what it gave.
+    const CentralHeader header(source.Read(at, static_cast<size_t>(kCentralHeaderBytes + nameAndExtra)));
     if (endsWell || LocalHeaderAgrees(source, header, directory->shift)) {
-      entries.push_back(EntryOf(source, header, directory->shift));
+      visit(header, directory->shift);
       at = endsWell ? end : NextHeaderSignature(source, end, directory->end);
     } else {
       at = NextHeaderSignature(source, at + 1, directory->end);
     }
   }
+}
+
+std::vector<ZipStoredEntry> EntriesLastFirst(ByteSource& source) {
+  std::vector<ZipStoredEntry> entries;
+  WalkDirectory(source, [&](const CentralHeader& header, int64_t shift) {
+    entries.push_back(EntryOf(source, header, shift));
+  });
   std::reverse(entries.begin(), entries.end());
   return entries;
+}
+
+std::vector<std::string> NamesLastFirst(ByteSource& source) {
+  std::vector<std::string> names;
+  WalkDirectory(source, [&](const CentralHeader& header, int64_t) {
+    names.push_back(NameForPeople(header, UnicodePathTaken(header)));
+  });
+  std::reverse(names.begin(), names.end());
+  return names;
 }
 
 // The parts of a path between `separators`, empty ones and "." left out.
@@ -477,13 +514,6 @@ class LinkWalk {
   std::map<std::string, std::string> links_;
 };
 
-std::vector<std::string> NamesOf(const std::vector<ZipStoredEntry>& entries) {
-  std::vector<std::string> names;
-  names.reserve(entries.size());
-  for (const ZipStoredEntry& entry : entries) names.push_back(entry.name);
-  return names;
-}
-
 }  // namespace
 
 std::vector<ZipStoredEntry> ZipEntriesLastFirst(std::string_view archive) {
@@ -496,10 +526,14 @@ std::vector<ZipStoredEntry> ZipEntriesLastFirstOfFile(const std::string& archive
   return EntriesLastFirst(source);
 }
 
-std::vector<std::string> ZipNamesLastFirst(std::string_view archive) { return NamesOf(ZipEntriesLastFirst(archive)); }
+std::vector<std::string> ZipNamesLastFirst(std::string_view archive) {
+  BufferBytes source(archive);
+  return NamesLastFirst(source);
+}
 
 std::vector<std::string> ZipNamesLastFirstOfFile(const std::string& archivePath) {
-  return NamesOf(ZipEntriesLastFirstOfFile(archivePath));
+  FileBytes source(archivePath);
+  return NamesLastFirst(source);
 }
 
 bool NameLeavesTheFolder(std::string_view name) {
