@@ -35,13 +35,20 @@ void ShowDirectoryAgain(frmDovra& form, const std::string& dir) {
   form.Dir1_Change();
 }
 
-// Once the program has ended: a failure shown with its last error line; when the folder
-// it wrote to is still on view, the list read again so what it wrote shows as it ended.
+using FailureReason = std::string (*)(const ProgramExit& exit, const std::string& archive);
+
+std::string ZipFailureReason(const ProgramExit& exit, const std::string&) { return exit.lastErrorLine; }
+
+// Once the program has ended: a failure shown with its reason; when the folder it wrote to
+// is still on view, the list read again so what it wrote shows as it ended.
 ExitHandler ReportEnd(frmDovra& form, const std::string& archive, const std::string& folder,
-                      const std::string& title) {
-  return [window = QPointer<frmDovra>(&form), archive, folder, title](const ProgramExit& exit) {
+                      const std::string& title, FailureReason reasonOf) {
+  return [window = QPointer<frmDovra>(&form), archive, folder, title, reasonOf](const ProgramExit& exit) {
     Ui& ui = platform().ui();
-    if (exit.exitCode != 0) ui.MsgBox(ArchiveFailedText(archive, exit), mb::kOkOnly | mb::kExclamation, title);
+    if (exit.exitCode != 0) {
+      ui.MsgBox(ArchiveFailedText(archive, reasonOf(exit, archive), exit.exitCode), mb::kOkOnly | mb::kExclamation,
+                title);
+    }
     if (window && NormalizedDirPath(folder) == window->Dir1->path()) RunCommand(ui, [&window] { window->Dir1_Change(); });
   };
 }
@@ -99,10 +106,16 @@ std::string UnzipQuestion(const std::string& firstName, const std::vector<std::s
   return question + "\r\rDo you want to extract them ?";
 }
 
-std::string ArchiveFailedText(const std::string& archive, const ProgramExit& exit) {
-  return archive + ":\r" +
-         (exit.lastErrorLine.empty() ? "the program ended with code " + std::to_string(exit.exitCode)
-                                     : exit.lastErrorLine);
+std::string ArchiveFailedText(const std::string& archive, const std::string& reason, int exitCode) {
+  return archive + ":\r" + (reason.empty() ? "the program ended with code " + std::to_string(exitCode) : reason);
+}
+
+std::string LeftOutMessage(const std::string& archive, const std::string& target,
+                           const std::vector<std::string>& leftOut) {
+  std::string message = "These entries of " + archive + " would land or lead outside " + target +
+                        ", so they are left out:\r";
+  for (const std::string& entry : leftOut) message += "\r      " + entry;
+  return message;
 }
 
 void mnuZip_Click(frmDovra& form) {
@@ -120,7 +133,7 @@ void mnuZip_Click(frmDovra& form) {
 
   const std::string listFile = WriteListFile(ZipListLines(shown, names, selected->count));
   if (listFile.empty()) return;
-  const ExitHandler reportEnd = ReportEnd(form, archive, FolderOf(archive), "Zip");
+  const ExitHandler reportEnd = ReportEnd(form, archive, FolderOf(archive), "Zip", ZipFailureReason);
   try {
     StartProgram("PKZIP " + archive + " @" + kZipListFile + " >nul", kWindowNormal,
                  [listFile, reportEnd](const ProgramExit& exit) {
@@ -154,8 +167,12 @@ void mnuUnzip_Click(frmDovra& form) {
   ui.ShowModal(selector);
   if (selector.Tag == "OK") {
     const std::string target = selector.Dir1->path();
-    StartProgram("PKUNZIP " + archive + " " + target, kWindowNormal, ReportEnd(form, archive, target, "Unzipping"));
+    const HostCommand started = StartProgram("PKUNZIP " + archive + " " + target, kWindowNormal,
+                                             ReportEnd(form, archive, target, "Unzipping", PkunzipFailureReason));
     ShowDirectoryAgain(form, shown);
+    if (!started.leftOut.empty()) {
+      ui.MsgBox(LeftOutMessage(archive, target, started.leftOut), mb::kOkOnly | mb::kExclamation, "Unzipping");
+    }
     ui.MsgBox(kReminder, mb::kOkOnly, {});
   }
   form.MarkDriveButton();

@@ -28,9 +28,14 @@ std::vector<std::string> ZipListLines(const std::string& dir, const std::vector<
 // extract them ?".
 std::string UnzipQuestion(const std::string& firstName, const std::vector<std::string>& names, int count);
 
-// The message after zip or unzip ended in failure: the archive and the program's last error
-// line (its exit code when it wrote none).
-std::string ArchiveFailedText(const std::string& archive, const ProgramExit& exit);
+// The message after zip or unzip ended in failure: the archive and the program's reason
+// (its exit code when it gave none).
+std::string ArchiveFailedText(const std::string& archive, const std::string& reason, int exitCode);
+
+// What the user is told of the entries PKUNZIP leaves out (HostCommand::leftOut): the
+// archive, the target and each entry on a line of its own.
+std::string LeftOutMessage(const std::string& archive, const std::string& target,
+                           const std::vector<std::string>& leftOut);
 
 void mnuZip_Click(frmDovra& form);
 void mnuUnzip_Click(frmDovra& form);

@@ -47,8 +47,8 @@ std::string TreeLeftText(const std::string& dir, const TreeLeft& left);
 // whole drive; true when it was.
 bool RefusedAsDriveRoot(const std::string& dir, const std::string& what);
 
-// The message after xcopy32 ended in failure: the directory, where it went, and the
-// program's last error line (or its exit code when it wrote none).
+// The message after xcopy32 ended in failure: the directory, where it went, and the cause
+// (XcopyFailureReason; the exit code when the program gave none).
 std::string CopyFailedText(const std::string& dir, const std::string& newDir, const ProgramExit& exit);
 
 // The handlers; the menu items call the pop-up items' ones.

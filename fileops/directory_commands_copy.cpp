@@ -47,15 +47,22 @@ struct SavedStatus {
     form.lblStatus->setPalette(palette);
     form.lblStatus->setCaption(caption);
   }
+  // The same, only while the status line still shows `shown`: once the user has moved on,
+  // what it shows now is newer than what was saved.
+  void PutBackOver(frmDovra& form, const std::string& shown) const {
+    if (form.lblStatus->caption() == shown) PutBack(form);
+  }
   std::string caption;
   QPalette palette;
 };
 
-void ShowCopying(frmDovra& form, const std::string& source, const std::string& newDir) {
+// Shows the copying text in red; returns it.
+std::string ShowCopying(frmDovra& form, const std::string& source, const std::string& newDir) {
   QPalette red = form.lblStatus->palette();
   red.setColor(QPalette::WindowText, kDarkRed);
   form.lblStatus->setPalette(red);
   form.lblStatus->setCaption("Copying " + source + " to " + newDir + "       (including subdirectories)");
+  return form.lblStatus->caption();
 }
 
 // False when the user would rather not copy onto the existing directory.
@@ -76,9 +83,9 @@ bool MayCopyOnto(const std::string& newDir) {
 }  // namespace
 
 std::string CopyFailedText(const std::string& dir, const std::string& newDir, const ProgramExit& exit) {
+  const std::string reason = XcopyFailureReason(platform(), exit, newDir);
   return "Copying " + dir + " to " + newDir + " failed:\r" +
-         (exit.lastErrorLine.empty() ? "the copy program ended with code " + std::to_string(exit.exitCode)
-                                     : exit.lastErrorLine);
+         (reason.empty() ? "the copy program ended with code " + std::to_string(exit.exitCode) : reason);
 }
 
 void popCopyDir_Click(frmDovra& form) {
@@ -100,13 +107,13 @@ void popCopyDir_Click(frmDovra& form) {
 
   const std::string source = Collapsed(shown + "\\*.*  ");
   const SavedStatus saved(form);
-  ShowCopying(form, source, newDir);
+  const std::string copying = ShowCopying(form, source, newDir);
   ui.SetBusy(true);
   try {
     StartProgram("xcopy32 " + source + newDir + " /s/e  ", kWindowHidden,
-                 [window = QPointer<frmDovra>(&form), saved, shown, newDir](const ProgramExit& exit) {
+                 [window = QPointer<frmDovra>(&form), saved, copying, shown, newDir](const ProgramExit& exit) {
                    if (exit.exitCode == 0) return;
-                   if (window) saved.PutBack(*window);
+                   if (window) saved.PutBackOver(*window, copying);
                    platform().ui().MsgBox(CopyFailedText(shown, newDir, exit), mb::kOkOnly | mb::kCritical,
                                           "Copy directory");
                  });

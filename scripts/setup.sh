@@ -8,7 +8,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libblkid-dev
+  libblkid-dev zlib1g-dev
   zip unzip rsync dosfstools fusefat
   xvfb xauth fonts-dejavu-core
   python3 time

@@ -186,6 +186,8 @@ std::string QtUi::RunFileDialog(const FileDialogSpec& spec, bool save) {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  // Its question would offer to "replace" the file, which the caller may not do at all.
+  if (save) dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (!spec.filter.empty()) dialog.setNameFilter(QtNameFilter(spec.filter));
   const std::string hostDir = HostFolderOf(spec.initialDir);

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -70,12 +71,30 @@ bool IsWhollyQuoted(const std::string& text) {
   return text.size() >= 2 && text.front() == '"' && text.find('"', 1) == text.size() - 1;
 }
 
-// The words first..last-1 as one name: the text of the line they cover, exactly. Quotes
-// around the whole are quoting; a quote anywhere else is part of the name, as a Linux name
-// may hold one.
-std::string Joined(const std::string& line, const std::vector<Word>& words, size_t first, size_t last) {
-  const std::string raw = line.substr(words[first].begin, words[last - 1].end - words[first].begin);
+// The runs of characters between blanks in line[begin, end), each as it stands: quotes
+// group nothing here, so a name holding one quote cuts no other name short.
+std::vector<Word> PlainWords(const std::string& line, size_t begin, size_t end) {
+  std::vector<Word> words;
+  size_t i = begin;
+  while (true) {
+    while (i < end && IsBlank(line[i])) ++i;
+    if (i == end) return words;
+    const size_t wordBegin = i;
+    while (i < end && !IsBlank(line[i])) ++i;
+    words.push_back({line.substr(wordBegin, i - wordBegin), wordBegin, i});
+  }
+}
+
+// line[begin, end) as one name, exactly, blanks at its ends included. Quotes around the
+// whole are quoting; a quote anywhere else is part of the name, as a Linux name may hold one.
+std::string NameAt(const std::string& line, size_t begin, size_t end) {
+  const std::string raw = line.substr(begin, end - begin);
   return IsWhollyQuoted(raw) ? raw.substr(1, raw.size() - 2) : raw;
+}
+
+// The words first..last-1 as one name: the text of the line they cover, as NameAt reads it.
+std::string Joined(const std::string& line, const std::vector<Word>& words, size_t first, size_t last) {
+  return NameAt(line, words[first].begin, words[last - 1].end);
 }
 
 std::string Upper(std::string text) {
@@ -196,15 +215,43 @@ void SetFolderDriveLabel(Platform& platform, char letter, const std::string& lab
 // What a known program's translator gets of its command line.
 struct CommandText {
   const std::string& line;
-  std::vector<Word> args;  // the words after the program's name
-  std::string rest;        // the line after the program's name, outer blanks dropped
+  // The arguments are line[begin, end): from after the program's name and the one blank
+  // that follows it, up to the blank before the ">nul" words that end the line. Names are
+  // cut from it exactly, so a blank at either end of a name stays in it.
+  size_t begin = 0;
+  size_t end = 0;
+  std::string rest;  // the line after the program's name, outer blanks dropped
 };
 
-// The archive of PKZIP <archive> @<list file>: the words before the list, as Joined reads
-// them. Throws 75 for a name zip would not write as it stands (zip adds .zip to a name
-// without an extension), or quotes that begin the name without enclosing it.
-std::string ArchiveName(const std::string& line, const std::vector<Word>& words, size_t end) {
-  const std::string name = Joined(line, words, 0, end);
+bool IsHostFileAt(Platform& platform, const std::string& dosPath) {
+  try {
+    return IsHostFile(platform.ToHost(dosPath, NameFrom::kListing));
+  } catch (const DosError&) {
+    return false;
+  }
+}
+
+bool IsHostFolderAt(Platform& platform, const std::string& dosPath) {
+  try {
+    return IsHostFolder(platform.ToHost(dosPath, NameFrom::kListing));
+  } catch (const DosError&) {
+    return false;
+  }
+}
+
+// Whether the folder that would hold `dosPath` exists.
+bool ParentFolderExists(Platform& platform, const std::string& dosPath) {
+  try {
+    return IsHostFolder(fs::path(platform.ToHost(dosPath, NameFrom::kListing)).parent_path().string());
+  } catch (const DosError&) {
+    return false;
+  }
+}
+
+// The archive of PKZIP <archive> @<list file>. Throws 75 for a name zip would not write as
+// it stands (zip adds .zip to a name without an extension), or quotes that begin the name
+// without enclosing it.
+std::string ArchiveName(const std::string& name) {
   if (name.starts_with('"') && !IsWhollyQuoted(name)) {
     throw DosError(kErrPathFileAccess,
                    "PKZIP cannot tell the archive's name: the quotes of " + name + " do not enclose one name");
@@ -217,16 +264,18 @@ std::string ArchiveName(const std::string& line, const std::vector<Word>& words,
   return name;
 }
 
-// PKZIP <archive> @<list file>: the list's DOS paths go to zip's standard input as host
-// paths; zip stores the bare names, as PKZIP does.
+// PKZIP <archive> @<list file>: the archive is all between the program's name and the blank
+// before the list. The list's DOS paths go to zip's standard input as host paths; zip stores
+// the bare names, as PKZIP does.
 void TranslatePkzip(Platform& platform, const CommandText& text, HostCommand& command) {
-  if (text.args.size() < 2 || !text.args.back().text.starts_with("@")) {
+  const std::vector<Word> words = PlainWords(text.line, text.begin, text.end);
+  if (words.size() < 2 || !words.back().text.starts_with("@")) {
     throw DosError(kErrPathFileAccess, "PKZIP needs an archive and a list file (@name): " + text.line);
   }
-  const size_t list = text.args.size() - 1;
-  const std::string archive = ArchiveName(text.line, text.args, list);
+  const Word& list = words.back();
+  const std::string archive = ArchiveName(NameAt(text.line, text.begin, list.begin - 1));
+  const std::string listFile = NameAt(text.line, list.begin + 1, list.end);
   platform.RequireReady(archive);
-  const std::string listFile = text.args[list].text.substr(1);
   std::vector<std::string> hostNames;
   for (const std::string& line : ReadTextLines(listFile)) {
     if (!line.empty()) hostNames.push_back(platform.ToHost(line, NameFrom::kListing));
@@ -236,22 +285,84 @@ void TranslatePkzip(Platform& platform, const CommandText& text, HostCommand& co
   command.deleteAfterExit.push_back(command.stdinFile);
 }
 
-// The target folder of PKUNZIP: the words from `first` on; when they end the line, blanks
-// after them belong to the name if a folder of that name exists ("C:\OUT " beside C:\OUT).
-std::string TargetFolder(Platform& platform, const CommandText& text, size_t first) {
-  const std::string joined = Joined(text.line, text.args, first, text.args.size());
-  const size_t end = text.args.back().end;
-  const bool endsTheLine = text.line.find_first_not_of(" \t", end) == std::string::npos;
-  if (!endsTheLine || end == text.line.size()) return joined;
-  const std::string withBlanks = joined + text.line.substr(end);
-  return IsHostFolder(platform.ToHost(withBlanks, NameFrom::kListing)) ? withBlanks : joined;
+std::string WithoutTrailingBlanks(const std::string& text) {
+  const size_t last = text.find_last_not_of(" \t");
+  return last == std::string::npos ? std::string() : text.substr(0, last + 1);
+}
+
+// The archive and target folder of PKUNZIP <archive> <target>; no target: the current folder.
+struct UnzipNames {
+  std::string archive;
+  std::optional<std::string> target;
+};
+
+// The one way of cutting the line that `fits`: nullopt when none does. Throws 75 when two
+// do, as the archive must be the one the line names, never a look-alike.
+std::optional<UnzipNames> OnlyCut(const CommandText& text,
+                                  const std::function<std::optional<UnzipNames>(size_t)>& fits) {
+  std::optional<UnzipNames> found;
+  for (size_t blank = text.begin; blank < text.end; ++blank) {
+    if (!IsBlank(text.line[blank])) continue;
+    std::optional<UnzipNames> names = fits(blank);
+    if (!names) continue;
+    if (found) {
+      throw DosError(kErrPathFileAccess, "PKUNZIP cannot tell the archive from the target folder: " + text.line);
+    }
+    found = std::move(names);
+  }
+  return found;
+}
+
+// PKUNZIP <archive> <target>, either name holding blanks, at its ends too. The line is cut
+// at the blank where the archive is a file and the target an existing folder; else where
+// the target is one without its trailing blanks; else the whole line is the archive, unpacked
+// into the current folder; else the target is a folder still to be made in one that exists.
+UnzipNames CutUnzipLine(Platform& platform, const CommandText& text) {
+  const std::string& line = text.line;
+  const auto archiveBefore = [&](size_t blank) { return NameAt(line, text.begin, blank); };
+  const auto targetAfter = [&](size_t blank) { return NameAt(line, blank + 1, text.end); };
+  const auto cutWhere = [&](const std::function<std::optional<std::string>(const std::string&)>& targetOf) {
+    return OnlyCut(text, [&](size_t blank) -> std::optional<UnzipNames> {
+      const std::string target = targetAfter(blank);
+      if (WithoutTrailingBlanks(target).empty() || !IsHostFileAt(platform, archiveBefore(blank))) return std::nullopt;
+      const std::optional<std::string> folder = targetOf(target);
+      if (!folder) return std::nullopt;
+      return UnzipNames{archiveBefore(blank), folder};
+    });
+  };
+  const auto existingFolder = [&](const std::string& name) -> std::optional<std::string> {
+    if (IsHostFolderAt(platform, name)) return name;
+    return std::nullopt;
+  };
+  if (auto names = cutWhere(existingFolder)) return *names;
+  if (auto names = cutWhere([&](const std::string& t) { return existingFolder(WithoutTrailingBlanks(t)); })) {
+    return *names;
+  }
+  const std::string whole = NameAt(line, text.begin, text.end);
+  for (const std::string& archive : {whole, WithoutTrailingBlanks(whole)}) {
+    if (!archive.empty() && IsHostFileAt(platform, archive)) return {archive, std::nullopt};
+  }
+  const auto folderToMake = [&](const std::string& name) -> std::optional<std::string> {
+    if (ParentFolderExists(platform, name)) return name;
+    return std::nullopt;
+  };
+  if (auto names = cutWhere(folderToMake)) return *names;
+  const std::vector<Word> words = PlainWords(line, text.begin, text.end);
+  if (words.empty()) throw DosError(kErrPathFileAccess, "PKUNZIP needs an archive: " + line);
+  ThrowDosError(kErrFileNotFound, Joined(line, words, 0, LikelyNameEnd(words, {".ZIP"})));
 }
 
 // An exclusion pattern of unzip's that matches `name` alone: its wildcard characters are
-// escaped, and so is a leading '-', which unzip would read as an option.
+// escaped, and so is a leading '-', which unzip would read as an option. A byte past ASCII
+// becomes '?', which unzip matches with one byte: an archive made on DOS has its names
+// turned into another one-byte character set before unzip matches them.
 std::string LiteralUnzipPattern(const std::string& name) {
   std::string pattern;
   for (const char c : name) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      pattern += '?';
+      continue;
+    }
     if (std::string_view("*?[]\\").find(c) != std::string_view::npos || (pattern.empty() && c == '-')) {
       pattern += '\\';
     }
@@ -260,45 +371,31 @@ std::string LiteralUnzipPattern(const std::string& name) {
   return pattern;
 }
 
-// PKUNZIP <archive> <target>. Either name may hold blanks: the archive is the shortest run
-// of words that names an existing file, preferring a split whose target is a folder.
-// unzip -n never replaces an existing file: a hidden program cannot ask first. unzip would
-// write an entry named ../x or /etc/x as target/x or target/etc/x; such entries are left
-// out (-x) instead, so nothing the archive names outside the target is written anywhere.
+// How the user is told of an entry left out.
+std::string LeftOutText(const ZipStoredEntry& entry) {
+  if (!entry.isLink || NameLeavesTheFolder(entry.unzipName)) return entry.name;
+  return entry.name + (entry.linkTarget ? " -> " + *entry.linkTarget : " (a link whose target cannot be read)");
+}
+
+// PKUNZIP <archive> <target>. unzip -n never replaces an existing file: a hidden program
+// cannot ask first. unzip would write an entry named ../x or /etc/x as target/x or
+// target/etc/x, and makes links that lead anywhere; such entries are left out (-x) instead,
+// so nothing the archive names outside the target is written anywhere, nor later through a
+// link it made.
 void TranslatePkunzip(Platform& platform, const CommandText& text, HostCommand& command) {
-  const std::vector<Word>& args = text.args;
-  std::optional<size_t> archiveEnd;
-  for (size_t end = 1; end <= args.size(); ++end) {
-    const std::string archive = Joined(text.line, args, 0, end);
-    if (!IsHostFile(platform.ToHost(archive, NameFrom::kListing))) continue;
-    const bool targetIsFolder =
-        end == args.size() ||
-        IsHostFolder(platform.ToHost(Joined(text.line, args, end, args.size()), NameFrom::kListing));
-    if (targetIsFolder) {
-      archiveEnd = end;
-      break;
-    }
-    if (!archiveEnd) archiveEnd = end;
-  }
-  if (!archiveEnd) {
-    if (args.empty()) throw DosError(kErrPathFileAccess, "PKUNZIP needs an archive: " + text.line);
-    ThrowDosError(kErrFileNotFound, Joined(text.line, args, 0, LikelyNameEnd(args, {".ZIP"})));
-  }
-  const bool intoCurrent = *archiveEnd == args.size();
-  const std::string targetDos = intoCurrent ? platform.CurDir() : TargetFolder(platform, text, *archiveEnd);
+  const UnzipNames names = CutUnzipLine(platform, text);
   // A disk that went leaves its bare folder behind: unzip must not fill that.
-  platform.RequireReady(targetDos);
-  const std::string target = intoCurrent ? command.workDir : platform.ToHost(targetDos, NameFrom::kListing);
-  const std::string archive = Joined(text.line, args, 0, *archiveEnd);
-  command.passedFile = platform.ToHost(archive, NameFrom::kListing);
+  platform.RequireReady(names.target ? *names.target : platform.CurDir());
+  const std::string target = names.target ? platform.ToHost(*names.target, NameFrom::kListing) : command.workDir;
+  command.passedFile = platform.ToHost(names.archive, NameFrom::kListing);
   command.argv = {"unzip", "-q", "-n", kPassedFdPath, "-d", target};
-  std::vector<std::string> outside;
-  for (const std::string& name : ZipNamesLastFirstOfFile(archive)) {
-    if (NameLeavesTheFolder(name)) outside.push_back(LiteralUnzipPattern(name));
-  }
-  if (outside.empty()) return;
+  const std::vector<ZipStoredEntry> leaving = EntriesLeadingOutside(ZipEntriesLastFirstOfFile(names.archive), target);
+  if (leaving.empty()) return;
   command.argv.push_back("-x");
-  command.argv.insert(command.argv.end(), outside.rbegin(), outside.rend());
+  for (auto entry = leaving.rbegin(); entry != leaving.rend(); ++entry) {
+    command.argv.push_back(LiteralUnzipPattern(entry->unzipName));
+    command.leftOut.push_back(LeftOutText(*entry));
+  }
 }
 
 // The switches of xcopy32 that rsync -r carries out; any other is refused rather than ignored.
@@ -320,8 +417,25 @@ void CheckXcopySwitches(const std::vector<std::string>& switchWords) {
   if (!subfolders) throw DosError(kErrPathFileAccess, "xcopy32 copies whole folder trees only (/s)");
 }
 
-// The folder whose files a source pattern names: C:\DATA\*.* is C:\DATA, C:\*.* is C:\.
-std::string FolderOfSource(const std::string& source) {
+bool HoldsSubfolderSwitch(const std::string& word) {
+  return word.starts_with("/") && ("/" + Upper(word) + "/").find("/S/") != std::string::npos;
+}
+
+// Where the switches of an xcopy32 line begin: the fewest words at its end that start with
+// '/' and hold /s, since a folder's name may itself hold " /e"; all such words when none
+// holds /s.
+size_t FirstSwitchWord(const std::vector<Word>& words) {
+  size_t first = words.size();
+  while (first > 0 && words[first - 1].text.starts_with("/")) --first;
+  for (size_t i = words.size(); i-- > first;) {
+    if (HoldsSubfolderSwitch(words[i].text)) return i;
+  }
+  return first;
+}
+
+// The folder whose files a source pattern names: C:\DATA\*.* is C:\DATA, C:\*.* is C:\;
+// nullopt for a source without \*.* or \* at its end.
+std::optional<std::string> FolderOfPattern(const std::string& source) {
   for (const std::string pattern : {"*.*", "*"}) {
     if (source == pattern) return ".";
     if (source.ends_with("\\" + pattern)) {
@@ -329,10 +443,7 @@ std::string FolderOfSource(const std::string& source) {
       return folder.empty() || folder.ends_with(':') ? folder + "\\" : folder;
     }
   }
-  if (source.find_first_of("*?") != std::string::npos) {
-    throw DosError(kErrPathFileAccess, "xcopy32 copies whole folders only (\\*.*): " + source);
-  }
-  return source;
+  return std::nullopt;
 }
 
 bool IsInsideOrSame(const std::string& hostPath, const std::string& hostFolder) {
@@ -342,30 +453,47 @@ bool IsInsideOrSame(const std::string& hostPath, const std::string& hostFolder) 
   return path == folder || path.starts_with(folder == "/" ? folder : folder + "/");
 }
 
-// xcopy32 <folder>\*.* <target folder> /s/e: the folder's whole tree into the target,
-// keeping modification times (the backup rule compares them). rsync writes each file to a
-// temporary beside it and renames it over the old one, so a disk that fills part-way keeps
-// every old copy whole. The source's trailing slash copies its contents, not the folder.
-void TranslateXcopy(Platform& platform, const CommandText& text, HostCommand& command) {
-  std::vector<Word> names;
-  std::vector<std::string> switchWords;
-  for (const Word& word : text.args) {
-    if (word.text.starts_with("/")) {
-      switchWords.push_back(word.text);
-    } else {
-      names.push_back(word);
-    }
+// The source folder of xcopy32 and where its name ends in the line: the first run of words
+// ending in \*.* (or \*) whose folder exists, as a folder's own name may end so too.
+// Throws 76 when none exists, 75 for a source that names some files only.
+std::pair<std::string, size_t> XcopySource(Platform& platform, const std::string& line, const std::vector<Word>& names,
+                                           size_t begin) {
+  std::optional<std::pair<std::string, size_t>> firstMissing;
+  for (const Word& word : names) {
+    const std::optional<std::string> folder = FolderOfPattern(NameAt(line, begin, word.end));
+    if (!folder) continue;
+    if (IsHostFolderAt(platform, *folder)) return {*folder, word.end};
+    if (!firstMissing) firstMissing = {*folder, word.end};
   }
+  if (firstMissing) ThrowDosError(kErrPathNotFound, firstMissing->first);
+  const std::string source = names.front().text;
+  if (source.find_first_of("*?") != std::string::npos) {
+    throw DosError(kErrPathFileAccess, "xcopy32 copies whole folders only (\\*.*): " + source);
+  }
+  if (!IsHostFolderAt(platform, source)) ThrowDosError(kErrPathNotFound, source);
+  return {source, names.front().end};
+}
+
+// xcopy32 <folder>\*.* <target folder> /s/e: the folder's whole tree into the target,
+// keeping modification times (the backup rule compares them). The target is all between
+// the source and the blank before the switches. rsync writes each file to a temporary
+// beside it and renames it over the old one, so a disk that fills part-way keeps every old
+// copy whole. The source's trailing slash copies its contents, not the folder.
+void TranslateXcopy(Platform& platform, const CommandText& text, HostCommand& command) {
+  const std::vector<Word> words = PlainWords(text.line, text.begin, text.end);
+  const size_t firstSwitch = FirstSwitchWord(words);
+  std::vector<std::string> switchWords;
+  for (size_t i = firstSwitch; i < words.size(); ++i) switchWords.push_back(words[i].text);
   CheckXcopySwitches(switchWords);
-  if (names.empty()) throw DosError(kErrPathFileAccess, "xcopy32 needs a source folder: " + text.line);
-  const size_t sourceEnd = LikelyNameEnd(names, {"*.*", "*"});
-  const std::string source = FolderOfSource(Joined(text.line, names, 0, sourceEnd));
+  if (firstSwitch == 0) throw DosError(kErrPathFileAccess, "xcopy32 needs a source folder: " + text.line);
+  const size_t namesEnd = words[firstSwitch].begin - 1;
+  const std::vector<Word> names(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(firstSwitch));
+  const auto [source, sourceEnd] = XcopySource(platform, text.line, names, text.begin);
   // The bare folder of a disk that went is neither copied from nor into.
   platform.RequireReady(source);
   const std::string hostSource = platform.ToHost(source, NameFrom::kListing);
-  if (!IsHostFolder(hostSource)) ThrowDosError(kErrPathNotFound, source);
-  const std::string target =
-      sourceEnd == names.size() ? platform.CurDir() : Joined(text.line, names, sourceEnd, names.size());
+  const size_t targetBegin = std::min(text.line.find_first_not_of(" \t", sourceEnd), namesEnd);
+  const std::string target = targetBegin == namesEnd ? platform.CurDir() : NameAt(text.line, targetBegin, namesEnd);
   platform.RequireReady(target);
   const std::string hostTarget = platform.ToHost(target, NameFrom::kTarget);
   if (IsInsideOrSame(hostTarget, hostSource)) {
@@ -449,11 +577,12 @@ const KnownProgram* FindKnownProgram(const std::string& firstWord) {
   return nullptr;
 }
 
-void TakeRedirection(std::vector<Word>& words, HostCommand& command) {
-  const auto isNul = [](const Word& w) { return Upper(w.text) == ">NUL"; };
-  const auto first = std::remove_if(words.begin() + 1, words.end(), isNul);
-  command.stdoutToNull = first != words.end();
-  words.erase(first, words.end());
+// Where the ">nul" words that end the line begin among `words` (looking from `first` on),
+// or words.size() when none end it. A ">nul" among the names is part of a name.
+size_t NulWordsFrom(const std::vector<Word>& words, size_t first) {
+  size_t at = words.size();
+  while (at > first && Upper(words[at - 1].text) == ">NUL") --at;
+  return at;
 }
 
 // A program by its DOS path, absolute or relative to the current folder. The path may hold
@@ -547,29 +676,46 @@ int OpenErrorCapture() {
 
 bool IsBlankLine(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
 
-// The last non-blank line of what `fd` holds; only its last 64 KiB are read, so a long
-// log costs nothing and a line longer than that keeps its end.
-std::string LastNonBlankLine(int fd) {
-  constexpr off_t kTail = 64 * 1024;
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || st.st_size == 0) return {};
-  const off_t from = std::max<off_t>(0, st.st_size - kTail);
-  std::string text(static_cast<size_t>(st.st_size - from), '\0');
+// The non-blank lines of `text`, a carriage return before a line end dropped.
+void AppendLines(std::string_view text, std::vector<std::string>& lines) {
+  while (!text.empty()) {
+    const size_t end = std::min(text.find('\n'), text.size());
+    std::string_view line = text.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (!IsBlankLine(line)) lines.emplace_back(line);
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+}
+
+std::string ReadAt(int fd, off_t from, size_t count) {
+  std::string text(count, '\0');
   const ssize_t n = pread(fd, text.data(), text.size(), from);
   text.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  std::string_view rest(text);
-  while (!rest.empty()) {
-    const size_t lineEnd = rest.find_last_not_of('\n') + 1;
-    if (lineEnd == 0) break;
-    const size_t lineStart = rest.find_last_of('\n', lineEnd - 1) + 1;  // npos + 1 == 0
-    std::string_view line = rest.substr(lineStart, lineEnd - lineStart);
-    if (!IsBlankLine(line)) {
-      if (line.ends_with('\r')) line.remove_suffix(1);
-      return std::string(line);
-    }
-    rest = rest.substr(0, lineStart);
+  return text;
+}
+
+// The non-blank lines of what `fd` holds. Of a long log only the first 16 KiB (where the
+// first cause stands) and the last 48 KiB (the last words) are read, the lines cut between
+// them left out, so a long log costs nothing; a last line longer than that keeps its end.
+std::vector<std::string> ErrorLines(int fd) {
+  constexpr off_t kHead = 16 * 1024;
+  constexpr off_t kTail = 48 * 1024;
+  std::vector<std::string> lines;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || st.st_size == 0) return lines;
+  if (st.st_size <= kHead + kTail) {
+    AppendLines(ReadAt(fd, 0, static_cast<size_t>(st.st_size)), lines);
+    return lines;
   }
-  return {};
+  const std::string head = ReadAt(fd, 0, kHead);
+  AppendLines(std::string_view(head).substr(0, head.find_last_of('\n') + 1), lines);
+  const std::string tail = ReadAt(fd, st.st_size - kTail, kTail);
+  const size_t firstWhole = tail.find('\n');
+  AppendLines(firstWhole == std::string::npos || firstWhole + 1 == tail.size()
+                  ? std::string_view(tail)
+                  : std::string_view(tail).substr(firstWhole + 1),
+              lines);
+  return lines;
 }
 
 int Spawn(const HostCommand& command, int windowStyle, int errorFd) {
@@ -640,13 +786,22 @@ HostCommand TranslateCommandLine(Platform& platform, const std::string& commandL
   HostCommand command;
   command.workDir = CurrentHostFolder(platform);
   const KnownProgram* known = FindKnownProgram(words.front().text);
-  if (!known || known->takesRedirection) TakeRedirection(words, command);
   if (!known) {
+    const size_t nulAt = NulWordsFrom(words, 1);
+    command.stdoutToNull = nulAt < words.size();
+    words.resize(nulAt);
     TranslateProgramByPath(platform, commandLine, words, command);
     return command;
   }
-  const CommandText text{commandLine, std::vector<Word>(words.begin() + 1, words.end()),
-                         Trimmed(commandLine.substr(words.front().end))};
+  const size_t nameEnd = words.front().end;
+  CommandText text{commandLine, std::min(nameEnd + 1, commandLine.size()), commandLine.size(),
+                   Trimmed(commandLine.substr(nameEnd))};
+  if (known->takesRedirection) {
+    const std::vector<Word> plain = PlainWords(commandLine, text.begin, text.end);
+    const size_t nulAt = NulWordsFrom(plain, 0);
+    command.stdoutToNull = nulAt < plain.size();
+    if (command.stdoutToNull) text.end = std::max(text.begin, plain[nulAt].begin - 1);
+  }
   known->translate(platform, text, command);
   return command;
 }
@@ -688,18 +843,91 @@ void HostProgramStarter::Reap() {
     Child ended = std::move(children_[i]);
     children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(i));
     RemoveFiles(ended.deleteAfterExit);
-    ProgramExit exit{*exitCode, {}};
+    ProgramExit exit{*exitCode, {}, {}};
     if (ended.errorFd >= 0) {
-      exit.lastErrorLine = LastNonBlankLine(ended.errorFd);
+      exit.errorLines = ErrorLines(ended.errorFd);
+      if (!exit.errorLines.empty()) exit.lastErrorLine = exit.errorLines.back();
       close(ended.errorFd);
     }
     if (ended.onExit) ended.onExit(exit);
   }
 }
 
-void StartProgram(const std::string& commandLine, int windowStyle, ExitHandler onExit) {
+namespace {
+
+// What a program wrote to standard error: its lines, or its last alone where only that is
+// known.
+std::vector<std::string> LinesOf(const ProgramExit& exit) {
+  if (!exit.errorLines.empty() || exit.lastErrorLine.empty()) return exit.errorLines;
+  return {exit.lastErrorLine};
+}
+
+void ReplaceAll(std::string& text, const std::string& what, const std::string& with) {
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
+    text.replace(at, what.size(), with);
+  }
+}
+
+// The errno a line ends with, as rsync writes it: "... No space left on device (28)".
+std::optional<int> TrailingErrno(const std::string& line) {
+  if (!line.ends_with(')')) return std::nullopt;
+  const size_t open = line.find_last_of('(');
+  if (open == std::string::npos || open + 2 >= line.size()) return std::nullopt;
+  const std::string digits = line.substr(open + 1, line.size() - open - 2);
+  if (digits.size() > 4 || digits.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  return std::stoi(digits);
+}
+
+// `line` with every quoted host path that lies on a drive written as its DOS path.
+std::string WithDosPaths(const Platform& platform, const std::string& line) {
+  std::string out;
+  size_t at = 0;
+  for (size_t open = line.find('"'); open != std::string::npos; open = line.find('"', at)) {
+    const size_t close = line.find('"', open + 1);
+    if (close == std::string::npos) break;
+    const std::optional<std::string> dos = platform.ToDos(line.substr(open + 1, close - open - 1));
+    out += line.substr(at, open + 1 - at) + (dos ? *dos : line.substr(open + 1, close - open - 1)) + '"';
+    at = close + 1;
+  }
+  return out + line.substr(at);
+}
+
+}  // namespace
+
+std::string PkunzipFailureReason(const ProgramExit& exit, const std::string& archive) {
+  const std::vector<std::string> lines = LinesOf(exit);
+  if (lines.empty()) return {};
+  // A line that begins with blanks continues the one before it.
+  size_t first = lines.size() - 1;
+  while (first > 0 && IsBlank(lines[first].front())) --first;
+  std::string message = lines[first];
+  for (size_t i = first + 1; i < lines.size(); ++i) message += " " + Trimmed(lines[i]);
+  const std::string handed = kPassedFdPath;
+  // unzip tried NAME.zip and NAME.ZIP beside what it was handed: names of its own making.
+  ReplaceAll(message, "one of " + handed + " or " + handed + ".zip, and cannot find " + handed + ".ZIP, period",
+             handed);
+  ReplaceAll(message, handed + ", " + handed + ".zip or " + handed + ".ZIP", handed);
+  ReplaceAll(message, handed, archive);
+  return message;
+}
+
+std::string XcopyFailureReason(const Platform& platform, const ProgramExit& exit, const std::string& target) {
+  const std::vector<std::string> lines = LinesOf(exit);
+  if (lines.empty()) return {};
+  const auto cause =
+      std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("rsync: "); });
+  const std::string& line = cause != lines.end() ? *cause : lines.front();
+  if (const std::optional<int> err = TrailingErrno(line); err && DosErrorNumberFromErrno(*err) == kErrDiskFull) {
+    return DosErrorText(kErrDiskFull) + ": " + target + "\r(" + std::strerror(*err) + ")";
+  }
+  return WithDosPaths(platform, line);
+}
+
+HostCommand StartProgram(const std::string& commandLine, int windowStyle, ExitHandler onExit) {
   Platform& p = platform();
-  p.starter().Start(TranslateCommandLine(p, commandLine), windowStyle, std::move(onExit));
+  HostCommand command = TranslateCommandLine(p, commandLine);
+  p.starter().Start(command, windowStyle, std::move(onExit));
+  return command;
 }
 
 }  // namespace dovra

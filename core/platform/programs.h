@@ -27,6 +27,10 @@ struct HostCommand {
   std::string passedFile;
   // Files to delete once the program has exited (translated list files).
   std::vector<std::string> deleteAfterExit;
+  // The entries of PKUNZIP's archive it leaves out, as people read them, in the archive's
+  // order: those named to land outside the target ("../x") and the links that lead outside
+  // it ("slnk -> ../OUTSIDE"). The caller tells the user.
+  std::vector<std::string> leftOut;
   // Set instead of argv for a command Dovra carries out itself (the label of a
   // folder-backed drive lives in the drive map).
   std::function<void()> inProcess;
@@ -35,21 +39,25 @@ struct HostCommand {
 // Translates a DOS command line for the programs Dovra knows (the first word, case
 // ignored, with or without .EXE): PKZIP (zip; the archive is named exactly as written, a
 // name holding a double quote too), PKUNZIP (unzip -n: never replaces an existing file;
-// entries named to land outside the target, ../x or /etc/x, are left out, not stripped;
-// the archive is handed over open, as unzip would read its name as a pattern), xcopy32 (rsync -rt: keeps times, and replaces a file only by renaming a
-// complete copy over it), notepad.exe (the first graphical text editor installed), label
-// (the current drive: a folder-backed drive's label is set in process, a disk's by its
-// label tool), and a program given by its path. Names holding blanks are joined back as
-// the line has them; quotes around a whole name are dropped, any other quote is part of
-// the name. DOS paths among the arguments become host paths; the list file of
+// entries named to land outside the target, ../x or /etc/x, and links leading outside it
+// are left out, not stripped (leftOut); the archive is handed over open, as unzip would
+// read its name as a pattern), xcopy32 (rsync -rt: keeps times, and replaces a file only by
+// renaming a complete copy over it), notepad.exe (the first graphical text editor
+// installed), label (the current drive: a folder-backed drive's label is set in process, a
+// disk's by its label tool), and a program given by its path. The names of PKZIP, PKUNZIP
+// and xcopy32 are cut from the line exactly, one blank between them, so blanks at the end
+// of a name stay in it ("PKZIP a.zip  @list" packs into "a.zip "); quotes around a whole
+// name are dropped, any other quote is part of the name. Only ">nul" words that end the
+// line redirect. DOS paths among the arguments become host paths; the list file of
 // PKZIP @list is copied with host paths into the settings folder (deleteAfterExit), so the
 // caller may delete its own list file at once. workDir is the current directory.
 // Throws DosError: 53 for an unknown first word or a missing program, archive, list or
 // text editor; 75 for a file that is no program, a switch or form not carried out, an
 // archive name zip would change (one without an extension) or that cannot be told from
-// its quotes, or a drive whose label cannot be written; 76 for a missing folder or drive;
-// 71 when the drive of the unzip target, of the zip archive or of either folder of xcopy32
-// is not ready (a disk that went leaves its bare folder behind, which is never written).
+// its quotes or from its target, or a drive whose label cannot be written; 76 for a
+// missing folder or drive; 71 when the drive of the unzip target, of the zip archive or of
+// either folder of xcopy32 is not ready (a disk that went leaves its bare folder behind,
+// which is never written).
 HostCommand TranslateCommandLine(Platform& platform, const std::string& commandLine);
 
 // Splits a command line into words at blanks; double quotes group words.
@@ -59,7 +67,22 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine);
 struct ProgramExit {
   int exitCode = 0;           // as a shell gives it: 128 + the signal for a killed program
   std::string lastErrorLine;  // the last non-blank line it wrote to standard error, or empty
+  // The non-blank lines it wrote to standard error, first to last; of a long log, those of
+  // its first 16 KiB and of its last 48 KiB.
+  std::vector<std::string> errorLines = {};
 };
+
+// Why PKUNZIP failed: unzip's last message (its last line and the line it continues), the
+// archive named as `archive` wherever unzip wrote the name it was handed (kPassedFdPath,
+// and the look-alikes with .zip and .ZIP it tried beside it, which never exist). Empty when
+// unzip wrote nothing.
+std::string PkunzipFailureReason(const ProgramExit& exit, const std::string& archive);
+
+// Why xcopy32 failed: rsync's first complaint, which names the cause (what it says after
+// are the consequences, such as "Broken pipe"), its host paths written as DOS paths; a full
+// disk is told as "Disk full: <target>" with the system's reason. Empty when rsync wrote
+// nothing.
+std::string XcopyFailureReason(const Platform& platform, const ProgramExit& exit, const std::string& target);
 
 using ExitHandler = std::function<void(const ProgramExit&)>;
 
@@ -98,7 +121,8 @@ class HostProgramStarter : public ProgramStarter {
 };
 
 // The command line is translated and started through the platform's starter; not waited
-// for. `onExit` runs once the program has exited. Throws DosError when it cannot start.
-void StartProgram(const std::string& commandLine, int windowStyle = kWindowNormal, ExitHandler onExit = {});
+// for. `onExit` runs once the program has exited. Returns the command started. Throws
+// DosError when it cannot start.
+HostCommand StartProgram(const std::string& commandLine, int windowStyle = kWindowNormal, ExitHandler onExit = {});
 
 }  // namespace dovra

@@ -74,7 +74,8 @@ class Ui {
                                const std::string& defaultText) = 0;
   // nullopt on Cancel.
   virtual std::optional<FontSpec> FontDialog(const FontSpec& current) = 0;
-  // The DOS path chosen, empty on Cancel.
+  // The DOS path chosen, empty on Cancel. Choosing an existing file asks nothing: what
+  // becomes of it is the caller's (zip adds to an archive, it replaces nothing).
   virtual std::string SaveDialog(const FileDialogSpec& spec) = 0;
   virtual std::string OpenDialog(const FileDialogSpec& spec) = 0;
   // The hourglass pointer on or off.

@@ -22,6 +22,7 @@
 #include "core/platform/drive_map.h"
 #include "core/platform/platform.h"
 #include "core/platform/volume_label.h"
+#include "core/platform/zip_directory.h"
 #include "tests/dialogs/zip_fixture.h"
 #include "tests/support/dos_error_of.h"
 #include "tests/support/scratch_mounts.h"
@@ -121,6 +122,9 @@ class TranslateTest : public ::testing::Test {
     t.file("C:\\WORK\\README.TXT");
     t.file("C:\\DATA\\SUB\\X.TXT");
     t.file("C:\\MY DATA\\X.TXT");
+    t.dir("C:\\trail ");
+    t.dir("C:\\say \"hi /e");
+    t.dir("C:\\all *.*");
     t.dir("D:\\SAVE");
     t.dir("D:\\NEW DIR");
     MakeExecutable(H("C:\\TOOLS\\RUN.EXE"), "#!/bin/sh\n");
@@ -181,6 +185,13 @@ TEST_F(TranslateTest, CommandLinesBecomeHostArgumentVectors) {
        {"rsync", "-rt", "--", "C:\\MY DATA/", "D:\\SAVE\\MY DATA"}, false},
       {"xcopy32 of a root: one slash", "xcopy32 C:\\*.*  D:\\SAVE\\C /s/e  ",
        {"rsync", "-rt", "--", "C:\\/", "D:\\SAVE\\C"}, false},
+      {"xcopy32 of a folder ending in a blank", "xcopy32 C:\\trail \\*.*  D:\\SAVE\\trail  /s/e  ",
+       {"rsync", "-rt", "--", "C:\\trail /", "D:\\SAVE\\trail "}, false},
+      {"xcopy32 of a folder whose name holds a quote and a switch",
+       "xcopy32 C:\\say \"hi /e\\*.*  D:\\SAVE\\say \"hi /e /s/e  ",
+       {"rsync", "-rt", "--", "C:\\say \"hi /e/", "D:\\SAVE\\say \"hi /e"}, false},
+      {"xcopy32 of a folder whose name ends in *.*", "xcopy32 C:\\all *.*\\*.*  D:\\SAVE\\all *.* /s/e  ",
+       {"rsync", "-rt", "--", "C:\\all *.*/", "D:\\SAVE\\all *.*"}, false},
       {"notepad.exe takes the rest of the line as one path", "notepad.exe C:\\WORK\\MY LETTER.TXT",
        {"{editor}", "C:\\WORK\\MY LETTER.TXT"}, false},
       {"notepad.exe: >nul inside a file name is part of the name", "NOTEPAD.EXE C:\\WORK\\odd >nul name.txt",
@@ -208,6 +219,11 @@ TEST_F(TranslateTest, CommandLinesBecomeHostArgumentVectors) {
 TEST_F(TranslateTest, UnzipGetsItsArchiveOpenAndTheTargetAsNamed) {
   t.file("C:\\WORK\\star*.zip");
   t.file("C:\\WORK\\a[1].zip");
+  t.file("C:\\WORK\\A.ZIP ");
+  t.file("C:\\WORK\\it\"s.zip");
+  t.file("C:\\WORK\\its.zip");
+  t.file("C:\\WORK\\old");
+  t.file("C:\\WORK\\old copy.zip");
   t.dir("D:\\OUT ");
   t.dir("D:\\OUT");
   struct Case {
@@ -224,6 +240,15 @@ TEST_F(TranslateTest, UnzipGetsItsArchiveOpenAndTheTargetAsNamed) {
       {"blanks after a target that has none", "PKUNZIP C:\\WORK\\A.ZIP D:\\SAVE  ", "C:\\WORK\\A.ZIP", "D:\\SAVE"},
       {"blanks before >nul are no part of the target", "PKUNZIP C:\\WORK\\A.ZIP D:\\OUT >nul", "C:\\WORK\\A.ZIP",
        "D:\\OUT"},
+      {"an archive ending in a blank beside one without", "PKUNZIP C:\\WORK\\A.ZIP  D:\\OUT", "C:\\WORK\\A.ZIP ",
+       "D:\\OUT"},
+      {"an archive and a target both ending in a blank", "PKUNZIP C:\\WORK\\A.ZIP  D:\\OUT ", "C:\\WORK\\A.ZIP ",
+       "D:\\OUT "},
+      {"one quote in the archive's name", "PKUNZIP C:\\WORK\\it\"s.zip D:\\OUT", "C:\\WORK\\it\"s.zip", "D:\\OUT"},
+      {"words of the archive's name that are a file too", "PKUNZIP C:\\WORK\\old copy.zip D:\\OUT",
+       "C:\\WORK\\old copy.zip", "D:\\OUT"},
+      {"the same, into a folder still to be made", "PKUNZIP C:\\WORK\\old copy.zip D:\\NEW",
+       "C:\\WORK\\old copy.zip", "D:\\NEW"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -236,10 +261,12 @@ TEST_F(TranslateTest, UnzipGetsItsArchiveOpenAndTheTargetAsNamed) {
 // Entries that would land outside the target folder, among names that stay inside; some
 // hold unzip's wildcard characters, so a careless exclusion would also take a good name
 // ("[/../]x" read as a pattern matches ".x"), or an option ("-d/../z").
+// A name made on DOS past ASCII ("../ä.txt" in code page 437) is matched by unzip only once
+// it has turned it into another character set.
 const std::vector<testing::ZipEntry>& ClimbingArchive() {
   static const std::vector<testing::ZipEntry> entries{
       {"../x"}, {"a/../../x"}, {"/etc/x"}, {"..\\w"},   {"[/../]x"}, {"-d/../z"}, {"sub/.."},
-      {".x"},   {"st*r"},      {"a..b/c"}, {"ok/fine"}, {"..."},
+      {".x"},   {"st*r"},      {"a..b/c"}, {"ok/fine"}, {"..."},     testing::MadeOn(0, "../\x84.txt"),
   };
   return entries;
 }
@@ -248,7 +275,24 @@ TEST_F(TranslateTest, UnzipLeavesOutEveryEntryThatWouldLandOutsideTheTarget) {
   WriteHostFile(H("C:\\WORK\\CLIMB.ZIP"), testing::BuildZip(ClimbingArchive()));
   const HostCommand command = TranslateCommandLine(t.platform(), "PKUNZIP C:\\WORK\\CLIMB.ZIP D:\\SAVE");
   EXPECT_EQ(command.argv, Expected({"unzip", "-q", "-n", kPassedFdPath, "-d", "D:\\SAVE", "-x", "../x", "a/../../x",
-                                    "/etc/x", "..\\\\w", "\\[/../\\]x", "\\-d/../z", "sub/.."}));
+                                    "/etc/x", "..\\\\w", "\\[/../\\]x", "\\-d/../z", "sub/..", "../?.txt"}));
+  EXPECT_EQ(command.leftOut, (std::vector<std::string>{"../x", "a/../../x", "/etc/x", "..\\w", "[/../]x", "-d/../z",
+                                                       "sub/..", "../ä.txt"}));
+}
+
+// A link unzip would make to a place outside the target, through which a later entry, or a
+// later archive, would write outside.
+TEST_F(TranslateTest, UnzipLeavesOutLinksThatLeadOutsideTheTarget) {
+  t.dir("D:\\SAVE\\HERE");
+  ASSERT_EQ(symlink(".", H("D:\\SAVE\\here").c_str()), 0) << "a link a former archive made";
+  WriteHostFile(H("C:\\WORK\\LINKS.ZIP"),
+                testing::BuildZip({testing::LinkEntry("slnk", "../OUTSIDE"), {"slnk/r.txt"},
+                                   testing::LinkEntry("lib/l", "../lib64/l.so"), testing::LinkEntry("up", "here/.."),
+                                   testing::LinkEntry("[x]", "/etc")}));
+  const HostCommand command = TranslateCommandLine(t.platform(), "PKUNZIP C:\\WORK\\LINKS.ZIP D:\\SAVE");
+  EXPECT_EQ(command.argv,
+            Expected({"unzip", "-q", "-n", kPassedFdPath, "-d", "D:\\SAVE", "-x", "slnk", "up", "\\[x\\]"}));
+  EXPECT_EQ(command.leftOut, (std::vector<std::string>{"slnk -> ../OUTSIDE", "up -> here/..", "[x] -> /etc"}));
 }
 
 // The archive PKZIP writes has the name the line gives it, or the command fails saying why.
@@ -268,6 +312,10 @@ TEST_F(TranslateTest, ZipWritesTheArchiveNamedOrRefuses) {
       {"a name without extension, which zip would change", "PKZIP C:\\WORK.D\\BACKUP @$temp.tmp", nullptr,
        "C:\\WORK.D\\BACKUP"},
       {"a trailing dot is an extension zip keeps", "PKZIP C:\\WORK\\draft. @$temp.tmp", "C:\\WORK\\draft.", ""},
+      {"a blank at the end of the name", "PKZIP C:\\WORK\\a.zip  @$temp.tmp >nul", "C:\\WORK\\a.zip ", ""},
+      {"blanks at both ends of the last name", "PKZIP C:\\WORK\\  a.zip  @$temp.tmp", "C:\\WORK\\  a.zip ", ""},
+      {"one quote in the name", "PKZIP C:\\WORK\\it\"s.zip @$temp.tmp >nul", "C:\\WORK\\it\"s.zip", ""},
+      {">nul inside the name", "PKZIP C:\\WORK\\a >nul b.zip @$temp.tmp >nul", "C:\\WORK\\a >nul b.zip", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -323,7 +371,13 @@ TEST_F(TranslateTest, BadCommandLinesFailWithTheirNumber) {
       {"PKUNZIP of a missing archive", "PKUNZIP C:\\WORK\\NONE.ZIP D:\\SAVE", kErrFileNotFound,
        "C:\\WORK\\NONE.ZIP"},
       {"PKUNZIP without archive", "PKUNZIP", kErrPathFileAccess, "archive"},
+      {"PKUNZIP whose line cuts two ways", "PKUNZIP x.zip y z", kErrPathFileAccess,
+       "cannot tell the archive from the target folder"},
   };
+  t.file("C:\\WORK\\x.zip");
+  t.file("C:\\WORK\\x.zip y");
+  t.dir("C:\\WORK\\y z");
+  t.dir("C:\\WORK\\z");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const testing::ThrownDosError e = testing::DosErrorOf([&] { TranslateCommandLine(t.platform(), c.line); });
@@ -396,6 +450,70 @@ TEST_F(TranslateTest, StartProgramHandsTheTranslatedCommandToTheStarter) {
   EXPECT_EQ(exit->lastErrorLine, "run: disk full");
   EXPECT_THROW(StartProgram("C:\\TOOLS\\NONE.EXE"), DosError);
   EXPECT_EQ(t.starter().started.size(), 1u);
+}
+
+// unzip is handed the archive as /dev/fd/3; its messages name the archive the user chose.
+TEST(ProgramReasonsTest, UnzipsLastMessageNamesTheArchive) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"no archive at all (unzip tries look-alikes)",
+       {"[/dev/fd/3]", "  End-of-central-directory signature not found.  Either this file is not",
+        "  a zipfile, or it constitutes one disk of a multi-part archive.  In the",
+        "  latter case the central directory and zipfile comment will be found on",
+        "  the last disk(s) of this archive.", "unzip:  cannot find zipfile directory in one of /dev/fd/3 or",
+        "        /dev/fd/3.zip, and cannot find /dev/fd/3.ZIP, period."},
+       "unzip:  cannot find zipfile directory in C:\\Z\\my [1].zip."},
+      {"no file to open", {"unzip:  cannot find or open /dev/fd/3, /dev/fd/3.zip or /dev/fd/3.ZIP."},
+       "unzip:  cannot find or open C:\\Z\\my [1].zip."},
+      {"an empty archive", {"warning [/dev/fd/3]:  zipfile is empty"},
+       "warning [C:\\Z\\my [1].zip]:  zipfile is empty"},
+      {"a message of two lines", {"checkdir:  cannot create extraction directory: /x", "           Permission denied"},
+       "checkdir:  cannot create extraction directory: /x Permission denied"},
+      {"nothing written", {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramExit exit{9, c.lines.empty() ? "" : c.lines.back(), c.lines};
+    EXPECT_EQ(PkunzipFailureReason(exit, "C:\\Z\\my [1].zip"), c.reason);
+  }
+  EXPECT_EQ(PkunzipFailureReason({1, "warning [/dev/fd/3]:  zipfile is empty"}, "C:\\A.ZIP"),
+            "warning [C:\\A.ZIP]:  zipfile is empty")
+      << "the last line alone, where only that is known";
+}
+
+TEST_F(TranslateTest, RsyncsFirstComplaintIsTheCause) {
+  const std::string file = H("D:\\SAVE\\DATA\\BIG.BIN");
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a full disk, then the broken pipe it leads to",
+       {"rsync: [receiver] write failed on \"" + file + "\": No space left on device (28)",
+        "rsync error: error in file IO (code 11) at receiver.c(657) [receiver=3.5.0]",
+        "rsync: [sender] write error: Broken pipe (32)"},
+       "Disk full: D:\\SAVE\\DATA\r(No space left on device)"},
+      {"a quota", {"rsync: [receiver] write failed on \"" + file + "\": Disk quota exceeded (122)"},
+       "Disk full: D:\\SAVE\\DATA\r(Disk quota exceeded)"},
+      {"another cause, its path as the user knows it",
+       {"rsync: [receiver] mkstemp \"" + file + "\" failed: Permission denied (13)",
+        "rsync error: some files could not be transferred (code 23)"},
+       "rsync: [receiver] mkstemp \"D:\\SAVE\\DATA\\BIG.BIN\" failed: Permission denied (13)"},
+      {"a path on no drive stays", {"rsync: [sender] opendir \"/proc/1/x\" failed: Permission denied (13)"},
+       "rsync: [sender] opendir \"/proc/1/x\" failed: Permission denied (13)"},
+      {"no complaint of rsync's own", {"something else went wrong", "and more"}, "something else went wrong"},
+      {"nothing written", {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProgramExit exit{11, c.lines.empty() ? "" : c.lines.back(), c.lines};
+    EXPECT_EQ(XcopyFailureReason(t.platform(), exit, "D:\\SAVE\\DATA"), c.reason);
+  }
 }
 
 // The label of a folder-backed drive: the drive table and the drive map file.
@@ -592,6 +710,36 @@ TEST(HostProgramStarterTest, ExitHandsOverTheExitCodeAndTheLastErrorLine) {
   }
 }
 
+// The first cause of a failure stands at the start of a long log, its last words at the end.
+TEST(HostProgramStarterTest, ExitHandsOverTheFirstAndTheLastErrorLinesOfALongLog) {
+  TempDir tmp;
+  HostCommand command;
+  command.argv = {Script(tmp.path(), "probe",
+                         "echo 'the first cause' >&2\ni=0\n"
+                         "while [ $i -lt 4000 ]; do echo \"consequence $i of many\" >&2; i=$((i+1)); done\n"
+                         "echo 'the last words' >&2\n")};
+  command.workDir = tmp.path();
+  HostProgramStarter starter;
+  std::optional<ProgramExit> exit;
+  bool exited = false;
+  starter.Start(command, kWindowHidden, [&](const ProgramExit& e) {
+    exit = e;
+    exited = true;
+  });
+  ReapUntil(starter, exited);
+  ASSERT_TRUE(exit);
+  ASSERT_GT(exit->errorLines.size(), 2u);
+  EXPECT_EQ(exit->errorLines.front(), "the first cause");
+  EXPECT_EQ(exit->errorLines.back(), "the last words");
+  EXPECT_EQ(exit->lastErrorLine, "the last words");
+  EXPECT_LT(exit->errorLines.size(), 4002u) << "the middle of a long log is not read";
+  for (const std::string& line : exit->errorLines) {
+    EXPECT_TRUE(line == "the first cause" || line == "the last words" ||
+                (line.starts_with("consequence ") && line.ends_with(" of many")))
+        << "a line cut at the seam: " << line;
+  }
+}
+
 TEST(HostProgramStarterTest, StandardHandlesSessionAndNoLeakedDescriptors) {
   struct Case {
     const char* name;
@@ -754,10 +902,23 @@ class RealToolsTest : public ::testing::Test {
     return {};
   }
 
-  void Run(const std::string& line, int windowStyle) {
+  ProgramExit Run(const std::string& line, int windowStyle) {
     bool exited = false;
-    StartProgram(line, windowStyle, [&](const ProgramExit&) { exited = true; });
+    ProgramExit ended;
+    StartProgram(line, windowStyle, [&](const ProgramExit& exit) {
+      ended = exit;
+      exited = true;
+    });
     ReapUntil(starter, exited);
+    return ended;
+  }
+
+  // The names in a host folder.
+  static std::vector<std::string> NamesIn(const std::string& hostFolder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(hostFolder)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   TestDrives t;
@@ -782,34 +943,104 @@ TEST_F(RealToolsTest, ZipPacksTheListAndUnzipKeepsExistingFiles) {
   EXPECT_EQ(t.read("D:\\OUT\\LETTER.DOC"), "kept") << "an existing file was replaced";
 }
 
-// Archives named like patterns, each beside the look-alike a pattern would also take.
-TEST_F(RealToolsTest, ArchivesAreTheOnesNamedNeverTheirLookAlikes) {
+// Archives and targets named like patterns, with blanks at their ends or a quote, each
+// beside the look-alike a pattern or a dropped blank would also take; the command lines
+// are those of the ZIP commands.
+TEST_F(RealToolsTest, ArchivesAndTargetsAreTheOnesNamedNeverTheirLookAlikes) {
   if (const std::string tool = Missing({"zip", "unzip"}); !tool.empty()) GTEST_SKIP() << tool << " is not installed";
   struct Archive {
     const char* name;
     const char* holds;
+    const char* target;  // below D:\, beside the next archive's
   };
   const Archive archives[] = {
-      {"star*.zip", "STAR.TXT"}, {"starX.zip", "X.TXT"},     {"a[1].zip", "BRACKET.TXT"},
-      {"a1.zip", "ONE.TXT"},     {"say \"hi\".zip", "QUOTE.TXT"}, {"say hi.zip", "NOQUOTE.TXT"},
+      {"star*.zip", "STAR.TXT", "st*r"},          {"starX.zip", "X.TXT", "star"},
+      {"a[1].zip", "BRACKET.TXT", "b[1]"},        {"a1.zip", "ONE.TXT", "b1"},
+      {"q?.zip", "QMARK.TXT", "wh?t"},            {"qx.zip", "QX.TXT", "what"},
+      {"say \"hi\".zip", "QUOTES.TXT", "say \"hi\""}, {"say hi.zip", "NOQUOTES.TXT", "say hi"},
+      {"it\"s.zip", "QUOTE.TXT", "it\"s"},         {"its.zip", "NOQUOTE.TXT", "its"},
+      {"a.zip ", "TRAIL.TXT", "trail "},          {"a.zip", "PLAIN.TXT", "trail"},
+      {" lead.zip", "LEAD.TXT", " lead"},         {"lead.zip", "NOLEAD.TXT", "lead"},
   };
   t.dir("C:\\Z");
   real.ChDir("C:\\Z");
   for (const Archive& a : archives) {
+    SCOPED_TRACE(std::string("zip of \"") + a.name + "\"");
     t.file(std::string("C:\\Z\\") + a.holds, a.holds);
     t.file("C:\\Z\\LIST.TMP", std::string("C:\\Z\\") + a.holds + "\r\n");
-    Run(std::string("PKZIP C:\\Z\\") + a.name + " @LIST.TMP", kWindowHidden);
+    EXPECT_EQ(Run(std::string("PKZIP C:\\Z\\") + a.name + " @LIST.TMP >nul", kWindowHidden).exitCode, 0);
+    t.dir(std::string("D:\\") + a.target);
   }
   for (const Archive& a : archives) {
-    SCOPED_TRACE(a.name);
+    SCOPED_TRACE(std::string("unzip of \"") + a.name + "\" into \"" + a.target + "\"");
     ASSERT_TRUE(fs::exists(t.host("C:\\Z") + "/" + a.name));
-    const std::string out = std::string("D:\\OUT ") + a.holds;
-    t.dir(out + " ");
-    Run(std::string("PKUNZIP C:\\Z\\") + a.name + " " + out + " ", kWindowHidden);
-    std::vector<std::string> extracted;
-    for (const auto& e : fs::directory_iterator(t.host(out) + " ")) extracted.push_back(e.path().filename());
-    EXPECT_EQ(extracted, std::vector<std::string>{a.holds});
+    EXPECT_EQ(ZipNamesLastFirstOfFile(std::string("C:\\Z\\") + a.name), std::vector<std::string>{a.holds});
+    Run(std::string("PKUNZIP C:\\Z\\") + a.name + " D:\\" + a.target, kWindowNormal);
   }
+  for (const Archive& a : archives) {
+    SCOPED_TRACE(a.target);
+    EXPECT_EQ(NamesIn(t.host("D:\\") + "/" + a.target), std::vector<std::string>{a.holds});
+  }
+}
+
+// Folders named like patterns, with blanks at their ends or a quote, each beside its
+// look-alike; the command line is that of Copy directory.
+TEST_F(RealToolsTest, XcopyCopiesTheFolderNamedNeverItsLookAlike) {
+  if (!Missing({"rsync"}).empty()) GTEST_SKIP() << "rsync is not installed";
+  struct Folder {
+    const char* name;
+    const char* holds;
+  };
+  const Folder folders[] = {
+      {"trail ", "TRAIL.TXT"}, {"trail", "PLAIN.TXT"},  {" lead", "LEAD.TXT"}, {"lead", "NOLEAD.TXT"},
+      {"q\"uote", "QUOTE.TXT"}, {"quote", "NOQUOTE.TXT"}, {"st*r", "STAR.TXT"}, {"star", "NOSTAR.TXT"},
+      {"a[1]", "BRACKET.TXT"}, {"a1", "ONE.TXT"},       {"wh?t", "QMARK.TXT"}, {"what", "NOQMARK.TXT"},
+  };
+  for (const Folder& f : folders) {
+    t.file(std::string("C:\\SRC\\") + f.name + "\\" + f.holds, f.holds);
+    t.dir(std::string("D:\\SAVE\\") + f.name);
+  }
+  for (const Folder& f : folders) {
+    SCOPED_TRACE(f.name);
+    const std::string line =
+        std::string("xcopy32 C:\\SRC\\") + f.name + "\\*.*  D:\\SAVE\\" + f.name + " /s/e  ";
+    EXPECT_EQ(Run(line, kWindowHidden).exitCode, 0);
+  }
+  for (const Folder& f : folders) {
+    SCOPED_TRACE(f.name);
+    EXPECT_EQ(NamesIn(t.host("D:\\SAVE") + "/" + f.name), std::vector<std::string>{f.holds});
+  }
+}
+
+// A link an archive makes to a place outside the target; a later archive's entry through it
+// would write there.
+TEST_F(RealToolsTest, UnzipMakesNoLinkLeadingOutsideTheTarget) {
+  if (const std::string tool = Missing({"unzip"}); !tool.empty()) GTEST_SKIP() << tool << " is not installed";
+  t.file("C:\\Z\\LINKS.ZIP", testing::BuildZip({testing::LinkEntry("slnk", "../OUTSIDE"), testing::LinkEntry("s", "."),
+                                                  testing::LinkEntry("lib/l", "../lib64/l.so"), {"lib64/l.so", "so"}}));
+  t.file("C:\\Z\\LATER.ZIP", testing::BuildZip({{"slnk/r.txt", "through the link"}, testing::LinkEntry("x", "s/.."),
+                                                  {"x/y.txt", "through the other"}}));
+  t.dir("D:\\OUT\\OUTSIDE");
+  t.dir("D:\\OUT\\IN");
+  Run("PKUNZIP C:\\Z\\LINKS.ZIP D:\\OUT\\IN", kWindowHidden);
+  Run("PKUNZIP C:\\Z\\LATER.ZIP D:\\OUT\\IN", kWindowHidden);
+  EXPECT_EQ(NamesIn(t.host("D:\\OUT\\OUTSIDE")), std::vector<std::string>{}) << "written through a link";
+  EXPECT_EQ(NamesIn(t.host("D:\\OUT")), (std::vector<std::string>{"IN", "OUTSIDE"}));
+  EXPECT_FALSE(fs::is_symlink(t.host("D:\\OUT\\IN") + "/slnk"));
+  EXPECT_EQ(t.read("D:\\OUT\\IN\\slnk\\r.txt"), "through the link");
+  EXPECT_FALSE(fs::is_symlink(t.host("D:\\OUT\\IN") + "/x"));
+  EXPECT_TRUE(fs::is_symlink(t.host("D:\\OUT\\IN") + "/s")) << "a link that stays inside is made";
+  EXPECT_EQ(t.read("D:\\OUT\\IN\\lib\\l"), "so");
+}
+
+TEST_F(RealToolsTest, UnzipOfNoArchiveNamesTheArchive) {
+  if (const std::string tool = Missing({"unzip"}); !tool.empty()) GTEST_SKIP() << tool << " is not installed";
+  t.file("C:\\Z\\NOTES [1].zip", "a letter, not an archive");
+  t.dir("D:\\OUT");
+  const ProgramExit exit = Run("PKUNZIP C:\\Z\\NOTES [1].zip D:\\OUT", kWindowHidden);
+  EXPECT_NE(exit.exitCode, 0);
+  EXPECT_EQ(PkunzipFailureReason(exit, "C:\\Z\\NOTES [1].zip"),
+            "unzip:  cannot find zipfile directory in C:\\Z\\NOTES [1].zip.");
 }
 
 TEST_F(RealToolsTest, UnzipWritesNothingOutsideTheTargetAndAllElseInside) {
@@ -865,7 +1096,8 @@ TEST_F(RealToolsTest, XcopyToADiskThatFillsUpCutsNoFileShort) {
   t.file("C:\\DATA\\BIG.BIN", newBig, 1000000000);
   t.file("C:\\DATA\\SUB\\SMALL.TXT", "small");
 
-  Run("xcopy32 C:\\DATA\\*.*  D:\\SAVE\\DATA /s/e  ", kWindowHidden);
+  const ProgramExit exit = Run("xcopy32 C:\\DATA\\*.*  D:\\SAVE\\DATA /s/e  ", kWindowHidden);
+  EXPECT_EQ(XcopyFailureReason(real, exit, "D:\\SAVE\\DATA"), "Disk full: D:\\SAVE\\DATA\r(No space left on device)");
 
   const std::string after = t.read("D:\\SAVE\\DATA\\BIG.BIN");
   EXPECT_TRUE(after == oldBig || after == newBig) << "BIG.BIN was cut to " << after.size() << " bytes";

@@ -252,6 +252,23 @@ TEST_F(ZipCommandsTest, UnzipAsksWithTheNamesAndStartsPkunzipIntoTheChosenDirect
   t.ui().VerifyDone();
 }
 
+// Names stored in the DOS code page, as archives made on DOS and Windows hold them, and in
+// the Unicode Path field beside them.
+TEST_F(ZipCommandsTest, UnzipAsksWithTheNamesDecoded) {
+  testing::ZipEntry unicode = testing::MadeOn(0, "Gr\x81\xe1" "e.txt");
+  unicode.extra = testing::UnicodePathField("Grüße.txt", unicode.name);
+  t.file("C:\\WORK\\DOS.ZIP", testing::BuildZip({testing::MadeOn(0, "\x84rger.txt"),
+                                                   testing::MadeOn(11, "M\x81ll\\caf\x82.doc"), unicode}));
+  OpenWithZip("C:\\WORK");
+  Select({"DOS.ZIP"});
+  t.ui().ExpectMsgBox(
+      "DOS.ZIP contains  3 files : \r\r      Grüße.txt\r      Müll\\café.doc\r      ärger.txt\r\r"
+      "Do you want to extract them ?",
+      mb::kYesNo | mb::kInformation, "Unzipping", mb::kNo);
+  form->RunMenuItem("mnuUnzip");
+  t.ui().VerifyDone();
+}
+
 TEST_F(ZipCommandsTest, UnzipNoOrCancelStartsNothing) {
   t.file("C:\\WORK\\X.ARC", "not an archive by its name");
   OpenWithZip("C:\\WORK");
@@ -331,6 +348,24 @@ TEST_F(RealZipTest, ThreeFilesZippedByTheRealZipListTheirNames) {
   EXPECT_EQ(form->FileSizes[static_cast<size_t>(at)], static_cast<int64_t>(fs::file_size(platform().ToHost("C:\\WORK\\A.zip", NameFrom::kListing))));
 }
 
+// unzip is handed the archive as /dev/fd/3, and names what it was handed.
+TEST_F(RealZipTest, UnzipOfNoArchiveNamesTheArchive) {
+  if (!HasProgram("unzip")) GTEST_SKIP() << "unzip is not installed";
+  t.file("C:\\WORK\\LETTER.ZIP", "a letter, no archive");
+  OpenReal("C:\\WORK");
+  Select({"LETTER.ZIP"});
+  t.ui().ExpectMsgBox("LETTER.ZIP contains  0 files : \r\r\rDo you want to extract them ?",
+                      mb::kYesNo | mb::kInformation, "Unzipping", mb::kYes);
+  Choose("UNZIP C:\\WORK\\LETTER.ZIP", "C:\\OUT");
+  t.ui().ExpectMsgBox(kReminder, mb::kOkOnly, "", mb::kOk);
+  form->RunMenuItem("mnuUnzip");
+  t.ui().VerifyDone();
+  t.ui().ExpectMsgBox("C:\\WORK\\LETTER.ZIP:\runzip:  cannot find zipfile directory in C:\\WORK\\LETTER.ZIP.",
+                      mb::kOkOnly | mb::kExclamation, "Unzipping", mb::kOk);
+  ASSERT_TRUE(ReapUntil([&] { return t.ui().boxes().size() == 3; })) << "unzip did not end";
+  t.ui().VerifyDone();
+}
+
 TEST_F(RealZipTest, UnzipNeverReplacesAFileNorWritesOutsideTheTarget) {
   if (!HasProgram("unzip") || !HasProgram("zip")) GTEST_SKIP() << "zip or unzip is not installed";
   t.file("C:\\SRC\\KEEP.TXT", "from the archive");
@@ -340,15 +375,19 @@ TEST_F(RealZipTest, UnzipNeverReplacesAFileNorWritesOutsideTheTarget) {
   fs::rename(t.host("C:\\REAL.ZIP"), t.host("C:\\WORK\\REAL.ZIP"));
   t.file("C:\\WORK\\EVIL.ZIP",
          testing::BuildZip({{"../x", "climbed out"}, {"/etc/x", "absolute"}, {"sub/../../y", "climbed too"},
-                            {"KEEP.TXT", "from the archive"}, {"NEW.TXT", "new"}}));
+                            testing::LinkEntry("slnk", "../OUTSIDE"), {"KEEP.TXT", "from the archive"},
+                            {"NEW.TXT", "new"}}));
   const bool etcHadX = fs::exists("/etc/x");
   struct Case {
     const char* archive;
     std::vector<std::string> names;  // as the question lists them
+    std::vector<std::string> leftOut;
   };
   const Case cases[] = {
-      {"REAL.ZIP", {"NEW.TXT", "KEEP.TXT"}},
-      {"EVIL.ZIP", {"NEW.TXT", "KEEP.TXT", "sub/../../y", "/etc/x", "../x"}},
+      {"REAL.ZIP", {"NEW.TXT", "KEEP.TXT"}, {}},
+      {"EVIL.ZIP",
+       {"NEW.TXT", "KEEP.TXT", "slnk", "sub/../../y", "/etc/x", "../x"},
+       {"../x", "/etc/x", "sub/../../y", "slnk -> ../OUTSIDE"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.archive);
@@ -361,6 +400,10 @@ TEST_F(RealZipTest, UnzipNeverReplacesAFileNorWritesOutsideTheTarget) {
     t.ui().ExpectMsgBox(UnzipQuestion(c.archive, listed, static_cast<int>(c.names.size())),
                         mb::kYesNo | mb::kInformation, "Unzipping", mb::kYes);
     Choose("UNZIP C:\\WORK\\" + std::string(c.archive), target);
+    if (!c.leftOut.empty()) {
+      t.ui().ExpectMsgBox(LeftOutMessage("C:\\WORK\\" + std::string(c.archive), target, c.leftOut),
+                          mb::kOkOnly | mb::kExclamation, "Unzipping", mb::kOk);
+    }
     t.ui().ExpectMsgBox(kReminder, mb::kOkOnly, "", mb::kOk);
     form->RunMenuItem("mnuUnzip");
     t.ui().VerifyDone();
@@ -375,6 +418,7 @@ TEST_F(RealZipTest, UnzipNeverReplacesAFileNorWritesOutsideTheTarget) {
       EXPECT_FALSE(Exists(target + stripped)) << "an entry outside the target was written inside it: " << stripped;
     }
   }
+  EXPECT_FALSE(fs::is_symlink(platform().ToHost("C:\\OUT-EVIL.ZIP", NameFrom::kListing) + "/slnk"));
   EXPECT_FALSE(Exists("C:\\x")) << "../x climbed out of the target";
   EXPECT_FALSE(Exists("C:\\y"));
   if (!etcHadX) {

@@ -14,11 +14,30 @@ namespace dovra::testing {
 struct ZipEntry {
   ZipEntry(std::string n, std::string d = "data", std::string x = {}, std::string c = {})
       : name(std::move(n)), data(std::move(d)), extra(std::move(x)), comment(std::move(c)) {}
-  std::string name;
+  std::string name;     // the bytes stored as the name
   std::string data;
   std::string extra;    // the extra field, in both headers
   std::string comment;  // the entry's comment
+  uint8_t madeOn = 3;   // the system it was made on: 3 Unix, 0 DOS, 11 Windows NTFS
+  uint16_t flags = 0;   // bit 0 encrypted, bit 11 the name is UTF-8
+  uint32_t mode = 0100644;  // the Unix mode, in the high half of the external attributes
+  uint16_t method = 0;      // 0 stored; any other: `packed` holds the bytes stored for `data`
+  std::string packed;
 };
+
+// A symbolic link: its target is its data.
+inline ZipEntry LinkEntry(std::string name, std::string target) {
+  ZipEntry entry(std::move(name), std::move(target));
+  entry.mode = 0120777;
+  return entry;
+}
+
+// An entry made on `system` (0 DOS, 11 NTFS, 3 Unix) whose stored name is `name`.
+inline ZipEntry MadeOn(uint8_t system, std::string name) {
+  ZipEntry entry(std::move(name));
+  entry.madeOn = system;
+  return entry;
+}
 
 inline uint32_t Crc32(const std::string& bytes) {
   static const std::array<uint32_t, 256> table = [] {
@@ -48,6 +67,17 @@ inline std::string ExtraField(uint16_t id, size_t bytes) {
   return field;
 }
 
+// The Info-ZIP Unicode Path extra field: `utf8` for the entry whose stored name is
+// `storedName` (its checksum is that name's).
+inline std::string UnicodePathField(const std::string& utf8, const std::string& storedName) {
+  std::string field;
+  PutLittle(field, 0x7075, 2);
+  PutLittle(field, 5 + utf8.size(), 2);
+  field += '\1';
+  PutLittle(field, Crc32(storedName), 4);
+  return field + utf8;
+}
+
 // Local headers and data, the central directory, the end record with `archiveComment`;
 // `prefix` stands in front of it all (as a self-extracting stub does).
 inline std::string BuildZip(const std::vector<ZipEntry>& entries, const std::string& archiveComment = {},
@@ -57,29 +87,30 @@ inline std::string BuildZip(const std::vector<ZipEntry>& entries, const std::str
   for (const ZipEntry& e : entries) {
     const uint64_t localOffset = out.size() - prefix.size();
     const uint32_t crc = Crc32(e.data);
+    const std::string& stored = e.method == 0 ? e.data : e.packed;
     auto common = [&](std::string& h) {
       PutLittle(h, 20, 2);  // version needed
-      PutLittle(h, 0, 2);   // flags
-      PutLittle(h, 0, 2);   // stored
+      PutLittle(h, e.flags, 2);
+      PutLittle(h, e.method, 2);
       PutLittle(h, 0x6000, 2);
       PutLittle(h, 0x5A21, 2);
       PutLittle(h, crc, 4);
-      PutLittle(h, e.data.size(), 4);
+      PutLittle(h, stored.size(), 4);
       PutLittle(h, e.data.size(), 4);
       PutLittle(h, e.name.size(), 2);
       PutLittle(h, e.extra.size(), 2);
     };
     out += std::string("PK\3\4", 4);
     common(out);
-    out += e.name + e.extra + e.data;
+    out += e.name + e.extra + stored;
 
     central += std::string("PK\1\2", 4);
-    PutLittle(central, 0x031E, 2);  // made by: Unix
+    PutLittle(central, (uint64_t{e.madeOn} << 8) | 30, 2);
     common(central);
     PutLittle(central, e.comment.size(), 2);
-    PutLittle(central, 0, 2);                 // disk
-    PutLittle(central, 0, 2);                 // internal attributes
-    PutLittle(central, 0100644u << 16, 4);    // external: a plain file
+    PutLittle(central, 0, 2);                     // disk
+    PutLittle(central, 0, 2);                     // internal attributes
+    PutLittle(central, uint64_t{e.mode} << 16, 4);  // external
     PutLittle(central, localOffset, 4);
     central += e.name + e.extra + e.comment;
   }

@@ -5,6 +5,7 @@
 #include "dialogs/zip_names.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,7 +23,10 @@ namespace {
 using testing::BuildZip;
 using testing::EntriesNamed;
 using testing::ExtraField;
+using testing::LinkEntry;
+using testing::MadeOn;
 using testing::TestDrives;
+using testing::UnicodePathField;
 using testing::ZipEntry;
 
 // The older reading, kept here as the yardstick: 12 bytes before the end record hold the
@@ -171,6 +175,176 @@ TEST(ZipNames, ADamagedDirectoryGivesTheNamesBeforeTheDamage) {
       damaged[at] = value;
       EXPECT_LE(ZipNamesLastFirst(damaged).size(), stored.size()) << "byte " << at;
     }
+  }
+}
+
+// The bytes of a header field of the n-th central-directory header (0 the first).
+size_t CentralHeaderAt(const std::string& archive, int n) {
+  size_t at = archive.find(std::string("PK\1\2", 4));
+  for (int i = 0; i < n; ++i) at = archive.find(std::string("PK\1\2", 4), at + 1);
+  return at;
+}
+
+TEST(ZipNames, AnEntryWhoseNameLengthIsDamagedIsLeftOut) {
+  const std::vector<std::string> stored{"ONE.TXT", "TWO.TXT", "THREE.TXT"};
+  const std::string archive = BuildZip(EntriesNamed(stored));
+  struct Case {
+    const char* name;
+    int header;
+    uint16_t nameLength;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"the second's name cut short", 1, 3, {"THREE.TXT", "ONE.TXT"}},
+      {"the second's name of no length", 1, 0, {"THREE.TXT", "ONE.TXT"}},
+      {"the second's name running into the third header", 1, 9, {"THREE.TXT", "ONE.TXT"}},
+      {"the first's name cut short", 0, 1, {"THREE.TXT", "TWO.TXT"}},
+      {"the last's name cut short", 2, 5, {"TWO.TXT", "ONE.TXT"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string damaged = archive;
+    const size_t at = CentralHeaderAt(archive, c.header) + 28;
+    damaged[at] = static_cast<char>(c.nameLength & 0xFF);
+    damaged[at + 1] = static_cast<char>(c.nameLength >> 8);
+    EXPECT_EQ(ZipNamesLastFirst(damaged), c.names);
+  }
+}
+
+// Names in the DOS code page, in UTF-8, and in the Unicode Path field that Info-ZIP's zip
+// adds beside a name in another character set.
+TEST(ZipNames, NamesAreDecodedAsUnzipReadsThem) {
+  struct Case {
+    const char* name;
+    ZipEntry entry;
+    std::string shown;
+    std::string unzipName;
+  };
+  const auto withFlags = [](ZipEntry e, uint16_t flags) {
+    e.flags = flags;
+    return e;
+  };
+  const auto withExtra = [](ZipEntry e, std::string extra) {
+    e.extra = std::move(extra);
+    return e;
+  };
+  const Case cases[] = {
+      {"made on DOS, code page 437", MadeOn(0, "\x84rger.txt"), "ärger.txt", "\x84rger.txt"},
+      {"made on Windows, a folder too", MadeOn(11, "M\x81ll\\\x94l.txt"), "Müll\\öl.txt", "M\x81ll\\\x94l.txt"},
+      {"box-drawing and Greek letters", MadeOn(0, "\xc9\xcd\xbb\xe0\xe1.txt"), "╔═╗αß.txt", "\xc9\xcd\xbb\xe0\xe1.txt"},
+      {"the UTF-8 flag", withFlags(MadeOn(0, "ärger.txt"), 1 << 11), "ärger.txt", "ärger.txt"},
+      {"a Unicode Path whose checksum matches",
+       withExtra(MadeOn(0, "\x84rger.txt"), UnicodePathField("Ärger.txt", "\x84rger.txt")), "Ärger.txt", "Ärger.txt"},
+      {"a Unicode Path of another name (stale)",
+       withExtra(MadeOn(0, "\x84rger.txt"), ExtraField(0x5455, 9) + UnicodePathField("Wrong.txt", "other.txt")),
+       "ärger.txt", "\x84rger.txt"},
+      {"UTF-8 made on Unix without the flag", MadeOn(3, "ärger.txt"), "ärger.txt", "ärger.txt"},
+      {"bytes made on Unix that are no UTF-8", MadeOn(3, "\x84rger.txt"), "ärger.txt", "\x84rger.txt"},
+      {"plain ASCII", MadeOn(0, "README.TXT"), "README.TXT", "README.TXT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<ZipStoredEntry> entries = ZipEntriesLastFirst(BuildZip({c.entry, {"LAST.TXT"}}));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].name, c.shown);
+    EXPECT_EQ(entries[1].unzipName, c.unzipName);
+    EXPECT_EQ(entries[1].storedNameBytes, c.entry.name.size());
+    EXPECT_EQ(entries[0].name, "LAST.TXT") << "the field's length is kept to";
+  }
+}
+
+TEST(ZipNames, LinksComeWithTheirTargets) {
+  using namespace std::string_literals;
+  const auto deflated = [](ZipEntry e, std::string packed) {
+    e.method = 8;
+    e.packed = std::move(packed);
+    return e;
+  };
+  const auto encrypted = [](ZipEntry e) {
+    e.flags = 1;
+    return e;
+  };
+  const auto bzip2 = [](ZipEntry e) {
+    e.method = 12;
+    e.packed = "BZh9 and more";
+    return e;
+  };
+  const std::vector<ZipEntry> entries{
+      LinkEntry("slnk", "../OUTSIDE"),
+      deflated(LinkEntry("packed", "sub/dir/file.txt"),
+               "\x2b\x2e\x4d\xd2\x4f\xc9\x2c\xd2\x4f\xcb\xcc\x49\xd5\x2b\xa9\x28\x01\x00"s),
+      deflated(LinkEntry("broken", "x"), "\xff\xff"),
+      encrypted(LinkEntry("secret", "../x")),
+      bzip2(LinkEntry("bzipped", "../x")),
+      {"plain.txt", "../not a link"},
+  };
+  struct Expected {
+    const char* name;
+    bool isLink;
+    std::optional<std::string> target;
+  };
+  const Expected expected[] = {
+      {"plain.txt", false, std::nullopt}, {"bzipped", true, std::nullopt}, {"secret", true, std::nullopt},
+      {"broken", true, std::nullopt},     {"packed", true, "sub/dir/file.txt"}, {"slnk", true, "../OUTSIDE"},
+  };
+  for (const std::string prefix : {"", "a self-extracting stub in front"}) {
+    SCOPED_TRACE(prefix.empty() ? "plain archive" : prefix);
+    const std::vector<ZipStoredEntry> read = ZipEntriesLastFirst(BuildZip(entries, "", prefix));
+    ASSERT_EQ(read.size(), std::size(expected));
+    for (size_t i = 0; i < read.size(); ++i) {
+      SCOPED_TRACE(expected[i].name);
+      EXPECT_EQ(read[i].name, expected[i].name);
+      EXPECT_EQ(read[i].isLink, expected[i].isLink);
+      EXPECT_EQ(read[i].linkTarget, expected[i].target);
+    }
+  }
+}
+
+// Which entries unzip is not to write: those that land outside the folder, and links that
+// lead outside it however they get there.
+TEST(ZipNames, EntriesLeadingOutsideTheFolderAreFound) {
+  struct Case {
+    const char* name;
+    std::vector<ZipEntry> entries;
+    std::vector<std::string> onDisk;  // "name -> target": links already in the folder
+    std::vector<std::string> leaving;
+  };
+  const Case cases[] = {
+      {"a link to the folder's parent", {LinkEntry("slnk", "../OUTSIDE"), {"slnk/r.txt"}}, {}, {"slnk"}},
+      {"links that stay inside",
+       {LinkEntry("lib/libx.so", "../lib64/libx.so.1"), LinkEntry("here", "."), LinkEntry("a/b/up", "../../c"),
+        LinkEntry("a/deep", "b/../b/up")},
+       {},
+       {}},
+      {"a link two folders up from one folder down", {LinkEntry("a/l", "../../x")}, {}, {"a/l"}},
+      {"an absolute link", {LinkEntry("etc", "/etc")}, {}, {"etc"}},
+      {"through a link to the folder itself", {LinkEntry("s", "."), LinkEntry("x", "s/..")}, {}, {"x"}},
+      {"stored below a link to the folder itself", {LinkEntry("s", "."), LinkEntry("s/l", "..")}, {}, {"s/l"}},
+      {"links that point at each other", {LinkEntry("c1", "c2/x"), LinkEntry("c2", "c1/y")}, {}, {"c2", "c1"}},
+      {"through a link already on the disk", {LinkEntry("y", "d/..")}, {"d -> ."}, {"y"}},
+      {"through a link on the disk that leads out", {LinkEntry("z", "out/x")}, {"out -> /tmp"}, {"z"}},
+      {"a backslash read as a separator", {LinkEntry("w", "..\\x")}, {}, {"w"}},
+      {"a link whose target cannot be read", {[] {
+         ZipEntry e = LinkEntry("secret", "x");
+         e.flags = 1;
+         return e;
+       }()},
+       {},
+       {"secret"}},
+      {"names that leave, links or not", {{"../x"}, LinkEntry("../l", "."), {"ok/file"}}, {}, {"../l", "../x"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir folder;
+    for (const std::string& link : c.onDisk) {
+      const size_t arrow = link.find(" -> ");
+      ASSERT_EQ(symlink(link.substr(arrow + 4).c_str(), (folder.path() + "/" + link.substr(0, arrow)).c_str()), 0);
+    }
+    std::vector<std::string> leaving;
+    for (const ZipStoredEntry& e : EntriesLeadingOutside(ZipEntriesLastFirst(BuildZip(c.entries)), folder.path())) {
+      leaving.push_back(e.name);
+    }
+    EXPECT_EQ(leaving, c.leaving);
   }
 }
 

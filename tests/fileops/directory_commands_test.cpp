@@ -8,7 +8,10 @@
 
 #include <QAction>
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include "core/platform/dos_error.h"
@@ -356,19 +359,26 @@ TEST_F(CopyDirectoryTest, StartsXcopy32HiddenWithTheRedStatusText) {
   EXPECT_NE(StatusColour(), normal);
 }
 
-TEST_F(CopyDirectoryTest, ACopyEndingInFailureNamesTheDirectoryAndTheLastErrorLine) {
+TEST_F(CopyDirectoryTest, ACopyEndingInFailureNamesTheDirectoryAndTheCause) {
   t.file("C:\\DATA\\A.TXT");
   Open("C:\\DATA");
   const std::string status = form->lblStatus->caption();
   const QColor normal = StatusColour();
   Choose("D:\\SAVE");
   form->RunMenuItem("popCopyDir");
+  const std::vector<std::string> fullDisk{
+      "rsync: [receiver] write failed on \"" + t.host("D:\\SAVE\\DATA\\A.TXT") + "\": No space left on device (28)",
+      "rsync error: error in file IO (code 11) at receiver.c(657) [receiver=3.5.0]",
+      "rsync: [sender] write error: Broken pipe (32)"};
   const struct {
     ProgramExit exit;
     const char* text;
   } cases[] = {
-      {{23, "rsync: write failed on \"x\": No space left on device (28)"},
-       "Copying C:\\DATA to D:\\SAVE\\DATA failed:\rrsync: write failed on \"x\": No space left on device (28)"},
+      {{11, fullDisk.back(), fullDisk},
+       "Copying C:\\DATA to D:\\SAVE\\DATA failed:\rDisk full: D:\\SAVE\\DATA\r(No space left on device)"},
+      {{23, "rsync: [receiver] mkdir \"" + t.host("D:\\SAVE\\DATA\\SUB") + "\" failed: Permission denied (13)"},
+       "Copying C:\\DATA to D:\\SAVE\\DATA failed:\rrsync: [receiver] mkdir \"D:\\SAVE\\DATA\\SUB\" failed: "
+       "Permission denied (13)"},
       {{11, ""}, "Copying C:\\DATA to D:\\SAVE\\DATA failed:\rthe copy program ended with code 11"},
   };
   for (const auto& c : cases) EXPECT_EQ(CopyFailedText("C:\\DATA", "D:\\SAVE\\DATA", c.exit), c.text);
@@ -377,6 +387,54 @@ TEST_F(CopyDirectoryTest, ACopyEndingInFailureNamesTheDirectoryAndTheLastErrorLi
   t.ui().VerifyDone();
   EXPECT_EQ(form->lblStatus->caption(), status) << "the copying text does not stay after a failure";
   EXPECT_EQ(StatusColour(), normal);
+}
+
+// A failure told long after the copy began: the status line shows what the user went on
+// to, which the caption saved when the copy began would put out of date.
+TEST_F(CopyDirectoryTest, AFailureAfterTheUserMovedOnLeavesTheStatusLineAlone) {
+  t.file("C:\\DATA\\A.TXT");
+  t.file("C:\\OTHER\\B.TXT");
+  t.file("C:\\OTHER\\C.TXT");
+  Open("C:\\DATA");
+  const std::string before = form->lblStatus->caption();
+  Choose("D:\\SAVE");
+  form->RunMenuItem("popCopyDir");
+  form->Dir1->setPath("C:\\OTHER");
+  const std::string now = form->lblStatus->caption();
+  ASSERT_NE(now, before);
+  t.ui().ExpectMsgBox("Copying C:\\DATA to D:\\SAVE\\DATA failed:\rthe copy program ended with code 11",
+                      mb::kOkOnly | mb::kCritical, "Copy directory", mb::kOk);
+  t.starter().FinishAll({11, ""});
+  t.ui().VerifyDone();
+  EXPECT_EQ(form->lblStatus->caption(), now);
+}
+
+// Through the real rsync onto a disk too small for the tree: rsync's last words are its
+// broken pipe, the cause is the full disk.
+TEST_F(CopyDirectoryTest, ACopyOntoAFullDiskSaysTheDiskIsFull) {
+  if (std::system("rsync --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "rsync is not installed";
+  testing::ScratchMount disk;
+  if (!disk.MountTmpfs(t.host("D:\\SAVE"), "size=1m")) GTEST_SKIP() << disk.reason();
+  t.file("C:\\DATA\\BIG.BIN", std::string(size_t{3} << 20, 'b'));
+  t.file("C:\\DATA\\SUB\\SMALL.TXT", "small");
+  HostProgramStarter starter;
+  Platform real(t.platform().drives(), t.settingsHost(), t.ui(), starter, t.host("C:\\"));
+  ScopedPlatform installed(real);
+  real.ChDrive('C');
+  real.ChDir("C:\\DATA");
+  Open("C:\\DATA");
+  Choose("D:\\SAVE");
+  form->RunMenuItem("popCopyDir");
+  t.ui().VerifyDone();
+  t.ui().ExpectMsgBox(
+      "Copying C:\\DATA to D:\\SAVE\\DATA failed:\rDisk full: D:\\SAVE\\DATA\r(No space left on device)",
+      mb::kOkOnly | mb::kCritical, "Copy directory", mb::kOk);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (t.ui().boxes().empty() && std::chrono::steady_clock::now() < deadline) {
+    starter.Reap();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  t.ui().VerifyDone();
 }
 
 TEST_F(CopyDirectoryTest, AnExistingTargetIsCopiedOntoOnlyAfterYes) {

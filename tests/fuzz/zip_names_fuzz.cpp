@@ -1,6 +1,7 @@
-// The names of a ZIP archive's central directory: any bytes are read without a fault and
-// without reading outside them, and the file reader (which reads the tail and the
-// directory only) gives the same names as the reader over the whole buffer.
+// The entries of a ZIP archive's central directory: any bytes are read without a fault and
+// without reading outside them, the file reader (which reads the tail, the directory and
+// the links' data only) gives the same entries as the reader over the whole buffer, and
+// every entry that would land or lead outside the folder it is unpacked into is found.
 //
 // Input: the bytes of an archive.
 
@@ -10,25 +11,39 @@
 #include <string_view>
 #include <vector>
 
+#include "core/platform/zip_directory.h"
 #include "dialogs/zip_names.h"
 #include "tests/fuzz/fuzz_world.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view archive(reinterpret_cast<const char*>(data), size);
-  const std::vector<std::string> names = dovra::ZipNamesLastFirst(archive);
+  const std::vector<dovra::ZipStoredEntry> entries = dovra::ZipEntriesLastFirst(archive);
   size_t stored = 0;
-  for (const std::string& name : names) {
-    dovra::fuzz::Require(name.size() <= 0xffff, "a name is at most as long as its 16-bit length field");
-    stored += 46 + name.size();  // each entry of the central directory takes 46 bytes and its name
+  for (const dovra::ZipStoredEntry& entry : entries) {
+    dovra::fuzz::Require(entry.storedNameBytes <= 0xffff, "a name is at most as long as its 16-bit length field");
+    dovra::fuzz::Require(!entry.linkTarget || (entry.isLink && entry.linkTarget->size() <= 4096),
+                         "only a link has a target, of at most 4096 bytes");
+    stored += 46 + entry.storedNameBytes;  // each header of the central directory takes 46 bytes and its name
   }
-  dovra::fuzz::Require(stored <= size, "no more names than the bytes can hold");
+  dovra::fuzz::Require(stored <= size, "no more entries than the bytes can hold");
+  const std::vector<std::string> names = dovra::ZipNamesLastFirst(archive);
+  dovra::fuzz::Require(names.size() == entries.size(), "a name for each entry");
 
   dovra::testing::TestDrives& world = dovra::fuzz::World();
   world.file("C:\\WORK\\FUZZ.ZIP", std::string(archive));
-  const std::vector<std::string> fromFile = dovra::ZipNamesLastFirstOfFile("C:\\WORK\\FUZZ.ZIP");
-  dovra::fuzz::Require(fromFile == names, "the file reader and the buffer reader agree",
-                       std::to_string(fromFile.size()) + " names from the file, " + std::to_string(names.size()) +
+  const std::vector<dovra::ZipStoredEntry> fromFile = dovra::ZipEntriesLastFirstOfFile("C:\\WORK\\FUZZ.ZIP");
+  dovra::fuzz::Require(fromFile == entries, "the file reader and the buffer reader agree",
+                       std::to_string(fromFile.size()) + " entries from the file, " + std::to_string(entries.size()) +
                            " from the buffer");
+
+  const std::vector<dovra::ZipStoredEntry> leaving = dovra::EntriesLeadingOutside(entries, world.host("C:\\WORK"));
+  for (const dovra::ZipStoredEntry& entry : entries) {
+    const bool mustLeave = dovra::NameLeavesTheFolder(entry.unzipName) || (entry.isLink && !entry.linkTarget);
+    bool found = false;
+    for (const dovra::ZipStoredEntry& out : leaving) found = found || out == entry;
+    dovra::fuzz::Require(found || !mustLeave, "an entry named outside the folder, or an unreadable link, is found",
+                         entry.unzipName);
+  }
 
   std::vector<std::string> slots;
   int count = -1;

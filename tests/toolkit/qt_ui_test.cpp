@@ -1,6 +1,7 @@
 #include "toolkit/qt_ui.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/test_drives.h"
 #include "toolkit/message_box.h"
 
 namespace dovra {
@@ -276,6 +278,48 @@ TEST(QtUi, ALineTooLongForTheScreenScrollsWholeInsteadOfBreaking) {
   EXPECT_LT(shown.label.height(), static_cast<int>(lines.size() + 1) * shown.metrics.lineSpacing())
       << "a line is wrapped";
   EXPECT_TRUE(shown.scrollsAcross);
+}
+
+// zip adds to an archive that exists, so the save dialog has nothing to ask about it (its
+// own question offered to "replace" it).
+TEST(QtUi, SaveDialogTakesAnExistingFileWithoutAQuestion) {
+  testing::TestDrives t;
+  t.file("C:\\WORK\\OLD.zip", "an archive");
+  QtUi ui;
+  QString question;
+  QTimer watch;  // answers a question, should one come
+  watch.setInterval(20);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    question = box->text();
+    box->close();
+  });
+  QTimer guard;  // ends a dialog left open, so a fault fails the test instead of hanging it
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] {
+    if (QWidget* open = QApplication::activeModalWidget()) open->close();
+  });
+  guard.start(5000);
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) {
+      ADD_FAILURE() << "no file dialog came up";
+      return;
+    }
+    watch.start();
+    QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+  });
+  FileDialogSpec spec;
+  spec.title = "Enter ZIP file name !";
+  spec.filter = "ZIP archives (*.zip)|*.zip";
+  spec.initialDir = "C:\\WORK";
+  spec.fileName = "OLD.zip";
+  const std::string chosen = ui.SaveDialog(spec);
+  watch.stop();
+  guard.stop();
+  EXPECT_EQ(question.toStdString(), "") << "the dialog asked";
+  EXPECT_EQ(chosen, "C:\\WORK\\OLD.zip");
 }
 
 }  // namespace
