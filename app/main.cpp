@@ -28,6 +28,7 @@
 #include "mainwin/mount_follower.h"
 #include "toolkit/mount_watcher.h"
 #include "toolkit/qt_ui.h"
+#include "toolkit/udisks_label_service.h"
 
 namespace {
 
@@ -146,6 +147,9 @@ int main(int argc, char** argv) {
   dovra::HostDrives hostDrives(settingsHost, dovra::DiscoverHostDrives);
   dovra::Platform platform(hostDrives.Read(mapProblems), settingsHost, ui, starter, startedIn);
   dovra::ScopedPlatform installed(platform);
+  // Labels of disks are written by udisks where the system bus has it.
+  dovra::UdisksLabelService udisks;
+  platform.setDiskLabelService(&udisks);
   // The main window opens on the current directory: a directory asked for that cannot be
   // opened is told once the window is up, and Dovra starts where it would have.
   std::optional<std::string> startDirProblem;

@@ -33,6 +33,8 @@ struct HostLookup {
   struct stat st {};  // kFound: the lstat of `host`
 };
 
+class DiskLabelService;
+
 class Platform {
  public:
   // `programFolderHost` is the settings folder (created when missing); `hostCwd` the host
@@ -47,6 +49,10 @@ class Platform {
   Ui& ui() { return *ui_; }
   ProgramStarter& starter() { return *starter_; }
   DriveCache& driveCache() { return driveCache_; }
+  // The desktop's disk service that writes disks' labels, or null: the file system's
+  // label tools write them then. Set by the program's start; the service outlives it.
+  DiskLabelService* diskLabelService() const { return diskLabelService_; }
+  void setDiskLabelService(DiskLabelService* service) { diskLabelService_ = service; }
   const std::string& programFolderHost() const { return programFolderHost_; }
 
   // The host path of a DOS path. Relative paths, "C:NAME" and "\NAME" are resolved against
@@ -86,6 +92,7 @@ class Platform {
   std::string programFolderHost_;
   Ui* ui_;
   ProgramStarter* starter_;
+  DiskLabelService* diskLabelService_ = nullptr;
   DriveCache driveCache_;
   char currentDrive_ = 'C';
   std::map<char, std::string> curDirs_;  // drive letter -> path below the root, "" = root
