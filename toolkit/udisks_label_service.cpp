@@ -22,8 +22,13 @@ constexpr int kAnswerTimeoutMs = 5 * 60 * 1000;  // room for a password typed in
 
 UdisksLabelService::UdisksLabelService(const QDBusConnection& bus) : bus_(bus) {}
 
+QDBusConnection& UdisksLabelService::Bus() {
+  if (!bus_) bus_ = QDBusConnection::systemBus();
+  return *bus_;
+}
+
 bool UdisksLabelService::Available() {
-  QDBusConnectionInterface* daemon = bus_.isConnected() ? bus_.interface() : nullptr;
+  QDBusConnectionInterface* daemon = Bus().isConnected() ? Bus().interface() : nullptr;
   if (!daemon) return false;
   if (daemon->isServiceRegistered(kUdisksService)) return true;
   const QDBusReply<QStringList> activatable = daemon->activatableServiceNames();
@@ -35,7 +40,7 @@ void UdisksLabelService::SetLabel(const std::string& objectPath, const std::stri
                                                      kFilesystemInterface, "SetLabel");
   call << QString::fromStdString(label) << QVariantMap();
   call.setInteractiveAuthorizationAllowed(true);
-  auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, kAnswerTimeoutMs), this);
+  auto* watcher = new QDBusPendingCallWatcher(Bus().asyncCall(call, kAnswerTimeoutMs), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this,
           [done = std::move(done)](QDBusPendingCallWatcher* answered) {
             answered->deleteLater();

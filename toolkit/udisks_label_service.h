@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QObject>
 
+#include <optional>
 #include <string>
 
 #include "core/platform/volume_label.h"
@@ -13,8 +14,11 @@ namespace dovra {
 
 class UdisksLabelService : public QObject, public DiskLabelService {
  public:
-  // Talks to udisks on `bus`: the system bus, or a test's own.
-  explicit UdisksLabelService(const QDBusConnection& bus = QDBusConnection::systemBus());
+  // Talks to udisks on the system bus, connected when first asked (so a start of Dovra
+  // never waits for the bus).
+  UdisksLabelService() = default;
+  // Talks to udisks on `bus` (a test's own).
+  explicit UdisksLabelService(const QDBusConnection& bus);
 
   // Whether the bus is there and udisks on it, running or started by the bus on demand.
   bool Available() override;
@@ -25,7 +29,9 @@ class UdisksLabelService : public QObject, public DiskLabelService {
   void SetLabel(const std::string& objectPath, const std::string& label, ExitHandler done) override;
 
  private:
-  QDBusConnection bus_;
+  QDBusConnection& Bus();
+
+  std::optional<QDBusConnection> bus_;
 };
 
 }  // namespace dovra
