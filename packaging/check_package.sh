@@ -3,12 +3,15 @@
 # each holds: the program, the desktop entry, the metainfo, the icons, the man page, the
 # copyright and the changelog (and in the package lintian's overrides), nothing else; that
 # each names this version and the licence; the package's dependencies; that lintian finds
-# no error and no warning; and that the unpacked program starts. Changes nothing on the
+# no error and no warning; that the packaged program has the hardening it was built with;
+# and that the unpacked program starts. Changes nothing on the
 # machine: everything happens below a temporary folder.
-#   check_package.sh <build folder> <version>
+#   check_package.sh <build folder> <version> [hardening]
+# The hardening the program must show, as a list: relro, bindnow, stackprotector, fortify.
 set -euo pipefail
 build="$1"
 version="$2"
+hardening="${3:-}"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -48,15 +51,29 @@ check_tree() {  # <root> <prefix> [extra file]...: the files below root are exac
   grep -qx 'MimeType=inode/directory;' "$root$prefix/share/applications/org.dovra.Dovra.desktop" ||
     fail "the desktop entry does not offer Dovra for folders"
   local changelog_top
-  changelog_top="$(zcat "$root$prefix/share/doc/dovra/changelog.gz" | head -n1)"
+  changelog_top="$(zcat "$root$prefix/share/doc/dovra/changelog.gz" | sed -n 1p)"
   [ "$changelog_top" = "dovra ($version) unstable; urgency=medium" ] ||
     fail "the changelog's last entry is not $version: $changelog_top"
-  zcat "$root$prefix/share/man/man1/dovra.1.gz" | grep -q "^\.TH DOVRA 1 .* \"Dovra $version\"" ||
+  grep -q "^\.TH DOVRA 1 .* \"Dovra $version\"" <(zcat "$root$prefix/share/man/man1/dovra.1.gz") ||
     fail "the man page is not that of Dovra $version"
   grep -qx 'License: GPL-3.0-or-later' "$root$prefix/share/doc/dovra/copyright" ||
     fail "the copyright file names no GPL-3.0-or-later licence"
   QT_QPA_PLATFORM=offscreen "$root$prefix/bin/dovra" --version | grep -qx "Dovra $version" ||
     fail "$prefix/bin/dovra --version does not say Dovra $version"
+}
+
+check_hardening() {  # <program>: it shows every feature named in $hardening (read through
+  # <(...): a grep -q that stops early must not fail the check as a broken pipe would)
+  local program="$1" feature
+  for feature in ${hardening//;/ }; do
+    case "$feature" in
+      relro) grep -q GNU_RELRO <(readelf -lW "$program") ;;
+      bindnow) grep -qE 'BIND_NOW|Flags:.* NOW' <(readelf -dW "$program") ;;
+      stackprotector) grep -q ' U __stack_chk_fail' <(nm -D "$program") ;;
+      fortify) grep -qE ' U __[a-z]+_chk@' <(nm -D "$program") ;;
+      *) fail "unknown hardening feature $feature" ;;
+    esac || fail "$program is built without $feature"
+  done
 }
 
 png_size_is() {  # <png> <side>: width and height from the PNG header (big-endian, at 16 and 20)
@@ -74,6 +91,7 @@ check_tree "$scratch/prefix" ""
 deb="$(ls "$scratch"/deb/dovra_"$version"*.deb)"
 dpkg-deb -x "$deb" "$scratch/root"
 check_tree "$scratch/root" "/usr" "/usr/share/lintian/overrides/dovra"
+check_hardening "$scratch/root/usr/bin/dovra"
 depends="$(dpkg-deb -f "$deb" Depends)"
 for package in zip unzip rsync libqt6widgets6 libblkid1; do
   grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
