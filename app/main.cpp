@@ -82,6 +82,15 @@ struct CommandLine {
   std::string text;                     // kHelp: the help; kRefuse: what is wrong
 };
 
+// The bytes of the command-line word that reads as `word`: a host name may hold bytes that
+// are no text in the locale, which a round trip through QString would replace.
+std::string OriginalBytes(int argc, char** argv, const QString& word) {
+  for (int i = argc - 1; i > 0; --i) {
+    if (QString::fromLocal8Bit(argv[i]) == word) return argv[i];
+  }
+  return word.toLocal8Bit().toStdString();
+}
+
 CommandLine ReadCommandLine(int argc, char** argv) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
@@ -100,7 +109,7 @@ CommandLine ReadCommandLine(int argc, char** argv) {
     read.action = CommandLine::Action::kRefuse;
     read.text = "Only one directory can be opened, not " + std::to_string(parser.positionalArguments().size()) + ".";
   } else if (!parser.positionalArguments().isEmpty()) {
-    read.startDir = parser.positionalArguments().front().toLocal8Bit().toStdString();
+    read.startDir = OriginalBytes(argc, argv, parser.positionalArguments().front());
   }
   return read;
 }
