@@ -28,6 +28,7 @@
 #include "mainwin/mount_follower.h"
 #include "toolkit/mount_watcher.h"
 #include "toolkit/qt_ui.h"
+#include "toolkit/udisks_label_service.h"
 
 namespace {
 
@@ -42,59 +43,104 @@ std::string Joined(const std::vector<std::string>& lines) {
   return text;
 }
 
-// The options and the one argument Dovra takes.
+// Options that Qt's application object takes off the command line itself (its platform,
+// style and X11 options): Dovra accepts them, with their values, and leaves them to Qt.
+constexpr const char* kQtOptionsWithValue[] = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "geometry",
+    "qwindowtitle", "title", "qwindowicon", "icon", "session", "style", "stylesheet",
+    "display", "name", "visual", "qmljsdebugger"};
+constexpr const char* kQtFlags[] = {"reverse", "widgetcount", "nograb", "dograb"};
+
+// Dovra's options and its one argument, and Qt's own options hidden from the help. Single
+// dash words are whole options (-platform, -style), as Qt reads them.
 void DescribeCommandLine(QCommandLineParser& parser) {
   parser.setApplicationDescription("Dovra: a file manager with backup to labelled removable disks.");
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   parser.addOption(QCommandLineOption({"h", "help"}, "Displays this help."));
   parser.addOption(QCommandLineOption({"v", "version"}, "Displays the version."));
   parser.addPositionalArgument("directory",
                                "Open with this directory current: a host path (/home/ann/letters, "
                                "../work) or a DOS path (C:\\WORK\\LETTERS).",
                                "[directory]");
+  for (const char* name : kQtOptionsWithValue) {
+    QCommandLineOption option(name, {}, "value");
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(option);
+  }
+  for (const char* name : kQtFlags) {
+    QCommandLineOption option(name);
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(option);
+  }
 }
 
-// --help and --version are answered before any window exists, so they work without a
-// display. nullopt: neither was asked for.
-std::optional<int> AnswerHelpOrVersion(int argc, char** argv) {
+// What the command line asks for, read before Qt needs a display.
+struct CommandLine {
+  enum class Action { kStart, kHelp, kVersion, kRefuse };
+  Action action = Action::kStart;
+  std::optional<std::string> startDir;  // kStart: the directory to open with, if one was given
+  std::string text;                     // kHelp: the help; kRefuse: what is wrong
+};
+
+// The bytes of the command-line word that reads as `word`: a host name may hold bytes that
+// are no text in the locale, which a round trip through QString would replace.
+std::string OriginalBytes(int argc, char** argv, const QString& word) {
+  for (int i = argc - 1; i > 0; --i) {
+    if (QString::fromLocal8Bit(argv[i]) == word) return argv[i];
+  }
+  return word.toLocal8Bit().toStdString();
+}
+
+CommandLine ReadCommandLine(int argc, char** argv) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   QCommandLineParser parser;
   DescribeCommandLine(parser);
-  parser.parse(arguments);  // other options are read once Qt has taken its own
-  if (parser.isSet("help")) {
-    std::fputs(qPrintable(parser.helpText().replace("<executable_name>", "dovra")), stdout);
-    return 0;
+  CommandLine read;
+  if (!parser.parse(arguments)) {
+    read.action = CommandLine::Action::kRefuse;
+    read.text = parser.errorText().toStdString();
+  } else if (parser.isSet("help")) {
+    read.action = CommandLine::Action::kHelp;
+    read.text = parser.helpText().replace("<executable_name>", "dovra").toStdString();
+  } else if (parser.isSet("version")) {
+    read.action = CommandLine::Action::kVersion;
+  } else if (parser.positionalArguments().size() > 1) {
+    read.action = CommandLine::Action::kRefuse;
+    read.text = "Only one directory can be opened, not " + std::to_string(parser.positionalArguments().size()) + ".";
+  } else if (!parser.positionalArguments().isEmpty()) {
+    read.startDir = OriginalBytes(argc, argv, parser.positionalArguments().front());
   }
-  if (parser.isSet("version")) {
-    std::printf("%s %s\n", dovra::kAppTitle, DOVRA_VERSION);
-    return 0;
-  }
-  return std::nullopt;
+  return read;
 }
 
-// The directory to open with, or nullopt; false in `ok` (with the reason on stderr) for a
-// command line Dovra cannot read.
-std::optional<std::string> StartDirectoryArgument(const QStringList& arguments, bool& ok) {
-  QCommandLineParser parser;
-  DescribeCommandLine(parser);
-  ok = parser.parse(arguments) && parser.positionalArguments().size() <= 1;
-  if (!ok) {
-    const QString problem = parser.errorText().isEmpty() ? "Only one directory can be opened." : parser.errorText();
-    std::fprintf(stderr, "dovra: %s\nTry 'dovra --help'.\n", qPrintable(problem));
-    return std::nullopt;
+// Answers --help, --version and a command line Dovra cannot read: the exit code (2 for a
+// bad command line, with the reason on stderr), or nullopt when Dovra is to start.
+std::optional<int> AnswerWithoutWindow(const CommandLine& read) {
+  switch (read.action) {
+    case CommandLine::Action::kHelp:
+      std::fputs(read.text.c_str(), stdout);
+      return 0;
+    case CommandLine::Action::kVersion:
+      std::printf("%s %s\n", dovra::kAppTitle, DOVRA_VERSION);
+      return 0;
+    case CommandLine::Action::kRefuse:
+      std::fprintf(stderr, "dovra: %s\nTry 'dovra --help'.\n", read.text.c_str());
+      return 2;
+    case CommandLine::Action::kStart:
+      return std::nullopt;
   }
-  if (parser.positionalArguments().isEmpty()) return std::nullopt;
-  return parser.positionalArguments().front().toLocal8Bit().toStdString();
+  return std::nullopt;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const std::optional<int> answered = AnswerHelpOrVersion(argc, argv)) return *answered;
+  // Everything the command line asks is answered before QApplication, which needs a display.
+  const CommandLine commandLine = ReadCommandLine(argc, argv);
+  if (const std::optional<int> answered = AnswerWithoutWindow(commandLine)) return *answered;
+  const std::optional<std::string>& startDir = commandLine.startDir;
   QApplication app(argc, argv);
-  bool commandLineOk = true;
-  const std::optional<std::string> startDir = StartDirectoryArgument(QApplication::arguments(), commandLineOk);
-  if (!commandLineOk) return 1;
   // Dates follow the user's locale; numbers stay in the C form the settings file is read in.
   std::setlocale(LC_ALL, "");
   std::setlocale(LC_NUMERIC, "C");
@@ -110,6 +156,9 @@ int main(int argc, char** argv) {
   dovra::HostDrives hostDrives(settingsHost, dovra::DiscoverHostDrives);
   dovra::Platform platform(hostDrives.Read(mapProblems), settingsHost, ui, starter, startedIn);
   dovra::ScopedPlatform installed(platform);
+  // Labels of disks are written by udisks where the system bus has it.
+  dovra::UdisksLabelService udisks;
+  platform.setDiskLabelService(&udisks);
   // The main window opens on the current directory: a directory asked for that cannot be
   // opened is told once the window is up, and Dovra starts where it would have.
   std::optional<std::string> startDirProblem;

@@ -3,14 +3,15 @@
 # its seed corpus in tests/fuzz/corpus/<target>/. Any crash, sanitizer report or broken
 # property fails the script; the input that did it is kept in build-fuzz/findings/.
 #
-#   bash scripts/fuzz.sh                      # every target for 30 seconds
+#   bash scripts/fuzz.sh                      # every target for 30 seconds, one per core
 #   FUZZ_SECONDS=600 bash scripts/fuzz.sh dos_path_fuzz   # one target for ten minutes
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 seconds="${FUZZ_SECONDS:-30}"
-jobs="${FUZZ_JOBS:-4}"
+# One target per core: each gets its whole time on a core of its own, however many cores.
+jobs="${FUZZ_JOBS:-${DOVRA_JOBS:-$(nproc)}}"
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \

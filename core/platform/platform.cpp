@@ -115,7 +115,8 @@ Platform::Platform(DriveTable drives, std::string programFolderHost, Ui& ui, Pro
     curDirs_[currentDrive_] = dos->substr(3);
   }
   // A working directory inside a drive would keep its disk busy: it could not be unmounted.
-  (void)chdir("/");
+  // Should "/" refuse, that disk only stays busy.
+  if (chdir("/") != 0) return;
 }
 
 std::string Platform::Absolute(const std::string& dosPath) const {

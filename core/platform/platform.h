@@ -40,6 +40,8 @@ struct HostLookup {
 // tell names apart by case and holds README there already".
 std::string TakenByTwinText(const std::string& diskName);
 
+class DiskLabelService;
+
 class Platform {
  public:
   // `programFolderHost` is the settings folder (created when missing); `hostCwd` the host
@@ -54,6 +56,10 @@ class Platform {
   Ui& ui() { return *ui_; }
   ProgramStarter& starter() { return *starter_; }
   DriveCache& driveCache() { return driveCache_; }
+  // The desktop's disk service that writes disks' labels, or null: the file system's
+  // label tools write them then. Set by the program's start; the service outlives it.
+  DiskLabelService* diskLabelService() const { return diskLabelService_; }
+  void setDiskLabelService(DiskLabelService* service) { diskLabelService_ = service; }
   const std::string& programFolderHost() const { return programFolderHost_; }
 
   // The host path of a DOS path. Relative paths, "C:NAME" and "\NAME" are resolved against
@@ -94,6 +100,7 @@ class Platform {
   std::string programFolderHost_;
   Ui* ui_;
   ProgramStarter* starter_;
+  DiskLabelService* diskLabelService_ = nullptr;
   DriveCache driveCache_;
   char currentDrive_ = 'C';
   std::map<char, std::string> curDirs_;  // drive letter -> path below the root, "" = root

@@ -546,6 +546,14 @@ void TranslateLabel(Platform& platform, const CommandText& text, HostCommand& co
     command.inProcess = [&platform, letter, label] { SetFolderDriveLabel(platform, letter, label); };
     return;
   }
+  DiskLabelService* service = platform.diskLabelService();
+  const std::optional<std::string> object = UdisksObjectFor(*drive);
+  if (service && object && service->Available()) {
+    command.viaService = [service, object = *object, label](ExitHandler done) {
+      service->SetLabel(object, label, std::move(done));
+    };
+    return;
+  }
   command.argv = LabelCommandFor(*drive, label);
   if (command.argv.empty()) {
     throw DosError(kErrPathFileAccess, "The label of drive " + std::string(1, letter) + ": cannot be written: " +
@@ -772,6 +780,14 @@ std::optional<int> ExitCodeIfEnded(int pid) {
   return WEXITSTATUS(status);
 }
 
+// How a started command ended: the service's answer once it came, or the program's exit
+// code once it ended; nothing while it runs.
+std::optional<ProgramExit> EndOf(int pid, const std::optional<ProgramExit>* serviceAnswer) {
+  if (serviceAnswer) return *serviceAnswer;
+  if (std::optional<int> code = ExitCodeIfEnded(pid)) return ProgramExit{*code, {}};
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
@@ -816,9 +832,13 @@ HostProgramStarter::~HostProgramStarter() {
 void HostProgramStarter::Start(const HostCommand& command, int windowStyle, ExitHandler onExit) {
   int pid = 0;
   int errorFd = -1;
+  std::shared_ptr<std::optional<ProgramExit>> serviceAnswer;
   try {
     if (command.inProcess) {
       command.inProcess();
+    } else if (command.viaService) {
+      serviceAnswer = std::make_shared<std::optional<ProgramExit>>();
+      command.viaService([serviceAnswer](const ProgramExit& exit) { *serviceAnswer = exit; });
     } else {
       errorFd = OpenErrorCapture();
       pid = Spawn(command, windowStyle, errorFd);
@@ -828,22 +848,22 @@ void HostProgramStarter::Start(const HostCommand& command, int windowStyle, Exit
     RemoveFiles(command.deleteAfterExit);
     throw;
   }
-  children_.push_back({pid, errorFd, std::move(onExit), command.deleteAfterExit});
+  children_.push_back({pid, errorFd, std::move(onExit), command.deleteAfterExit, std::move(serviceAnswer)});
 }
 
 void HostProgramStarter::Reap() {
   // One at a time: an onExit may start another program or throw, and the rest wait for
   // the next call.
   for (size_t i = 0; i < children_.size();) {
-    const std::optional<int> exitCode = ExitCodeIfEnded(children_[i].pid);
-    if (!exitCode) {
+    std::optional<ProgramExit> end = EndOf(children_[i].pid, children_[i].serviceAnswer.get());
+    if (!end) {
       ++i;
       continue;
     }
     Child ended = std::move(children_[i]);
     children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(i));
     RemoveFiles(ended.deleteAfterExit);
-    ProgramExit exit{*exitCode, {}, {}};
+    ProgramExit exit = std::move(*end);
     if (ended.errorFd >= 0) {
       exit.errorLines = ErrorLines(ended.errorFd);
       if (!exit.errorLines.empty()) exit.lastErrorLine = exit.errorLines.back();

@@ -4,6 +4,8 @@
 // change what runs.
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,17 @@ inline constexpr int kWindowHidden = 0;
 inline constexpr int kPassedFd = 3;
 inline constexpr const char* kPassedFdPath = "/dev/fd/3";
 inline constexpr int kWindowNormal = 1;
+
+// What a program left behind when it ended.
+struct ProgramExit {
+  int exitCode = 0;           // as a shell gives it: 128 + the signal for a killed program
+  std::string lastErrorLine;  // the last non-blank line it wrote to standard error, or empty
+  // The non-blank lines it wrote to standard error, first to last; of a long log, those of
+  // its first 16 KiB and of its last 48 KiB.
+  std::vector<std::string> errorLines = {};
+};
+
+using ExitHandler = std::function<void(const ProgramExit&)>;
 
 // What the host is asked to run for one command line.
 struct HostCommand {
@@ -34,6 +47,10 @@ struct HostCommand {
   // Set instead of argv for a command Dovra carries out itself (the label of a
   // folder-backed drive lives in the drive map).
   std::function<void()> inProcess;
+  // Set instead of argv for a request to a desktop service (udisks writes a disk's label):
+  // started with the handler that is to get its outcome, which the service calls once,
+  // later.
+  std::function<void(ExitHandler)> viaService;
 };
 
 // Translates a DOS command line for the programs Dovra knows (the first word, case
@@ -43,8 +60,9 @@ struct HostCommand {
 // are left out, not stripped (leftOut); the archive is handed over open, as unzip would
 // read its name as a pattern), xcopy32 (rsync -rt: keeps times, and replaces a file only by
 // renaming a complete copy over it), notepad.exe (the first graphical text editor
-// installed), label (the current drive: a folder-backed drive's label is set in process, a
-// disk's by its label tool), and a program given by its path. The names of PKZIP, PKUNZIP
+// installed), label (the current drive: a folder-backed drive's label is set in process; a
+// disk's through the platform's disk label service where it is available and the disk a
+// block device, otherwise by the file system's label tool), and a program given by its path. The names of PKZIP, PKUNZIP
 // and xcopy32 are cut from the line exactly, one blank between them, so blanks at the end
 // of a name stay in it ("PKZIP a.zip  @list" packs into "a.zip "); quotes around a whole
 // name are dropped, any other quote is part of the name. Only ">nul" words that end the
@@ -63,15 +81,6 @@ HostCommand TranslateCommandLine(Platform& platform, const std::string& commandL
 // Splits a command line into words at blanks; double quotes group words.
 std::vector<std::string> SplitCommandLine(const std::string& commandLine);
 
-// What a program left behind when it ended.
-struct ProgramExit {
-  int exitCode = 0;           // as a shell gives it: 128 + the signal for a killed program
-  std::string lastErrorLine;  // the last non-blank line it wrote to standard error, or empty
-  // The non-blank lines it wrote to standard error, first to last; of a long log, those of
-  // its first 16 KiB and of its last 48 KiB.
-  std::vector<std::string> errorLines = {};
-};
-
 // Why PKUNZIP failed: unzip's last message (its last line and the line it continues), the
 // archive named as `archive` wherever unzip wrote the name it was handed (kPassedFdPath,
 // and the look-alikes with .zip and .ZIP it tried beside it, which never exist). Empty when
@@ -84,16 +93,15 @@ std::string PkunzipFailureReason(const ProgramExit& exit, const std::string& arc
 // nothing.
 std::string XcopyFailureReason(const Platform& platform, const ProgramExit& exit, const std::string& target);
 
-using ExitHandler = std::function<void(const ProgramExit&)>;
-
 // Starts host programs and tells when they have exited.
 class ProgramStarter {
  public:
   virtual ~ProgramStarter() = default;
-  // Starts `command` (or carries out its inProcess at once); returns without waiting.
-  // `onExit` runs from Reap() after the program ended, with its exit (0 and no line for
-  // an in-process command). Throws DosError when the program cannot be started; its
-  // deleteAfterExit files are deleted then too.
+  // Starts `command` (or carries out its inProcess at once, or sends its request to the
+  // service); returns without waiting. `onExit` runs from Reap() after the program ended
+  // or the service answered, with its exit (0 and no line for an in-process command).
+  // Throws DosError when the program cannot be started; its deleteAfterExit files are
+  // deleted then too.
   virtual void Start(const HostCommand& command, int windowStyle, ExitHandler onExit) = 0;
   // Collects programs that have exited and runs their onExit; called from the event loop.
   virtual void Reap() = 0;
@@ -112,10 +120,12 @@ class HostProgramStarter : public ProgramStarter {
 
  private:
   struct Child {
-    int pid;  // 0: a command carried out in process
+    int pid;  // 0: a command carried out in process or by a service
     int errorFd;  // the program's standard error, or -1
     ExitHandler onExit;
     std::vector<std::string> deleteAfterExit;
+    // A service's outcome, filled in when it answers; null for a program.
+    std::shared_ptr<std::optional<ProgramExit>> serviceAnswer;
   };
   std::vector<Child> children_;
 };

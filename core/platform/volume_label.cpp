@@ -3,11 +3,9 @@
 #include <blkid/blkid.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -89,18 +87,6 @@ bool IsBlockDevice(const std::string& device, struct stat& st) {
   return stat(device.c_str(), &st) == 0 && S_ISBLK(st.st_mode);
 }
 
-bool IsOnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::string_view folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
-  while (!folders.empty()) {
-    size_t colon = folders.find(':');
-    std::string folder(folders.substr(0, colon));
-    if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0) return true;
-    folders = colon == std::string_view::npos ? std::string_view() : folders.substr(colon + 1);
-  }
-  return false;
-}
-
 // The kernel's name of a block device (sdb1, dm-0), which udisks names its objects after.
 std::string KernelName(const std::string& device, const struct stat& st) {
   std::error_code error;
@@ -126,38 +112,6 @@ std::string UdisksEscape(std::string_view name) {
   return out;
 }
 
-// `text` as a GVariant string literal that gdbus reads back as exactly that text.
-std::string GVariantStringLiteral(std::string_view text) {
-  std::string out = "'";
-  for (unsigned char c : text) {
-    if (c == '\'' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c == 0x7f) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", c);
-      out += escape;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "'";
-}
-
-std::vector<std::string> UdisksSetLabel(const std::string& kernelName, const std::string& label) {
-  return {"gdbus",
-          "call",
-          "--system",
-          "--dest",
-          "org.freedesktop.UDisks2",
-          "--object-path",
-          "/org/freedesktop/UDisks2/block_devices/" + UdisksEscape(kernelName),
-          "--method",
-          "org.freedesktop.UDisks2.Filesystem.SetLabel",
-          GVariantStringLiteral(label),
-          "@a{sv} {}"};
-}
-
 // The file system's own tool. "--" ends the options of the getopt-based tools, so a label
 // such as "-r" is written, not obeyed; e2label takes no options at all.
 std::vector<std::string> LabelToolCommand(const Medium& medium, const std::string& label) {
@@ -179,13 +133,16 @@ std::string ReadVolumeLabel(const Drive& drive) {
   return LabelFromBlkid(medium->device);
 }
 
+std::optional<std::string> UdisksObjectFor(const Drive& drive) {
+  std::optional<Medium> medium = MediumOf(drive);
+  struct stat st {};
+  if (!medium || !IsBlockDevice(medium->device, st)) return std::nullopt;
+  return "/org/freedesktop/UDisks2/block_devices/" + UdisksEscape(KernelName(medium->device, st));
+}
+
 std::vector<std::string> LabelCommandFor(const Drive& drive, const std::string& label) {
   std::optional<Medium> medium = MediumOf(drive);
   if (!medium) return {};
-  struct stat st {};
-  if (IsBlockDevice(medium->device, st) && IsOnPath("gdbus")) {
-    return UdisksSetLabel(KernelName(medium->device, st), label);
-  }
   return LabelToolCommand(*medium, label);
 }
 

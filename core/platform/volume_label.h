@@ -2,10 +2,12 @@
 // Volume labels of drives: read from the file system of a block device, or kept in the
 // drive map for a folder-backed drive.
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/platform/drive_table.h"
+#include "core/platform/programs.h"
 
 namespace dovra {
 
@@ -16,12 +18,29 @@ namespace dovra {
 // cannot be read.
 std::string ReadVolumeLabel(const Drive& drive);
 
-// The host argument vector that writes `label` on the drive's device: udisks2's
-// Filesystem.SetLabel over gdbus (allowed to a desktop user) when gdbus is on PATH and the
-// device is a block device, the label passed as one quoted GVariant string; otherwise the
-// file system's own label tool (fatlabel, e2label, exfatlabel, ntfslabel) with the label as
-// one argument that no tool reads as an option. Empty when the drive has no device or its
-// file system no known tool.
+// The desktop's disk service (udisks2), which writes a file system's label for a desktop
+// user without root. Dovra's Qt layer asks it over the system bus; tests give their own.
+class DiskLabelService {
+ public:
+  virtual ~DiskLabelService() = default;
+  // Whether the service can be asked now: it runs, or the bus starts it on demand.
+  virtual bool Available() = 0;
+  // Asks the service to write `label`, exactly as given, on the file system of the block
+  // device whose udisks object is `objectPath`; returns without waiting. `done` runs once,
+  // later, from the event loop: exit code 0 when the disk took the label, otherwise 1 with
+  // the service's message as the error line.
+  virtual void SetLabel(const std::string& objectPath, const std::string& label, ExitHandler done) = 0;
+};
+
+// The udisks object of the drive's device (/org/freedesktop/UDisks2/block_devices/sdb1,
+// named after the kernel's device), or nullopt when the drive has no device or its device
+// is no block device (a disk image in a file).
+std::optional<std::string> UdisksObjectFor(const Drive& drive);
+
+// The host argument vector of the file system's own label tool (fatlabel, e2label,
+// exfatlabel, ntfslabel) that writes `label` on the drive's device, the label one argument
+// that no tool reads as an option. Empty when the drive has no device or its file system
+// no known tool.
 std::vector<std::string> LabelCommandFor(const Drive& drive, const std::string& label);
 
 }  // namespace dovra

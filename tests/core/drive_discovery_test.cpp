@@ -400,7 +400,9 @@ class LoopDevice {
     }
   }
   ~LoopDevice() {
-    if (!device_.empty()) std::system(("losetup -d " + device_).c_str());
+    if (!device_.empty()) {
+      EXPECT_EQ(std::system(("losetup -d " + device_).c_str()), 0) << "losetup -d " << device_;
+    }
   }
   const std::string& device() const { return device_; }
 

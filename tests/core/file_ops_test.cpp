@@ -94,9 +94,9 @@ class ListingFolder : public ::testing::Test {
     t.file("C:\\WORK\\SUB\\INNER.TXT");
     const std::string work = t.host("C:\\WORK");
     for (const char* unfit : kNamesDosCannotCarry) testing::WriteHostFile(work + "/" + unfit, "x");
-    symlink((work + "/PLAIN.TXT").c_str(), (work + "/LINK.TXT").c_str());
-    symlink((work + "/SUB").c_str(), (work + "/LINKDIR").c_str());
-    symlink((work + "/GONE").c_str(), (work + "/DANGLING").c_str());
+    EXPECT_EQ(symlink((work + "/PLAIN.TXT").c_str(), (work + "/LINK.TXT").c_str()), 0);
+    EXPECT_EQ(symlink((work + "/SUB").c_str(), (work + "/LINKDIR").c_str()), 0);
+    EXPECT_EQ(symlink((work + "/GONE").c_str(), (work + "/DANGLING").c_str()), 0);
   }
   TestDrives t;
 };

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +37,7 @@ using testing::ReadHostFile;
 using testing::TempDir;
 using testing::TestDrives;
 using testing::WriteHostFile;
+using Argv = std::vector<std::string>;
 
 void MakeExecutable(const std::string& hostPath, const std::string& bytes) {
   WriteHostFile(hostPath, bytes);
@@ -636,6 +638,115 @@ TEST_F(LabelTest, MountPointDriveIsNeverLabelledInTheTable) {
   EXPECT_EQ(t.platform().drives().find('A')->mapLabel, "BACKUP");
 }
 
+// Stands for udisks: records every request; the test answers them.
+class RecordingLabelService : public DiskLabelService {
+ public:
+  struct Request {
+    std::string objectPath;
+    std::string label;
+    ExitHandler done;
+  };
+  bool available = true;
+  std::vector<Request> requests;
+
+  bool Available() override { return available; }
+  void SetLabel(const std::string& objectPath, const std::string& label, ExitHandler done) override {
+    requests.push_back({objectPath, label, std::move(done)});
+  }
+};
+
+// Drive F on a block device node of its own; the platform has a disk label service.
+class DiskLabelTest : public LabelTest {
+ protected:
+  void SetUp() override {
+    // No kernel device behind 240:77, so udisks would name the object after the node.
+    node_ = nodes_.path() + "/dovra-stick";
+    if (mknod(node_.c_str(), S_IFBLK | 0600, makedev(240, 77)) != 0) GTEST_SKIP() << "cannot make a block device node here";
+    PutStick(node_, "vfat");
+    t.platform().setDiskLabelService(&service);
+  }
+  void PutStick(const std::string& device, const std::string& fsType) {
+    Drive stick;
+    stick.letter = 'F';
+    stick.type = kDriveRemovable;
+    stick.hostRoot = t.root() + "/stick";
+    stick.device = device;
+    stick.fsType = fsType;
+    fs::create_directories(stick.hostRoot);
+    t.platform().drives().put(stick);
+    t.platform().ChDrive('F');
+  }
+  const std::string& node() const { return node_; }
+
+  RecordingLabelService service;
+
+ private:
+  TempDir nodes_;
+  std::string node_;
+};
+
+constexpr const char* kStickObject = "/org/freedesktop/UDisks2/block_devices/dovra_2dstick";
+
+TEST_F(DiskLabelTest, ADiskIsLabelledByTheServiceWithTheLabelExactlyAsTyped) {
+  for (const std::string label : {"BACKUP", "it's a\\b", "x'; rm -rf ~; echo '", "-r", "M\xc3\xbcll", "TWO  WORDS",
+                                  "say \"hi\"", "@a{sv} {}"}) {
+    SCOPED_TRACE(label);
+    service.requests.clear();
+    const HostCommand command = TranslateCommandLine(t.platform(), "label " + label);
+    EXPECT_TRUE(command.argv.empty());
+    EXPECT_FALSE(command.inProcess);
+    ASSERT_TRUE(command.viaService);
+    EXPECT_TRUE(service.requests.empty()) << "translating must not label yet";
+    command.viaService([](const ProgramExit&) {});
+    ASSERT_EQ(service.requests.size(), 1u);
+    EXPECT_EQ(service.requests[0].objectPath, kStickObject);
+    EXPECT_EQ(service.requests[0].label, label);
+  }
+}
+
+// udisks labels what it has a tool for, so a file system Dovra knows no tool for is asked
+// of it too; without it, such a disk cannot be labelled.
+TEST_F(DiskLabelTest, WithoutTheServiceTheFileSystemsToolLabels) {
+  struct Case {
+    const char* name;
+    bool installed;
+    bool available;
+    std::string fsType;
+    bool viaService;
+    Argv argv;  // empty with !viaService: refused with 75
+  } cases[] = {
+      {"service there", true, true, "vfat", true, {}},
+      {"service not on the bus", true, false, "vfat", false, {"fatlabel", "--", node(), "NEW"}},
+      {"no service at all", false, false, "vfat", false, {"fatlabel", "--", node(), "NEW"}},
+      {"ext4 without service", true, false, "ext4", false, {"e2label", node(), "NEW"}},
+      {"btrfs by the service", true, true, "btrfs", true, {}},
+      {"btrfs without service", true, false, "btrfs", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PutStick(node(), c.fsType);
+    service.available = c.available;
+    t.platform().setDiskLabelService(c.installed ? &service : nullptr);
+    if (!c.viaService && c.argv.empty()) {
+      EXPECT_EQ(testing::DosErrorNumberOf([&] { TranslateCommandLine(t.platform(), "label NEW"); }), kErrPathFileAccess);
+      continue;
+    }
+    const HostCommand command = TranslateCommandLine(t.platform(), "label NEW");
+    EXPECT_EQ(static_cast<bool>(command.viaService), c.viaService);
+    EXPECT_EQ(command.argv, c.argv);
+  }
+  EXPECT_TRUE(service.requests.empty());
+}
+
+TEST_F(DiskLabelTest, ADiskImageInAFileGetsTheToolEvenWithTheService) {
+  const std::string image = t.root() + "/floppy.img";
+  WriteHostFile(image, "");
+  PutStick(image, "vfat");
+  const HostCommand command = TranslateCommandLine(t.platform(), "label NEW");
+  EXPECT_FALSE(command.viaService);
+  EXPECT_EQ(command.argv, (Argv{"fatlabel", "--", image, "NEW"}));
+}
+
 // Runs Reap until `done` or a generous deadline (a guard against a hang, not a timing).
 void ReapUntil(ProgramStarter& starter, const bool& done) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -854,6 +965,29 @@ TEST(HostProgramStarterTest, FailingInProcessCommandPassesItsErrorAndCleansUp) {
   EXPECT_FALSE(fs::exists(list));
   starter.Reap();
   EXPECT_FALSE(exited);
+}
+
+// The service's answer comes from the event loop; the caller hears it at Reap, as it
+// hears of a program's end, with the service's message as the error line.
+TEST(HostProgramStarterTest, AServicesAnswerReachesOnExitAtReap) {
+  HostProgramStarter starter;
+  ExitHandler answer;
+  HostCommand command;
+  command.viaService = [&](ExitHandler done) { answer = std::move(done); };
+  std::optional<ProgramExit> exit;
+  starter.Start(command, kWindowHidden, [&](const ProgramExit& e) { exit = e; });
+  ASSERT_TRUE(answer) << "the request was not sent";
+  starter.Reap();
+  EXPECT_FALSE(exit) << "told before the service answered";
+  answer(ProgramExit{1, "Not authorized to perform operation"});
+  EXPECT_FALSE(exit) << "told outside Reap";
+  starter.Reap();
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->exitCode, 1);
+  EXPECT_EQ(exit->lastErrorLine, "Not authorized to perform operation");
+  exit.reset();
+  starter.Reap();
+  EXPECT_FALSE(exit) << "told twice";
 }
 
 TEST(HostProgramStarterTest, OnExitMayStartTheNextProgram) {

@@ -628,7 +628,9 @@ class FatDiskTest : public ::testing::Test {
     mounted_ = true;
   }
   void TearDown() override {
-    if (mounted_) std::system(("fusermount -u '" + mountPoint_ + "' >/dev/null 2>&1").c_str());
+    if (mounted_) {
+      EXPECT_EQ(std::system(("fusermount -u '" + mountPoint_ + "' >/dev/null 2>&1").c_str()), 0) << mountPoint_;
+    }
   }
 
   TestDrives drives_;

@@ -29,31 +29,6 @@ Drive DeviceDrive(const std::string& device, const std::string& fsType) {
   return drive;
 }
 
-// PATH pointed at a folder of our own for the life of the object, holding a gdbus or not.
-class PathOverride {
- public:
-  explicit PathOverride(bool withGdbus) {
-    const char* old = std::getenv("PATH");
-    if (old) old_ = old;
-    if (withGdbus) {
-      WriteHostFile(bin_.path() + "/gdbus", "#!/bin/sh\nexit 0\n");
-      fs::permissions(bin_.path() + "/gdbus", fs::perms::owner_all);
-    }
-    setenv("PATH", bin_.path().c_str(), 1);
-  }
-  ~PathOverride() {
-    if (old_) {
-      setenv("PATH", old_->c_str(), 1);
-    } else {
-      unsetenv("PATH");
-    }
-  }
-
- private:
-  TempDir bin_;
-  std::optional<std::string> old_;
-};
-
 // A block device node made in a temporary folder; empty path when nodes cannot be made.
 std::string MakeBlockNode(const TempDir& dir, const std::string& name, dev_t rdev) {
   std::string path = dir.path() + "/" + name;
@@ -62,8 +37,7 @@ std::string MakeBlockNode(const TempDir& dir, const std::string& name, dev_t rde
 
 // --- LabelCommandFor --------------------------------------------------------------------
 
-TEST(LabelCommandFor, WithoutUdisksEachFileSystemGetsItsOwnTool) {
-  PathOverride path(/*withGdbus=*/false);
+TEST(LabelCommandFor, EachFileSystemGetsItsOwnTool) {
   const std::string dev = "/dev/sdz1";
   struct Case {
     const char* fsType;
@@ -89,7 +63,6 @@ TEST(LabelCommandFor, WithoutUdisksEachFileSystemGetsItsOwnTool) {
 }
 
 TEST(LabelCommandFor, AFolderBackedDriveHasNoCommand) {
-  PathOverride path(/*withGdbus=*/true);
   Drive folder = DeviceDrive("", "ext4");
   EXPECT_EQ(LabelCommandFor(folder, "X"), Argv{});
   folder.fsType = "tmpfs";
@@ -97,56 +70,38 @@ TEST(LabelCommandFor, AFolderBackedDriveHasNoCommand) {
   EXPECT_EQ(LabelCommandFor(folder, "X"), Argv{});
 }
 
-Argv UdisksCall(const std::string& objectName, const std::string& literal) {
-  return {"gdbus", "call", "--system", "--dest", "org.freedesktop.UDisks2", "--object-path",
-          "/org/freedesktop/UDisks2/block_devices/" + objectName, "--method",
-          "org.freedesktop.UDisks2.Filesystem.SetLabel", literal, "@a{sv} {}"};
-}
+// --- UdisksObjectFor --------------------------------------------------------------------
 
-TEST(LabelCommandFor, WithGdbusABlockDeviceIsLabelledThroughUdisksWithTheLabelQuoted) {
+constexpr const char* kBlockDevices = "/org/freedesktop/UDisks2/block_devices/";
+
+TEST(UdisksObjectFor, ANodeWithoutKernelDeviceIsNamedAfterItselfEscapedAsUdisksDoes) {
   TempDir dir;
   // No kernel device behind 240:77, so the node's own name counts; udisks escapes '-'.
-  std::string node = MakeBlockNode(dir, "dm-7", makedev(240, 77));
+  const std::string node = MakeBlockNode(dir, "dm-7", makedev(240, 77));
   if (node.empty()) GTEST_SKIP() << "cannot make a block device node here";
-  PathOverride path(/*withGdbus=*/true);
-  struct Case {
-    const char* name;
-    std::string label;
-    std::string literal;
-  };
-  const Case cases[] = {
-      {"plain", "BACKUP", "'BACKUP'"},
-      {"quote and backslash", "it's a\\b", "'it\\'s a\\\\b'"},
-      {"an attempt to close the string", "x'; rm -rf ~; echo '", "'x\\'; rm -rf ~; echo \\''"},
-      {"control characters", "a\nb\x01", "'a\\u000ab\\u0001'"},
-      {"double quotes need nothing", "say \"hi\"", "'say \"hi\"'"},
-      {"empty", "", "''"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    for (const char* fsType : {"vfat", "btrfs"}) {
-      SCOPED_TRACE(fsType);
-      EXPECT_EQ(LabelCommandFor(DeviceDrive(node, fsType), c.label), UdisksCall("dm_2d7", c.literal));
-    }
+  for (const char* fsType : {"vfat", "btrfs"}) {
+    SCOPED_TRACE(fsType);
+    EXPECT_EQ(UdisksObjectFor(DeviceDrive(node, fsType)), std::string(kBlockDevices) + "dm_2d7");
   }
 }
 
-TEST(LabelCommandFor, UdisksNamesTheObjectAfterTheKernelDevice) {
+TEST(UdisksObjectFor, TheObjectIsNamedAfterTheKernelDeviceNotTheNode) {
   struct stat loop {};
   if (stat("/dev/loop0", &loop) != 0 || !S_ISBLK(loop.st_mode)) GTEST_SKIP() << "no /dev/loop0 here";
   TempDir dir;
-  std::string node = MakeBlockNode(dir, "my-stick", loop.st_rdev);
+  const std::string node = MakeBlockNode(dir, "my-stick", loop.st_rdev);
   if (node.empty()) GTEST_SKIP() << "cannot make a block device node here";
-  PathOverride path(/*withGdbus=*/true);
-  EXPECT_EQ(LabelCommandFor(DeviceDrive(node, "vfat"), "X"), UdisksCall("loop0", "'X'"));
+  EXPECT_EQ(UdisksObjectFor(DeviceDrive(node, "vfat")), std::string(kBlockDevices) + "loop0");
 }
 
-TEST(LabelCommandFor, WithGdbusAnImageFileStillGetsTheFileSystemTool) {
+// udisks knows block devices only: an image file and a folder get the file system's tool.
+TEST(UdisksObjectFor, NoObjectForAnImageFileOrAFolder) {
   TempDir dir;
-  std::string image = dir.path() + "/disk.img";
+  const std::string image = dir.path() + "/disk.img";
   WriteHostFile(image, "");
-  PathOverride path(/*withGdbus=*/true);
+  EXPECT_EQ(UdisksObjectFor(DeviceDrive(image, "vfat")), std::nullopt);
   EXPECT_EQ(LabelCommandFor(DeviceDrive(image, "vfat"), "NEW"), (Argv{"fatlabel", "--", image, "NEW"}));
+  EXPECT_EQ(UdisksObjectFor(DeviceDrive("", "ext4")), std::nullopt);
 }
 
 // --- ReadVolumeLabel --------------------------------------------------------------------
@@ -255,7 +210,6 @@ class MountedExt4 : public ::testing::Test {
 };
 
 TEST_F(MountedExt4, AMountedDriveOfTheMapReadsAndWritesTheDiskMountedNow) {
-  PathOverride path(/*withGdbus=*/false);
   Drive drive;
   drive.letter = 'A';
   drive.type = kDriveRemovable;
