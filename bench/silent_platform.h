@@ -29,6 +29,7 @@ class SilentUi : public Ui {
   std::string OpenDialog(const FileDialogSpec&) override { return {}; }
   void SetBusy(bool) override {}
   void Yield() override {}
+  void WaitWhile(const std::function<void()>& work) override { work(); }
   void ShowModal(ModalForm&) override {}
 };
 

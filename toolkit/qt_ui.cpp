@@ -1,11 +1,14 @@
 #include "toolkit/qt_ui.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QPushButton>
 #include <QStringList>
+#include <exception>
+#include <thread>
 
 #include "core/platform/dos_error.h"
 #include "core/platform/platform.h"
@@ -214,6 +217,23 @@ void QtUi::SetBusy(bool busy) {
 void QtUi::Yield() {
   QCoreApplication::processEvents();
   platform().starter().Reap();
+}
+
+void QtUi::WaitWhile(const std::function<void()>& work) {
+  QEventLoop loop;
+  std::exception_ptr failure;
+  // The quit is queued to this thread: posted before exec() begins, it still ends the loop.
+  std::thread worker([&] {
+    try {
+      work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  loop.exec();
+  worker.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace dovra

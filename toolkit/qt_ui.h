@@ -57,6 +57,7 @@ class QtUi : public Ui {
   void SetBusy(bool busy) override;
   // Processes pending events and collects programs that have ended.
   void Yield() override;
+  void WaitWhile(const std::function<void()>& work) override;
   void ShowModal(ModalForm& form) override { form.RunModal(); }
 
  private:

@@ -2,6 +2,7 @@
 // Every word with the user goes through this interface: QtUi shows real dialogs, ScriptedUi
 // answers in tests from a queue and records what was shown.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -82,6 +83,11 @@ class Ui {
   virtual void SetBusy(bool busy) = 0;
   // Lets the windows repaint and handle pending clicks inside a long loop.
   virtual void Yield() = 0;
+  // Runs `work` on a thread of its own and returns when it has ended, rethrowing what it
+  // threw; meanwhile this thread goes on repainting the windows and handling their clicks
+  // (a Stop button), so a stalled disk never freezes them. `work` must not call this
+  // interface nor touch a widget: questions and progress stay on the calling thread.
+  virtual void WaitWhile(const std::function<void()>& work) = 0;
   virtual void ShowModal(ModalForm& form) = 0;
 };
 

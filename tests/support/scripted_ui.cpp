@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
+#include <thread>
+
 namespace dovra::testing {
 
 namespace {
@@ -139,6 +142,19 @@ std::string ScriptedUi::OpenDialog(const FileDialogSpec& spec) {
 void ScriptedUi::Yield() {
   ++yields_;
   if (yieldHook_) yieldHook_();
+}
+
+void ScriptedUi::WaitWhile(const std::function<void()>& work) {
+  std::exception_ptr failure;
+  std::thread worker([&] {
+    try {
+      work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  });
+  worker.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 void ScriptedUi::ShowModal(ModalForm& form) {

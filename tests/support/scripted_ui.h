@@ -55,6 +55,8 @@ class ScriptedUi : public Ui {
   std::string OpenDialog(const FileDialogSpec& spec) override;
   void SetBusy(bool busy) override { busy_ = busy; }
   void Yield() override;
+  // Runs `work` on a thread of its own, as QtUi does, and waits for it.
+  void WaitWhile(const std::function<void()>& work) override;
   void ShowModal(ModalForm& form) override;
 
  private:

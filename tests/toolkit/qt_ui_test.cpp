@@ -9,8 +9,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <atomic>
 #include <functional>
 #include <set>
+#include <stdexcept>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -320,6 +323,23 @@ TEST(QtUi, SaveDialogTakesAnExistingFileWithoutAQuestion) {
   guard.stop();
   EXPECT_EQ(question.toStdString(), "") << "the dialog asked";
   EXPECT_EQ(chosen, "C:\\WORK\\OLD.zip");
+}
+
+// The work of a copy runs aside while the window goes on: a timer of the window fires in the
+// middle of it (a Stop button would be pressed so), and what the work throws reaches the caller.
+TEST(QtUi, WaitWhileKeepsTheWindowLiveAndHandsOnWhatTheWorkThrows) {
+  QtUi ui;
+  std::atomic<bool> timerFired = false;
+  std::atomic<bool> stop = false;
+  QTimer::singleShot(10, [&] {
+    timerFired = true;
+    stop = true;
+  });
+  ui.WaitWhile([&] {
+    for (int ms = 0; ms < 5000 && !stop; ++ms) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  EXPECT_TRUE(timerFired) << "the work ended only when a timer of this thread fired";
+  EXPECT_THROW(ui.WaitWhile([] { throw std::runtime_error("disk gone"); }), std::runtime_error);
 }
 
 }  // namespace
