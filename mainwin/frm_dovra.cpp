@@ -20,6 +20,7 @@
 #include "mainwin/globals.h"
 #include "mainwin/window_layout.h"
 #include "toolkit/check3d.h"
+#include "toolkit/desktop_opener.h"
 #include "toolkit/dir_list_box.h"
 #include "toolkit/drive_list_box.h"
 #include "toolkit/form_palette.h"
@@ -76,7 +77,7 @@ QFont ScreenFont(const FontSpec& spec, QFont::StyleHint hint) {
   return font;
 }
 
-frmDovra::frmDovra(QWidget* parent) : QMainWindow(parent) {
+frmDovra::frmDovra(QWidget* parent) : QMainWindow(parent), desktopOpener_(&SystemDesktopOpener()) {
   setObjectName("frmDovra");
   setWindowTitle("Dovra Win");
   windowFont_ = kFormFont;

@@ -31,6 +31,7 @@ class QPushButton;
 namespace dovra {
 
 class Check3D;
+class DesktopOpener;
 class DirListBox;
 class DriveTable;
 class DriveListBox;
@@ -197,6 +198,9 @@ class frmDovra : public QMainWindow {
   void SetCommand(const std::string& itemName, std::function<void()> command);
   // Runs the item's command as its menu would: a disabled item does nothing.
   void RunMenuItem(const std::string& itemName);
+  // Who opens a file that is no program (Enter on it): the desktop unless a test stands in.
+  // `opener` must outlive the window.
+  void SetDesktopOpener(DesktopOpener& opener) { desktopOpener_ = &opener; }
 
   // --- Handlers ---
   void Form_Resize();
@@ -286,7 +290,12 @@ class frmDovra : public QMainWindow {
   // permission that starts with an ELF header or "#!", on a file system that keeps Unix
   // permissions (on FAT or NTFS every file has the execute bit).
   bool IsStartable(const std::string& name) const;
+  // Enter on the focused entry: a program starts as a double-click starts it; any other file
+  // opens in the application the desktop associates with it. Throws DosError 53 when the
+  // file is gone; a desktop that cannot be asked is told in a box.
+  void OpenFocusedEntry();
 
+  DesktopOpener* desktopOpener_;
   FolderWatcher* folderWatcher_;
   // Reads the folder again after a command that was running when another program changed it.
   QTimer* folderChangedTimer_;
