@@ -17,6 +17,7 @@
 
 #include "core/platform/platform.h"
 #include "mainwin/command_dispatch.h"
+#include "mainwin/dovra_conf.h"
 #include "mainwin/globals.h"
 #include "mainwin/window_layout.h"
 #include "toolkit/check3d.h"
@@ -343,10 +344,12 @@ void frmDovra::ReadSettings() {
   if (read.linesApplied >= 13) dir.italic = s.listFont.italic;
   dirFont_ = dir;
   Dir1->setListFont(ScreenFont(dirFont_));
+  gDeleteToTrash = LoadOptionsFile().deleteToTrash;
 }
 
 void frmDovra::WriteSettings() {
   if (!SaveSettingsFile(CurrentSettings())) gMsgNoFiles = 1;
+  SaveOptionsFile(DovraOptions{gDeleteToTrash});
 }
 
 void frmDovra::SetListFont(const FontSpec& font) {

@@ -118,9 +118,11 @@ class frmDovra : public QMainWindow {
   // pattern "*.*", nothing remembered of them, the tree's design font.
   void ResetViewState();
   // Reads DOVRA95.INI and applies what it holds over the values of a first run; a failed
-  // read sets gMsgNoFiles 1 and gCharsPerColumn 15. Never shows anything.
+  // read sets gMsgNoFiles 1 and gCharsPerColumn 15. Then the options of dovra.conf
+  // (gDeleteToTrash), their first-run values where it holds none. Never shows anything.
   void ReadSettings();
-  // Writes DOVRA95.INI; a failed write sets gMsgNoFiles 1. Never shows anything.
+  // Writes DOVRA95.INI (a failed write sets gMsgNoFiles 1) and the options into dovra.conf.
+  // Never shows anything.
   void WriteSettings();
   // What WriteSettings would write now.
   DovraSettings CurrentSettings() const;
