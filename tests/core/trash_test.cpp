@@ -14,6 +14,7 @@
 
 #include "core/platform/file_ops.h"
 #include "tests/support/in_child.h"
+#include "tests/support/scoped_data_home.h"
 #include "tests/support/scratch_mounts.h"
 #include "tests/support/test_drives.h"
 
@@ -22,29 +23,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ReadHostFile;
+using testing::ScopedDataHome;
 using testing::ScratchMount;
 using testing::TempDir;
 using testing::WriteHostFile;
-
-// XDG_DATA_HOME pointed at a folder of the test for its lifetime, so that the home trash is
-// the test's own.
-class ScopedDataHome {
- public:
-  explicit ScopedDataHome(const std::string& dir) {
-    if (const char* old = std::getenv("XDG_DATA_HOME")) old_ = old;
-    setenv("XDG_DATA_HOME", dir.c_str(), 1);
-  }
-  ~ScopedDataHome() {
-    if (old_) {
-      setenv("XDG_DATA_HOME", old_->c_str(), 1);
-    } else {
-      unsetenv("XDG_DATA_HOME");
-    }
-  }
-
- private:
-  std::optional<std::string> old_;
-};
 
 std::string Uid() { return std::to_string(getuid()); }
 
