@@ -99,6 +99,7 @@ frmOptions::frmOptions(frmDovra& form) : QDialog(&form), form_(form) {
   PlaceTwips(Label1, 120, 840, 492, 732);
   List1 = new ListBox(Frame1);
   List1->setColumns(2);
+  List1->setListName("Sample of the file list");
   PlaceTwips(List1, 720, 240, 4572, 1392);
 
   Ui& ui = platform().ui();

@@ -131,6 +131,7 @@ void frmDovra::CreateCommandBar() {
       continue;
     }
     Toolbar2->setTipText(i, b.tip);
+    Toolbar2->setButtonAccessibleName(i, b.tip);
     Toolbar2->setTag(i, b.word);
     Toolbar2->setImage(i, b.picture);
     // A button is live exactly while its menu item is.

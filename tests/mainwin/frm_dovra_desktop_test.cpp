@@ -1,10 +1,14 @@
-// What the main window does on the keys a desktop user reaches for: Enter opens a file in
-// the desktop's application or starts a program, F2 renames.
+// What the main window does for a desktop user: Enter opens a file in the desktop's
+// application or starts a program, F2 renames, and a screen reader finds every control named.
 
 #include <sys/stat.h>
 
+#include <QAccessible>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListView>
 #include <gtest/gtest.h>
 
@@ -14,7 +18,10 @@
 #include "tests/support/shared_settings.h"
 #include "tests/support/test_drives.h"
 #include "toolkit/desktop_opener.h"
+#include "toolkit/dir_list_box.h"
 #include "toolkit/list_box.h"
+#include "toolkit/panel3d.h"
+#include "toolkit/picture_toolbar.h"
 
 namespace dovra {
 namespace {
@@ -144,6 +151,106 @@ TEST_F(DesktopKeysTest, F2RenamesTheSelectionAsTheRenameCommandDoes) {
   PressOn("A.TXT", Qt::Key_F2);
   PressOn("A.TXT", Qt::Key_F3);
   EXPECT_EQ(ran, std::vector<std::string>{"mnuRename"});
+}
+
+// --- A screen reader ---
+
+std::string NameOf(QObject* object) {
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
+  return iface == nullptr ? std::string("(no interface)") : iface->text(QAccessible::Name).toStdString();
+}
+
+QAccessible::Role RoleOf(QObject* object) { return QAccessible::queryAccessibleInterface(object)->role(); }
+
+// The roles a screen reader stops at; containers (client areas, scroll areas) it passes by.
+bool IsControl(QAccessible::Role role) {
+  switch (role) {
+    case QAccessible::PushButton:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::StaticText:
+    case QAccessible::EditableText:
+    case QAccessible::List:
+    case QAccessible::Tree:
+    case QAccessible::ProgressBar:
+    case QAccessible::ComboBox:
+    case QAccessible::MenuItem:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Every visible control below `iface` (not the entries of lists), as "role: name" lines.
+void CollectControls(QAccessibleInterface* iface, std::vector<std::string>& unnamed, int& controls) {
+  if (iface == nullptr || iface->state().invisible) return;
+  // A label that shows nothing (the sort mode when the list is not sorted) has nothing to say.
+  const auto* label = qobject_cast<const QLabel*>(iface->object());
+  if (IsControl(iface->role()) && !(label && label->text().isEmpty())) {
+    ++controls;
+    if (iface->text(QAccessible::Name).trimmed().isEmpty()) {
+      const QObject* object = iface->object();
+      unnamed.push_back(std::to_string(iface->role()) + " " + (object ? object->objectName().toStdString() +
+                                                                       " " + object->metaObject()->className()
+                                                                 : std::string()));
+    }
+    if (iface->role() == QAccessible::List || iface->role() == QAccessible::Tree) return;
+  }
+  for (int i = 0; i < iface->childCount(); ++i) CollectControls(iface->child(i), unnamed, controls);
+}
+
+TEST_F(DesktopKeysTest, EveryControlOfTheMainWindowHasAName) {
+  t.file("C:\\WORK\\A.TXT", "12345");
+  t.dir("C:\\WORK\\SUB");
+  Open();
+  form->show();
+  QCoreApplication::processEvents();
+  std::vector<std::string> unnamed;
+  int controls = 0;
+  CollectControls(QAccessible::queryAccessibleInterface(form.get()), unnamed, controls);
+  EXPECT_GT(controls, 20) << "the walk reached the window's controls";
+  EXPECT_EQ(unnamed, std::vector<std::string>{});
+
+  for (int i = 1; i <= form->Toolbar2->buttonCount(); ++i) {
+    if (form->Toolbar2->isSeparator(i)) continue;
+    SCOPED_TRACE(form->Toolbar2->tipText(i));
+    EXPECT_EQ(NameOf(form->Toolbar2->button(i)), form->Toolbar2->tipText(i));
+    EXPECT_EQ(RoleOf(form->Toolbar2->button(i)), QAccessible::PushButton) << "a command, not a check box";
+  }
+  std::vector<std::string> drives;
+  for (int i = 1; i <= form->Toolbar1->buttonCount(); ++i) {
+    if (form->Toolbar1->buttonVisible(i)) drives.push_back(NameOf(form->Toolbar1->button(i)));
+  }
+  EXPECT_EQ(drives, (std::vector<std::string>{"Drive A", "Drive C", "Drive E"}));
+  EXPECT_EQ(NameOf(form->List1->view()), "Files");
+  EXPECT_EQ(RoleOf(form->List1->view()), QAccessible::List);
+  EXPECT_EQ(NameOf(form->txtPattern), "File pattern");
+  EXPECT_EQ(NameOf(form->lblVolume), form->lblVolume->caption());
+}
+
+// The panels are read as text, and what is read follows what they show.
+TEST_F(DesktopKeysTest, ThePathAndStatusPanelsAreReadAsTheyChange) {
+  t.file("C:\\WORK\\A.TXT", "12345");
+  t.dir("C:\\WORK\\SUB");
+  Open();
+  for (Panel3D* panel : {form->lblPath, form->lblStatus, form->lblVolume}) {
+    EXPECT_EQ(RoleOf(panel), QAccessible::StaticText);
+    EXPECT_EQ(NameOf(panel), panel->caption());
+    EXPECT_FALSE(panel->caption().empty());
+  }
+  EXPECT_NE(NameOf(form->lblPath).find("C:\\WORK\\*.*"), std::string::npos);
+  form->Dir1->setPath("C:\\WORK\\SUB");
+  EXPECT_EQ(NameOf(form->lblPath), form->lblPath->caption());
+  EXPECT_NE(NameOf(form->lblPath).find("C:\\WORK\\SUB\\*.*"), std::string::npos);
+  form->Dir1->setPath("C:\\WORK");
+  const std::string before = NameOf(form->lblStatus);
+  form->List1->setSelected(0, true);
+  form->List1_Click();
+  EXPECT_NE(NameOf(form->lblStatus), before);
+  EXPECT_EQ(NameOf(form->lblStatus), form->lblStatus->caption());
+  EXPECT_NE(form->lblStatus->caption().find(" 1 Selected: 5"), std::string::npos) << form->lblStatus->caption();
+  EXPECT_EQ(RoleOf(form->lblProCentBar), QAccessible::ProgressBar);
+  EXPECT_EQ(NameOf(form->lblProCentBar), "Progress");
 }
 
 }  // namespace
