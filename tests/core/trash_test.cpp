@@ -30,13 +30,6 @@ using testing::WriteHostFile;
 
 std::string Uid() { return std::to_string(getuid()); }
 
-std::vector<std::string> NamesIn(const std::string& dir) {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const fs::directory_entry& e : fs::directory_iterator(dir, error)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // The Path= line of an info file, and whether its DeletionDate has the form the
 // specification asks for.
@@ -91,7 +84,7 @@ TEST_F(TrashTest, ATakenNameGetsANumberAndFoldersAndLinksGoWhole) {
   EXPECT_EQ(ReadHostFile(Home() + "/files/NOTE.TXT"), "first");
   EXPECT_EQ(ReadHostFile(Home() + "/files/NOTE.TXT.2"), "second");
   EXPECT_EQ(ReadHostFile(Home() + "/files/NOTE.TXT.3"), "third");
-  EXPECT_EQ(NamesIn(Home() + "/info"),
+  EXPECT_EQ(testing::HostNamesIn(Home() + "/info"),
             (std::vector<std::string>{"NOTE.TXT.2.trashinfo", "NOTE.TXT.3.trashinfo", "NOTE.TXT.trashinfo"}));
   // A file left in files/ without its info file (another program's half work) is not replaced.
   WriteHostFile(Home() + "/files/ORPHAN", "orphan");
@@ -118,8 +111,8 @@ TEST_F(TrashTest, ALongNameIsCutSoThatItsInfoFileFits) {
   const std::optional<TrashCan> can = TrashCan::Of(dir);
   ASSERT_TRUE(can);
   ASSERT_TRUE(can->Put(dir + "/" + name));
-  ASSERT_EQ(NamesIn(Home() + "/files").size(), 1u);
-  const std::string trashed = NamesIn(Home() + "/files")[0];
+  ASSERT_EQ(testing::HostNamesIn(Home() + "/files").size(), 1u);
+  const std::string trashed = testing::HostNamesIn(Home() + "/files")[0];
   EXPECT_EQ(trashed.size() + std::string(".trashinfo").size(), 255u);
   EXPECT_EQ(InfoPathOf(Home() + "/info/" + trashed + ".trashinfo"),
             TrashInfoPathText(fs::canonical(dir).string() + "/" + name))
@@ -136,7 +129,7 @@ TEST_F(TrashTest, WhatTheTrashCannotTakeStaysWhereItIs) {
   EXPECT_FALSE(can->Put(Home() + "/files/INSIDE.TXT")) << "nothing of the trash goes into itself";
   EXPECT_FALSE(can->Put(scratch_.path() + "/data")) << "nor a folder that holds the trash";
   EXPECT_TRUE(fs::exists(Home() + "/files/INSIDE.TXT"));
-  EXPECT_EQ(NamesIn(Home() + "/info"), std::vector<std::string>{});
+  EXPECT_EQ(testing::HostNamesIn(Home() + "/info"), std::vector<std::string>{});
   EXPECT_FALSE(TrashCan::Of(dir + "/KEEP.TXT")) << "a file is no folder";
   EXPECT_FALSE(TrashCan::Of(dir + "/NOWHERE"));
 }
@@ -160,7 +153,7 @@ TEST_F(TrashTest, OnATmpfsDiskTheTrashIsAtTheDisksTop) {
   WriteHostFile(scratch_.path() + "/HOME.TXT", "home");
   EXPECT_FALSE(can->Put(scratch_.path() + "/HOME.TXT"));
   EXPECT_TRUE(fs::exists(scratch_.path() + "/HOME.TXT"));
-  EXPECT_EQ(NamesIn(can->folder() + "/info"), std::vector<std::string>{"F.TXT.trashinfo"});
+  EXPECT_EQ(testing::HostNamesIn(can->folder() + "/info"), std::vector<std::string>{"F.TXT.trashinfo"});
 }
 
 TEST_F(TrashTest, ADisksSharedTrashWithTheStickyBitHoldsAFolderPerUser) {
@@ -191,7 +184,7 @@ TEST_F(TrashTest, AReadOnlyDiskHasNoTrashAndLeavesEverythingAsItWas) {
   EXPECT_TRUE(TrashCan::Of(top)) << "a trash made before is still found";
   EXPECT_FALSE(before->Put(top + "/F.TXT"));
   EXPECT_EQ(ReadHostFile(top + "/F.TXT"), "f");
-  EXPECT_EQ(NamesIn(before->folder() + "/info"), std::vector<std::string>{});
+  EXPECT_EQ(testing::HostNamesIn(before->folder() + "/info"), std::vector<std::string>{});
 
   ScratchMount bare;
   const std::string other = scratch_.path() + "/bare";

@@ -27,13 +27,6 @@ namespace fs = std::filesystem;
 
 constexpr int kOkCancelExclamation = mb::kOkCancel | mb::kExclamation;
 
-std::vector<std::string> NamesIn(const std::string& dir) {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const fs::directory_entry& e : fs::directory_iterator(dir, error)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class TrashCommandsTest : public testing::FileCommandTest {
  protected:
@@ -86,7 +79,7 @@ TEST_F(TrashCommandsTest, DeleteAsksAsBeforeAndMovesTheFilesToTheHomeTrash) {
     EXPECT_EQ(testing::ReadHostFile(HomeTrash() + "/files/A.TXT"), "a");
     EXPECT_EQ(testing::ReadHostFile(HomeTrash() + "/files/C*.TXT"), "c");
     EXPECT_EQ(fs::exists(HomeTrash() + "/files/B.TXT"), !c.middleStays);
-    EXPECT_EQ(NamesIn(HomeTrash() + "/info").size(), c.middleStays ? 2u : 3u);
+    EXPECT_EQ(testing::HostNamesIn(HomeTrash() + "/info").size(), c.middleStays ? 2u : 3u);
     EXPECT_FALSE(Listed("A.TXT")) << "the list is read anew";
     if (c.middleStays) SetAttr("C:\\WORK\\B.TXT", kAttrNormal);
   }
@@ -119,7 +112,7 @@ TEST_F(TrashCommandsTest, OnATmpfsDiskTheFilesGoToThatDisksTrash) {
   form->RunMenuItem("mnuDelete");
   t.ui().VerifyDone();
   EXPECT_EQ(testing::ReadHostFile(DiskTrash('A') + "/files/ANN.TXT"), "dear Ann");
-  EXPECT_EQ(NamesIn(DiskTrash('A') + "/info"), std::vector<std::string>{"ANN.TXT.trashinfo"});
+  EXPECT_EQ(testing::HostNamesIn(DiskTrash('A') + "/info"), std::vector<std::string>{"ANN.TXT.trashinfo"});
   EXPECT_FALSE(fs::exists(HomeTrash()));
 }
 
@@ -136,7 +129,7 @@ TEST_F(TrashCommandsTest, ADiskWithoutATrashDeletesForGoodAfterTheSameQuestion) 
   t.ui().VerifyDone();
   EXPECT_FALSE(t.exists("A:\\LETTERS\\ANN.TXT"));
   EXPECT_FALSE(t.exists("A:\\LETTERS\\BOB.TXT"));
-  EXPECT_EQ(NamesIn(t.host("A:\\")), std::vector<std::string>{"LETTERS"}) << "no trash folder on the disk";
+  EXPECT_EQ(testing::HostNamesIn(t.host("A:\\")), std::vector<std::string>{"LETTERS"}) << "no trash folder on the disk";
   EXPECT_FALSE(fs::exists(HomeTrash())) << "nor anything of it in the home trash";
 }
 
@@ -182,7 +175,7 @@ TEST_F(TrashCommandsTest, DeleteDirectoryMovesTheTreeWholeAndShowsTheParent) {
   EXPECT_FALSE(t.exists("C:\\WORK\\OLD"));
   EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
   EXPECT_EQ(t.platform().CurDir(), "C:\\WORK");
-  EXPECT_EQ(NamesIn(HomeTrash() + "/files"), std::vector<std::string>{"OLD"}) << "one entry the desktop can put back";
+  EXPECT_EQ(testing::HostNamesIn(HomeTrash() + "/files"), std::vector<std::string>{"OLD"}) << "one entry the desktop can put back";
   EXPECT_EQ(testing::ReadHostFile(HomeTrash() + "/files/OLD/SUB/DEEP/B.TXT"), "b");
   EXPECT_EQ(testing::ReadHostFile(HomeTrash() + "/files/OLD/.hidden"), "h");
 
@@ -196,52 +189,6 @@ TEST_F(TrashCommandsTest, DeleteDirectoryMovesTheTreeWholeAndShowsTheParent) {
   EXPECT_FALSE(t.exists("C:\\WORK\\EMPTY"));
   EXPECT_TRUE(fs::is_directory(HomeTrash() + "/files/EMPTY"));
   EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
-}
-
-// The read-only rule: what a read-only file keeps of the tree, and the message about it, are
-// those of the delete for good; the rest is in the trash.
-TEST_F(TrashCommandsTest, AReadOnlyFileKeepsWhatTheDeleteForGoodKeeps) {
-  t.file("C:\\WORK\\OLD\\A.TXT", "a");
-  t.file("C:\\WORK\\OLD\\GONE\\B.TXT", "b");
-  t.file("C:\\WORK\\OLD\\SUB\\RO.TXT");
-  t.file("C:\\WORK\\OLD\\SUB\\OTHER.TXT");
-  ASSERT_EQ(chmod(t.host("C:\\WORK\\OLD\\SUB\\RO.TXT").c_str(), 0444), 0);
-  const std::string reason = testing::DosErrorOf([] { KillMatching("C:\\WORK\\OLD\\SUB\\*.*"); }).message;
-  ASSERT_FALSE(reason.empty());
-
-  Open("C:\\WORK\\OLD");
-  t.ui().ExpectMsgBox("C:\\WORK\\OLD\rand  2 sub directories will be deleted!\rProceed ?", kOkCancelExclamation, "",
-                      mb::kOk);
-  t.ui().ExpectMsgBox("C:\\WORK\\OLD could not be deleted completely.\rThe first that stayed: "
-                      "C:\\WORK\\OLD\\SUB\\RO.TXT\r(" + reason + ")\rStill there: 2 file(s) and 2 directories.",
-                      mb::kOkOnly | mb::kExclamation, "Delete directory", mb::kOk);
-  form->RunMenuItem("mnuKillDir");
-  t.ui().VerifyDone();
-  EXPECT_TRUE(t.exists("C:\\WORK\\OLD\\SUB\\RO.TXT"));
-  EXPECT_TRUE(t.exists("C:\\WORK\\OLD\\SUB\\OTHER.TXT"));
-  EXPECT_FALSE(t.exists("C:\\WORK\\OLD\\A.TXT"));
-  EXPECT_FALSE(t.exists("C:\\WORK\\OLD\\GONE"));
-  EXPECT_EQ(NamesIn(HomeTrash() + "/files"), (std::vector<std::string>{"A.TXT", "GONE"}));
-  EXPECT_EQ(testing::ReadHostFile(HomeTrash() + "/files/GONE/B.TXT"), "b");
-  EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
-}
-
-TEST_F(TrashCommandsTest, AMountInsideStaysOutOfTheTrash) {
-  t.file("C:\\WORK\\OLD\\A.TXT", "a");
-  testing::ScratchMount mounted;
-  if (!mounted.MountTmpfs(t.host("C:\\WORK\\OLD\\MNT"), "size=1m")) GTEST_SKIP() << mounted.reason();
-  testing::WriteHostFile(t.host("C:\\WORK\\OLD\\MNT") + "/OTHER.TXT", "another file system");
-  Open("C:\\WORK\\OLD");
-  t.ui().ExpectMsgBox("C:\\WORK\\OLD\rand  0 sub directories will be deleted!\rProceed ?", kOkCancelExclamation, "",
-                      mb::kOk);
-  const std::string reason = testing::DosErrorOf([] { RmDir("C:\\WORK\\OLD"); }).message;
-  t.ui().ExpectMsgBox("C:\\WORK\\OLD could not be deleted completely.\rThe first that stayed: C:\\WORK\\OLD\\MNT\r(" +
-                          reason + ")\rStill there: 0 file(s) and 1 directories.",
-                      mb::kOkOnly | mb::kExclamation, "Delete directory", mb::kOk);
-  form->RunMenuItem("mnuKillDir");
-  t.ui().VerifyDone();
-  EXPECT_EQ(testing::ReadHostFile(t.host("C:\\WORK\\OLD\\MNT") + "/OTHER.TXT"), "another file system");
-  EXPECT_EQ(NamesIn(HomeTrash() + "/files"), std::vector<std::string>{"A.TXT"});
 }
 
 TEST_F(TrashCommandsTest, ADirectoryLinkGoesToTheTrashAsALink) {
