@@ -24,6 +24,9 @@ namespace dovra {
 
 namespace {
 
+// The height the row of the trash option adds to the design's dialog.
+constexpr int kTrashRowTwips = 300;
+
 BackupFlags CurrentFlags() { return BackupFlags{gMsgNoFiles, gNoFileList, gNoSmallerMsg}; }
 
 void StoreFlags(const BackupFlags& flags) {
@@ -70,7 +73,10 @@ frmOptions::frmOptions(frmDovra& form) : QDialog(&form), form_(form) {
   PlaceTwips(chkNoMessage, 120, 240, 3012, 372);
   chkNoList = new Check3D("List of files before back up", this);
   PlaceTwips(chkNoList, 120, 480, 2172, 372);
-  for (Check3D* box : {chkSourceSmall, chkNoMessage, chkNoList}) FitCaption(box);
+  // Below the column frame, in a row the dialog grows by.
+  chkTrash = new Check3D("Delete moves files to the trash", this);
+  PlaceTwips(chkTrash, 120, 2772, 5412, 372);
+  for (Check3D* box : {chkSourceSmall, chkNoMessage, chkNoList, chkTrash}) FitCaption(box);
 
   cmdFont = new QPushButton("&Font", this);
   PlaceTwips(cmdFont, 3240, 120, 972, 372);
@@ -93,6 +99,7 @@ frmOptions::frmOptions(frmDovra& form) : QDialog(&form), form_(form) {
   PlaceTwips(Label1, 120, 840, 492, 732);
   List1 = new ListBox(Frame1);
   List1->setColumns(2);
+  List1->setListName("Sample of the file list");
   PlaceTwips(List1, 720, 240, 4572, 1392);
 
   Ui& ui = platform().ui();
@@ -104,7 +111,7 @@ frmOptions::frmOptions(frmDovra& form) : QDialog(&form), form_(form) {
   connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 
   move(TwipsToPixelsX(3924), TwipsToPixelsY(2964));
-  setFixedSize(TwipsToPixelsX(5664), TwipsToPixelsY(2916));
+  setFixedSize(TwipsToPixelsX(5664), TwipsToPixelsY(2916 + kTrashRowTwips));
 
   Form_Load();
 }
@@ -128,6 +135,7 @@ void frmOptions::Form_Load() {
   chkSourceSmall->setChecked(checks.sourceSmall);
   chkNoMessage->setChecked(checks.noMessage);
   chkNoList->setChecked(checks.noList);
+  chkTrash->setChecked(gDeleteToTrash);
 }
 
 void frmOptions::Text1_Change() {
@@ -170,6 +178,7 @@ void frmOptions::cmdOk_Click() {
   const std::optional<int16_t> chars = CharsPerColumnOf(text);
   if (!chars) throw std::invalid_argument("Type mismatch: \"" + text + "\" is not a number of characters per column");
   StoreFlags(FlagsOfChecks(OptionChecks{chkSourceSmall->isChecked(), chkNoMessage->isChecked(), chkNoList->isChecked()}));
+  gDeleteToTrash = chkTrash->isChecked();
   gCharsPerColumn = *chars;
   form_.SetUserListFont(sampleFont_);
   accept();
@@ -197,7 +206,7 @@ TextWidth frmOptions::SampleTextWidth() const {
 }
 
 void frmOptions::SetControlsEnabled(bool on) {
-  for (QWidget* control : std::initializer_list<QWidget*>{chkSourceSmall, chkNoMessage, chkNoList, cmdFont,
+  for (QWidget* control : std::initializer_list<QWidget*>{chkSourceSmall, chkNoMessage, chkNoList, chkTrash, cmdFont,
                                                           cmdReadAllDisks, cmdOk, cmdCancel, Text1}) {
     control->setEnabled(on);
   }

@@ -9,6 +9,7 @@
 #include "core/platform/platform.h"
 #include "core/text_helpers.h"
 #include "mainwin/frm_dovra.h"
+#include "mainwin/globals.h"
 #include "toolkit/dir_list_box.h"
 #include "toolkit/panel3d.h"
 
@@ -121,6 +122,12 @@ void MakeCurrent(const std::string& dir) {
   platform().ChDir(dir);
 }
 
+// With gDeleteToTrash, the trash of the disk the shown directory lies on (the disk of its
+// parent: a link goes to the trash of the disk it is on, not of the one it points to).
+std::optional<TrashCan> TrashOfCommand(const std::string& shown) {
+  return gDeleteToTrash ? TrashCanOf(ParentDirectory(shown)) : std::nullopt;
+}
+
 void ShowWhatStayed(const std::string& dir, const TreeLeft& left) {
   ui().MsgBox(TreeLeftText(dir, left), mb::kOkOnly | mb::kExclamation, "Delete directory");
 }
@@ -135,10 +142,11 @@ void DeleteSingleDirectory(frmDovra& form, const std::string& shown, bool isLink
     return;
   }
   form.Dir1->setPath(ParentDirectory(shown));
+  const std::optional<TrashCan> trash = TrashOfCommand(shown);
   try {
     if (isLink) {
-      DeleteFile(shown);
-    } else {
+      if (!trash || !MoveFileToTrash(*trash, shown)) DeleteFile(shown);
+    } else if (!trash || !MoveFolderToTrash(*trash, shown)) {
       RmDir(shown);
     }
   } catch (const DosError& e) {
@@ -192,6 +200,132 @@ TreeLeft DeleteTree(const std::vector<std::string>& list, int count, const WalkP
   return left;
 }
 
+namespace {
+
+// Whether the DOS path `path` lies below the directory `dir`.
+bool IsBelow(const std::string& path, const std::string& dir) {
+  const std::string prefix = dir.back() == '\\' ? dir : dir + "\\";
+  return path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0;
+}
+
+TrashHold HoldOf(const std::string& dir) {
+  bool mount = false;
+  for (const DirEntry& e : EntriesOf(dir, kEveryEntry)) {
+    if (e.isLink) continue;
+    if (!(e.attributes & kAttrDirectory) && (e.attributes & kAttrReadOnly)) return TrashHold::kReadOnly;
+    if ((e.attributes & kAttrDirectory) && !mount) mount = IsMountPoint(platform().ToHost(JoinPath(dir, e.name), NameFrom::kListing));
+  }
+  return mount ? TrashHold::kMount : TrashHold::kNothing;
+}
+
+// list[i] and every directory of the list below it, which follow it.
+std::vector<std::string> SubtreeOf(const std::vector<std::string>& list, int count, int i) {
+  std::vector<std::string> subtree{list[static_cast<size_t>(i)]};
+  for (int j = i + 1; j <= count && IsBelow(list[static_cast<size_t>(j)], subtree.front()); ++j) {
+    subtree.push_back(list[static_cast<size_t>(j)]);
+  }
+  return subtree;
+}
+
+void KeepFirstStaying(TreeLeft& left, const TreeLeft& more) {
+  if (left.any() || !more.any()) return;
+  left.firstPath = more.firstPath;
+  left.reason = more.reason;
+}
+
+// A directory that holds a read-only file: named as DeleteTree's refusal names it.
+void NoteReadOnlyStaying(TreeLeft& left, const std::string& dir) {
+  try {
+    ThrowDosError(kErrPathFileAccess, FirstStayingIn(dir, kErrPathFileAccess));
+  } catch (const DosError& e) {
+    NoteStaying(left, dir, e);
+  }
+}
+
+// The files and links of `dir` into the trash, each for good where the trash refuses it.
+void TrashFilesOf(const TrashCan& can, const std::string& dir, TreeLeft& left) {
+  for (const DirEntry& e : EntriesOf(dir, kEveryEntry)) {
+    if (!IsFileOrLink(e)) continue;
+    const std::string path = JoinPath(dir, e.name);
+    if (MoveFileToTrash(can, path)) continue;
+    try {
+      DeleteFile(path);
+    } catch (const DosError& error) {
+      NoteStaying(left, dir, error);
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<TrashStep> TrashPlan(const std::vector<std::string>& list, int count, const std::vector<TrashHold>& holds) {
+  const auto n = static_cast<size_t>(count) + 1;
+  std::vector<bool> held(n);
+  for (size_t j = 0; j < n; ++j) {
+    if (holds[j] == TrashHold::kNothing) continue;
+    held[j] = true;
+    for (size_t i = 0; i < j; ++i) {
+      if (IsBelow(list[j], list[i])) held[i] = true;
+    }
+  }
+  std::vector<TrashStep> steps(n);
+  // The list goes depth first: a directory below one that goes whole comes right after it.
+  std::optional<size_t> whole;
+  for (size_t i = 0; i < n; ++i) {
+    if (whole && IsBelow(list[i], list[*whole])) {
+      steps[i] = TrashStep::kInside;
+    } else if (!held[i]) {
+      steps[i] = TrashStep::kWhole;
+      whole = i;
+    } else {
+      steps[i] = holds[i] == TrashHold::kReadOnly ? TrashStep::kKeep : TrashStep::kFilesOnly;
+    }
+  }
+  return steps;
+}
+
+TreeLeft TrashTree(const std::vector<std::string>& list, int count, const TrashCan& can, const WalkProgress& progress) {
+  TreeLeft left;
+  try {
+    if (platform().CurDir() == list[0]) platform().ChDir(ParentDirectory(list[0]));
+  } catch (const DosError&) {
+    // The current directory matters no more: every path here is a full one.
+  }
+  std::vector<TrashHold> holds;
+  for (int i = 0; i <= count; ++i) holds.push_back(HoldOf(list[static_cast<size_t>(i)]));
+  const std::vector<TrashStep> steps = TrashPlan(list, count, holds);
+  for (int i = 0; i <= count; ++i) {
+    const std::string& dir = list[static_cast<size_t>(i)];
+    const TrashStep step = steps[static_cast<size_t>(i)];
+    if (step == TrashStep::kInside) continue;
+    if (progress) progress(dir);
+    ui().Yield();
+    if (step == TrashStep::kWhole && !MoveFolderToTrash(can, dir)) {
+      const std::vector<std::string> subtree = SubtreeOf(list, count, i);
+      KeepFirstStaying(left, DeleteTree(subtree, static_cast<int>(subtree.size()) - 1, progress));
+    } else if (step == TrashStep::kFilesOnly) {
+      TrashFilesOf(can, dir, left);
+    }
+  }
+  // What stays is named as DeleteTree names it: the deepest read-only file first, then the
+  // directories that could not go, the deepest first (one emptied meanwhile goes now).
+  for (int i = count; i >= 0; --i) {
+    if (steps[static_cast<size_t>(i)] == TrashStep::kKeep) NoteReadOnlyStaying(left, list[static_cast<size_t>(i)]);
+  }
+  for (int i = count; i >= 0; --i) {
+    const TrashStep step = steps[static_cast<size_t>(i)];
+    if (step != TrashStep::kKeep && step != TrashStep::kFilesOnly) continue;
+    try {
+      RmDir(list[static_cast<size_t>(i)]);
+    } catch (const DosError& e) {
+      if (e.number() != kErrPathNotFound) NoteStaying(left, list[static_cast<size_t>(i)], e);
+    }
+  }
+  if (left.any()) CountLeft(list[0], left);
+  if (left.files == 0 && left.directories == 0) return {};
+  return left;
+}
+
 std::string TreeLeftText(const std::string& dir, const TreeLeft& left) {
   return dir + " could not be deleted completely.\rThe first that stayed: " + left.firstPath + "\r(" + left.reason +
          ")\rStill there:" + CountText(left.files) + " file(s) and" + CountText(left.directories) + " directories.";
@@ -228,7 +362,9 @@ void popKillDir_Click(frmDovra& form) {
     form.lblStatus->setCaption(savedStatus);
     return;
   }
-  const TreeLeft left = DeleteTree(list, count, ShowOnStatusLine(form));
+  const std::optional<TrashCan> trash = TrashOfCommand(shown);
+  const TreeLeft left = trash ? TrashTree(list, count, *trash, ShowOnStatusLine(form))
+                              : DeleteTree(list, count, ShowOnStatusLine(form));
   form.Dir1->setPath(platform().CurDir());
   form.Dir1->refresh();
   if (left.any()) ShowWhatStayed(shown, left);

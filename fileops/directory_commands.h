@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/platform/programs.h"
+#include "core/platform/trash.h"
 #include "core/walker.h"
 
 namespace dovra {
@@ -39,6 +40,34 @@ struct TreeLeft {
 // `progress` is told each directory before its files go; it yields once per directory.
 // Throws nothing of the platform's: what stayed is handed back, counted afresh.
 TreeLeft DeleteTree(const std::vector<std::string>& list, int count, const WalkProgress& progress = {});
+
+// What keeps a directory of a walked tree where it is.
+enum class TrashHold {
+  kNothing,
+  kMount,     // another file system is mounted on a folder in it: it stays, its files may go
+  kReadOnly,  // it holds a read-only file: it stays with all its files, as DeleteTree leaves it
+};
+// What the trash does with each directory of a walked tree (list and count as DeleteTree
+// takes them, each directory before those below it), so that what stays of the tree is what
+// DeleteTree leaves of it.
+enum class TrashStep {
+  kWhole,      // nothing holds it or anything below it: it goes in one move, with all in it
+  kInside,     // below a directory that goes whole: nothing to do
+  kFilesOnly,  // something below it, or a mount in it, holds it: only its own files go
+  kKeep,       // it holds a read-only file: it stays with all its files
+};
+// `holds[i]`: what directory i itself holds (list[i]'s own files and folders).
+std::vector<TrashStep> TrashPlan(const std::vector<std::string>& list, int count, const std::vector<TrashHold>& holds);
+
+// Moves a walked tree into `can` by TrashPlan, from the first index to the last: whole
+// directories in one move, else file by file (hidden and system ones too; a link as a link),
+// then the directories emptied so are removed. What the can does not take is deleted for
+// good (a directory by DeleteTree). The parent of
+// list[0] is made current first, if list[0] is current. `progress` is told each directory;
+// it yields once per directory. Throws nothing of the platform's: what stayed is handed
+// back, counted afresh.
+TreeLeft TrashTree(const std::vector<std::string>& list, int count, const TrashCan& can,
+                   const WalkProgress& progress = {});
 
 // The message naming what stayed of `dir`.
 std::string TreeLeftText(const std::string& dir, const TreeLeft& left);

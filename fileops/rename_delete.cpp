@@ -3,11 +3,13 @@
 #include "core/platform/dos_error.h"
 #include "core/platform/file_ops.h"
 #include "core/platform/platform.h"
+#include "core/platform/trash.h"
 #include "fileops/copy_move.h"
 #include "fileops/copy_move_logic.h"
 #include "fileops/copy_move_progress.h"
 #include "fileops/rename_delete_logic.h"
 #include "mainwin/frm_dovra.h"
+#include "mainwin/globals.h"
 #include "toolkit/dir_list_box.h"
 
 namespace dovra {
@@ -16,13 +18,14 @@ namespace {
 
 enum class Deleted { kDone, kLeft, kFailed };
 
-// Deletes one file; a read-only one only after the user's OK. kFailed after any other
-// error, which the apology reports.
-Deleted DeleteOne(const std::string& path) {
+// Deletes one file; a read-only one only after the user's OK. With a trash the file goes
+// there, for good only where the trash cannot take it. kFailed after any other error, which
+// the apology reports.
+Deleted DeleteOne(const std::string& path, const std::optional<TrashCan>& trash) {
   Ui& ui = platform().ui();
   for (;;) {
     try {
-      DeleteFile(path);
+      if (!trash || !MoveFileToTrash(*trash, path)) DeleteFile(path);
       return Deleted::kDone;
     } catch (const DosError& e) {
       if (e.number() != kErrPathFileAccess) return Deleted::kFailed;
@@ -78,11 +81,13 @@ void DeleteFiles(frmDovra& form, std::vector<std::string>& names, int n, std::st
   Ui& ui = platform().ui();
   if (ui.MsgBox(DeleteQuestion(n), mb::kOkCancel | mb::kQuestion) != mb::kOk) return;
   RunProgress progress(form, false);
+  // Looked for only after the OK, as it may make the disk's trash folder.
+  const std::optional<TrashCan> trash = gDeleteToTrash ? TrashCanOf(directory) : std::nullopt;
   for (int i = 1; i <= n; ++i) {
     const std::string& path = names[static_cast<size_t>(i)];
     progress.ShowFile("Deleting " + path, false);
     ui.Yield();
-    if (DeleteOne(path) == Deleted::kFailed) {
+    if (DeleteOne(path, trash) == Deleted::kFailed) {
       ui.MsgBox(kUnexpectedDeleteError, mb::kCritical);
       return;
     }

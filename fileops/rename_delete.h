@@ -21,7 +21,9 @@ void mnuDelete_Click(frmDovra& form);
 
 // Makes names[1..n] full paths in `directory` (which comes back in directory form), asks
 // once and deletes each file as the one file its name stands for (never a pattern; a
-// symbolic link itself, not what it points to). A read-only file is asked about: OK clears
+// symbolic link itself, not what it points to). With gDeleteToTrash each file goes to the
+// trash of its disk instead; where the disk has none or it cannot take the file, the file is
+// deleted for good. A read-only file is asked about: OK clears
 // its attributes and tries again, Cancel leaves it. Any other failure ends the run with an
 // apology; the files after it stay. The status line and flood bar are put back at the end.
 void DeleteFiles(frmDovra& form, std::vector<std::string>& names, int n, std::string& directory);

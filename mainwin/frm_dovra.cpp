@@ -17,9 +17,11 @@
 
 #include "core/platform/platform.h"
 #include "mainwin/command_dispatch.h"
+#include "mainwin/dovra_conf.h"
 #include "mainwin/globals.h"
 #include "mainwin/window_layout.h"
 #include "toolkit/check3d.h"
+#include "toolkit/desktop_opener.h"
 #include "toolkit/dir_list_box.h"
 #include "toolkit/drive_list_box.h"
 #include "toolkit/form_palette.h"
@@ -76,7 +78,7 @@ QFont ScreenFont(const FontSpec& spec, QFont::StyleHint hint) {
   return font;
 }
 
-frmDovra::frmDovra(QWidget* parent) : QMainWindow(parent) {
+frmDovra::frmDovra(QWidget* parent) : QMainWindow(parent), desktopOpener_(&SystemDesktopOpener()) {
   setObjectName("frmDovra");
   setWindowTitle("Dovra Win");
   windowFont_ = kFormFont;
@@ -125,10 +127,12 @@ void frmDovra::CreateControls() {
   }
   // As high as the path panel leaves it: the design's 552 ran 5 pixels over the panel.
   PlaceTwips(Toolbar1, 0, 0, 3372, 480);
+  Toolbar1->setAccessibleName("Drives");
   Toolbar2 = new PictureToolbar(&ImageButtons(), 13, client);
   // The design's bar runs past the window's right edge: compact buttons keep "End" inside.
   Toolbar2->setCompact(true);
   PlaceTwips(Toolbar2, 3960, 0, 6432, 504);
+  Toolbar2->setAccessibleName("Commands");
 
   lblPath = new Panel3D(client);
   lblPath->setFont(formFont);
@@ -136,22 +140,26 @@ void frmDovra::CreateControls() {
   txtPattern = new QLineEdit(client);
   txtPattern->setFont(formFont);
   txtPattern->hide();
+  txtPattern->setAccessibleName("File pattern");
   PlaceTwips(txtPattern, 4680, 480, 972, 288);
 
   Dir1 = new DirListBox(client);
   Dir1->setListFont(ScreenFont(dirFont_));
+  Dir1->setListName("Directories");
   PlaceTwips(Dir1, 0, 840, 1812, 4344);
 
   CreateProgressPanel(client);
   List1 = new ListBox(client);
   List1->setColumns(3);
   List1->setListFont(ScreenFont(listFont_));
+  List1->setListName("Files");
   PlaceTwips(List1, 1920, 840, 8412, 4368);
 
   lblProCentBar = new Panel3D(client);
   lblProCentBar->setFont(formFont);
   lblProCentBar->setFloodType(true);
   lblProCentBar->setFloodShowPercent(false);
+  lblProCentBar->setAccessibleName("Progress");
   PlaceTwips(lblProCentBar, 0, 5280, 1812, 252);
   lblStatus = new Panel3D(client);
   lblStatus->setFont(formFont);
@@ -200,11 +208,13 @@ void frmDovra::CreateProgressPanel(QWidget* client) {
   frameProCent = new Panel3D(client);
   frameProCent->setFont(formFont);
   frameProCent->hide();
+  frameProCent->setAccessibleName("Backup progress");
   PlaceTwips(frameProCent, 3480, 1440, 3252, 1572);
   cmdStpBackingAllDir = new QPushButton("Stop", frameProCent);
   PlaceTwips(cmdStpBackingAllDir, 2640, 120, 492, 312);
   lblProCent = new Panel3D(frameProCent);
   lblProCent->setFloodType(true);
+  lblProCent->setAccessibleName("Copied");
   PlaceTwips(lblProCent, 0, 480, 3252, 372);
   lblArrow = new QLabel("-->", frameProCent);
   PlaceTwips(lblArrow, 120, 1200, 240, 252);
@@ -349,10 +359,12 @@ void frmDovra::ReadSettings() {
   if (read.linesApplied >= 13) dir.italic = s.listFont.italic;
   dirFont_ = dir;
   Dir1->setListFont(ScreenFont(dirFont_));
+  gDeleteToTrash = LoadOptionsFile().deleteToTrash;
 }
 
 void frmDovra::WriteSettings() {
   if (!SaveSettingsFile(CurrentSettings())) gMsgNoFiles = 1;
+  SaveOptionsFile(DovraOptions{gDeleteToTrash});
 }
 
 void frmDovra::SetListFont(const FontSpec& font) {

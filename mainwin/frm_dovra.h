@@ -31,6 +31,7 @@ class QPushButton;
 namespace dovra {
 
 class Check3D;
+class DesktopOpener;
 class DirListBox;
 class DriveTable;
 class DriveListBox;
@@ -124,9 +125,11 @@ class frmDovra : public QMainWindow {
   // pattern "*.*", nothing remembered of them, the tree's design font.
   void ResetViewState();
   // Reads DOVRA95.INI and applies what it holds over the values of a first run; a failed
-  // read sets gMsgNoFiles 1 and gCharsPerColumn 15. Never shows anything.
+  // read sets gMsgNoFiles 1 and gCharsPerColumn 15. Then the options of dovra.conf
+  // (gDeleteToTrash), their first-run values where it holds none. Never shows anything.
   void ReadSettings();
-  // Writes DOVRA95.INI; a failed write sets gMsgNoFiles 1. Never shows anything.
+  // Writes DOVRA95.INI (a failed write sets gMsgNoFiles 1) and the options into dovra.conf.
+  // Never shows anything.
   void WriteSettings();
   // What WriteSettings would write now.
   DovraSettings CurrentSettings() const;
@@ -207,6 +210,9 @@ class frmDovra : public QMainWindow {
   void SetCommand(const std::string& itemName, std::function<void()> command);
   // Runs the item's command as its menu would: a disabled item does nothing.
   void RunMenuItem(const std::string& itemName);
+  // Who opens a file that is no program (Enter on it): the desktop unless a test stands in.
+  // `opener` must outlive the window.
+  void SetDesktopOpener(DesktopOpener& opener) { desktopOpener_ = &opener; }
 
   // --- Handlers ---
   void Form_Resize();
@@ -303,7 +309,12 @@ class frmDovra : public QMainWindow {
   // permission that starts with an ELF header or "#!", on a file system that keeps Unix
   // permissions (on FAT or NTFS every file has the execute bit).
   bool IsStartable(const std::string& name) const;
+  // Enter on the focused entry: a program starts as a double-click starts it; any other file
+  // opens in the application the desktop associates with it. Throws DosError 53 when the
+  // file is gone; a desktop that cannot be asked is told in a box.
+  void OpenFocusedEntry();
 
+  DesktopOpener* desktopOpener_;
   FolderWatcher* folderWatcher_;
   // Reads the folder again after a command that was running when another program changed it.
   QTimer* folderChangedTimer_;

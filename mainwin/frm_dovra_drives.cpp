@@ -56,6 +56,7 @@ void frmDovra::BuildDriveBar() {
     Toolbar1->setImage(i, drive.picture);
     Toolbar1->setCaption(i, std::string(1, drive.letter));
     Toolbar1->setTipText(i, drive.tip);
+    Toolbar1->setButtonAccessibleName(i, std::string("Drive ") + drive.letter);
     Toolbar1->setButtonVisible(i, true);
   }
   Toolbar1->fitToWidth(kSmallestDrivePicture, kLargestDrivePicture);

@@ -5,10 +5,14 @@
 #include <QMenuBar>
 #include <stdexcept>
 
+#include "core/platform/dos_error.h"
+#include "core/platform/file_ops.h"
 #include "core/platform/platform.h"
 #include "mainwin/frm_dovra.h"
 #include "mainwin/frm_dovra_info.h"
 #include "mainwin/globals.h"
+#include "toolkit/desktop_opener.h"
+#include "toolkit/list_box.h"
 #include "toolkit/picture_toolbar.h"
 
 namespace dovra {
@@ -16,6 +20,9 @@ namespace dovra {
 namespace {
 
 constexpr int kKeyDelete = 46;
+constexpr int kKeyEnter = 13;
+// F2 renames, as in the desktop's other file managers; the old key table has no code for it.
+constexpr int kKeyF2 = kUnmappedKeyBase + Qt::Key_F2;
 
 struct CommandBarButton {
   const char* tip;  // nullptr: a separator
@@ -124,6 +131,7 @@ void frmDovra::CreateCommandBar() {
       continue;
     }
     Toolbar2->setTipText(i, b.tip);
+    Toolbar2->setButtonAccessibleName(i, b.tip);
     Toolbar2->setTag(i, b.word);
     Toolbar2->setImage(i, b.picture);
     // A button is live exactly while its menu item is.
@@ -162,6 +170,7 @@ std::string frmDovra::CommandForKey(int key) {
     case 'M':
       return "mnuMove";
     case 'R':
+    case kKeyF2:
       return "mnuRename";
     default:
       return {};
@@ -176,8 +185,28 @@ std::string frmDovra::CommandForWord(const std::string& word) {
 }
 
 void frmDovra::List1_KeyDown(int key) {
+  if (key == kKeyEnter) {
+    OpenFocusedEntry();
+    return;
+  }
   const std::string item = CommandForKey(key);
   if (!item.empty()) RunMenuItem(item);
+}
+
+void frmDovra::OpenFocusedEntry() {
+  const int focused = List1->listIndex();
+  if (focused < 0 || static_cast<size_t>(focused) >= FileNames.size()) return;
+  const std::string& name = FileNames[static_cast<size_t>(focused)];
+  if (IsStartable(name)) {
+    List1_DblClick();
+    return;
+  }
+  const std::string path = FullPath(File1.path(), name);
+  if (!FindFile(path, NameFrom::kListing, kAttrNormal | kAttrHidden | kAttrSystem)) ThrowDosError(kErrFileNotFound, path);
+  if (!desktopOpener_->Open(platform().ToHost(path, NameFrom::kListing))) {
+    platform().ui().MsgBox("Cannot open " + path + "\rThe desktop has no launcher (xdg-open) to open it with.",
+                           mb::kExclamation, {});
+  }
 }
 
 void frmDovra::Toolbar2_ButtonClick(int index) {

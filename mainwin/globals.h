@@ -13,6 +13,8 @@ extern int16_t gMsgNoFiles;
 extern int16_t gNoFileList;
 // Non-zero: no question before a smaller file replaces a bigger one.
 extern int16_t gNoSmallerMsg;
+// Delete and Delete directory move what they delete to the trash; kept in dovra.conf.
+extern bool gDeleteToTrash;
 // -1 while a stop of the running backup is asked for; not kept in the settings file.
 extern int16_t gStopFlag;
 

@@ -235,6 +235,11 @@ bool DirListBox::entryIsOpen(int i) const {
   return entries_[static_cast<size_t>(i)].open;
 }
 
+void DirListBox::setListName(const std::string& name) {
+  setAccessibleName(QString::fromStdString(name));
+  list_->setAccessibleName(QString::fromStdString(name));
+}
+
 void DirListBox::setListFont(const QFont& font) { list_->setFont(font); }
 
 void DirListBox::Rebuild() {

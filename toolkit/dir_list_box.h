@@ -49,6 +49,8 @@ class DirListBox : public QWidget {
   int currentIndex() const { return pathDepth_; }
 
   void setListFont(const QFont& font);
+  // What a screen reader calls the tree (and the list inside it, which takes the focus).
+  void setListName(const std::string& name);
 
   // While change() is being emitted: the entries of the new path (files and folders, as
   // ListFolder of its "*.*" with the folder bit gives them) that the tree read for its

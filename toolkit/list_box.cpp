@@ -370,6 +370,11 @@ void ListBox::setColumns(int n) {
   UpdateGrid();
 }
 
+void ListBox::setListName(const std::string& name) {
+  setAccessibleName(QString::fromStdString(name));
+  view_->setAccessibleName(QString::fromStdString(name));
+}
+
 void ListBox::setListFont(const QFont& font) {
   view_->setFont(font);
   UpdateGrid();

@@ -73,6 +73,8 @@ class ListBox : public QWidget {
   void setColumns(int n);
   int columns() const { return columns_; }
   void setListFont(const QFont& font);
+  // What a screen reader calls the list (and the view inside it, which takes the focus).
+  void setListName(const std::string& name);
 
   // The view, for focus handling and tests.
   QListView* view() const { return view_; }

@@ -1,5 +1,8 @@
 #include "toolkit/panel3d.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -26,6 +29,40 @@ int FrameStyleOf(Panel3D::Bevel bevel) {
   }
   return QFrame::NoFrame;
 }
+// What a screen reader is told of a panel: a caption panel is text whose name is its whole
+// caption; a flood bar is a progress bar with its percentage. A name the owner gave comes
+// first.
+class Panel3DAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+ public:
+  explicit Panel3DAccessible(Panel3D* panel) : QAccessibleWidget(panel) {}
+
+  QAccessible::Role role() const override { return panel()->floodType() ? QAccessible::ProgressBar : QAccessible::StaticText; }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty() && !panel()->floodType()) {
+      return QString::fromStdString(panel()->caption());
+    }
+    if (t == QAccessible::Value && panel()->floodType()) return QString::number(panel()->floodPercent()) + "%";
+    return QAccessibleWidget::text(t);
+  }
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::ValueInterface && panel()->floodType()) return static_cast<QAccessibleValueInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+  QVariant currentValue() const override { return panel()->floodPercent(); }
+  void setCurrentValue(const QVariant&) override {}
+  QVariant maximumValue() const override { return 100; }
+  QVariant minimumValue() const override { return 0; }
+  QVariant minimumStepSize() const override { return 1; }
+
+ private:
+  Panel3D* panel() const { return static_cast<Panel3D*>(widget()); }
+};
+
+QAccessibleInterface* Panel3DAccessibleFactory(const QString& className, QObject* object) {
+  if (className != QLatin1String(Panel3D::staticMetaObject.className()) || !object->isWidgetType()) return nullptr;
+  return new Panel3DAccessible(static_cast<Panel3D*>(object));
+}
+
 }  // namespace
 
 int FloodPercent(int64_t done, int64_t count) {
@@ -34,6 +71,11 @@ int FloodPercent(int64_t done, int64_t count) {
 }
 
 Panel3D::Panel3D(QWidget* parent) : QFrame(parent) {
+  static const bool accessible = [] {
+    QAccessible::installFactory(Panel3DAccessibleFactory);
+    return true;
+  }();
+  (void)accessible;
   setFrameStyle(FrameStyleOf(bevel_));
   setLineWidth(1);
 }
@@ -44,6 +86,10 @@ void Panel3D::setCaption(const std::string& caption) {
   if (autoSize_) FitWidth();
   UpdateToolTip();
   update();
+  if (accessibleName().isEmpty() && QAccessible::isActive()) {
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
+  }
 }
 
 void Panel3D::setAlignment(Qt::Alignment alignment) {
@@ -78,6 +124,10 @@ void Panel3D::setFloodPercent(int percent) {
   if (percent == floodPercent_) return;
   floodPercent_ = percent;
   update();
+  if (floodType_ && QAccessible::isActive()) {
+    QAccessibleValueChangeEvent changed(this, floodPercent_);
+    QAccessible::updateAccessibility(&changed);
+  }
 }
 
 void Panel3D::setFloodShowPercent(bool on) {

@@ -1,5 +1,8 @@
 #pragma once
 // A 3-D panel: a bevelled frame with a caption, or a flood bar that fills with a percentage.
+// A screen reader reads a caption panel as text named by its whole caption (as it changes),
+// a flood bar as a progress bar with its percentage; a name given by setAccessibleName comes
+// first.
 
 #include <QFrame>
 #include <cstdint>

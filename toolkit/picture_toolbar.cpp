@@ -64,7 +64,6 @@ int PictureToolbar::addButton() {
   auto* button = new PictureButton(strip_);
   button->compact = compact_;
   slot.button = button;
-  slot.button->setCheckable(true);
   slot.button->setAutoRaise(false);
   // Like the old toolbars: a click works, the focus stays where the user was typing.
   slot.button->setFocusPolicy(Qt::NoFocus);
@@ -121,6 +120,12 @@ void PictureToolbar::setTipText(int i, const std::string& text) { At(i).button->
 
 std::string PictureToolbar::tipText(int i) const { return At(i).button->toolTip().toStdString(); }
 
+void PictureToolbar::setButtonAccessibleName(int i, const std::string& name) {
+  At(i).button->setAccessibleName(QString::fromStdString(name));
+}
+
+std::string PictureToolbar::buttonAccessibleName(int i) const { return At(i).button->accessibleName().toStdString(); }
+
 void PictureToolbar::setTag(int i, const std::string& tag) { At(i).tag = tag; }
 
 const std::string& PictureToolbar::tag(int i) const { return At(i).tag; }
@@ -143,12 +148,19 @@ void PictureToolbar::setSeparator(int i) {
   slot.group = false;
   slot.pressed = false;
   slot.button->setChecked(false);
+  UpdateCheckable(slot);
   ShowSlot(slot);
 }
 
 bool PictureToolbar::isSeparator(int i) const { return At(i).separator; }
 
-void PictureToolbar::setGroup(int i, bool inGroup) { At(i).group = inGroup && !At(i).separator; }
+void PictureToolbar::setGroup(int i, bool inGroup) {
+  Slot& slot = At(i);
+  slot.group = inGroup && !slot.separator;
+  UpdateCheckable(slot);
+}
+
+void PictureToolbar::UpdateCheckable(const Slot& slot) { slot.button->setCheckable(slot.group || slot.pressed); }
 
 bool PictureToolbar::group(int i) const { return At(i).group; }
 
@@ -156,6 +168,7 @@ void PictureToolbar::setPressed(int i, bool pressed) {
   Slot& slot = At(i);
   if (slot.separator) return;
   slot.pressed = pressed;
+  UpdateCheckable(slot);
   slot.button->setChecked(pressed);
   if (pressed && slot.group) ReleaseOthersInGroup(i);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A toolbar of picture buttons. Buttons are numbered from 1, left to right. Buttons in the
 // group are exclusive: pressing one releases the others; a button outside the group does not
-// stay pressed when clicked, only when the program presses it.
+// stay pressed when clicked, only when the program presses it, and a screen reader hears it
+// as a push button rather than a toggle.
 
 #include <QWidget>
 #include <string>
@@ -36,6 +37,9 @@ class PictureToolbar : public QWidget {
   int image(int i) const;
   void setTipText(int i, const std::string& text);
   std::string tipText(int i) const;
+  // What a screen reader calls the button (a picture says nothing to it).
+  void setButtonAccessibleName(int i, const std::string& name);
+  std::string buttonAccessibleName(int i) const;
   void setTag(int i, const std::string& tag);
   const std::string& tag(int i) const;
   // A disabled button shows its faded picture and cannot be clicked.
@@ -98,6 +102,8 @@ class PictureToolbar : public QWidget {
   void OnClicked(int i);
   void ShowSlot(const Slot& slot);
   void ReleaseOthersInGroup(int i);
+  // A button toggles only in the group, or while the program keeps it pressed.
+  static void UpdateCheckable(const Slot& slot);
   void ApplyCaptionStyle(QToolButton* button) const;
   void Refit();
   bool ButtonsFit() const;

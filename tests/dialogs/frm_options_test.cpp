@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QFontMetricsF>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -386,6 +387,57 @@ TEST_F(OptionsTest, PreferencesWritesTheSettingsAndStartsUpAgainAfterTheDialog) 
   form->Toolbar2_ButtonClick(tools);
   t.ui().VerifyDone();
   EXPECT_EQ(line(5), " 25 ");
+}
+
+}  // namespace
+}  // namespace dovra
+
+namespace dovra {
+namespace {
+
+TEST_F(OptionsTest, TheTrashOptionIsOffAtFirstAndOnlyOkStoresIt) {
+  auto options = Open();
+  EXPECT_EQ(options->chkTrash->text().toStdString(), "Delete moves files to the trash");
+  EXPECT_FALSE(options->chkTrash->isChecked());
+  EXPECT_GE(options->chkTrash->geometry().top(), options->Frame1->geometry().bottom()) << "below the design's controls";
+  EXPECT_LE(options->chkTrash->geometry().bottom(), options->height());
+  options->chkTrash->click();
+  options->cmdCancel->click();
+  EXPECT_FALSE(gDeleteToTrash);
+
+  options = Open();
+  options->chkTrash->click();
+  options->cmdOk->click();
+  EXPECT_TRUE(gDeleteToTrash);
+  options = Open();
+  EXPECT_TRUE(options->chkTrash->isChecked());
+}
+
+// The option lives in dovra.conf: DOVRA95.INI keeps its 13 lines, byte for byte as without it.
+TEST_F(OptionsTest, PreferencesKeepsTheTrashOptionInItsOwnFileAndReadsItBack) {
+  const std::string ini = t.settingsHost() + "/DOVRA95.INI";
+  const std::string conf = t.settingsHost() + "/dovra.conf";
+  const auto preferences = [this](bool clickTrash) {
+    t.ui().ExpectModal("frmOptions", [clickTrash](ModalForm& m) {
+      auto& options = dynamic_cast<frmOptions&>(m);
+      if (clickTrash) options.chkTrash->click();
+      options.cmdOk->click();
+    });
+    form->RunMenuItem("mnuPreferences");
+    t.ui().VerifyDone();
+  };
+  preferences(false);
+  const std::string iniBefore = ReadHostFile(ini);
+  preferences(true);
+  EXPECT_EQ(ReadHostFile(ini), iniBefore);
+  EXPECT_NE(ReadHostFile(conf).find("\ndelete-to-trash=true\n"), std::string::npos) << ReadHostFile(conf);
+
+  gDeleteToTrash = false;
+  form->Form_Load();
+  EXPECT_TRUE(gDeleteToTrash) << "the start-up sequence reads dovra.conf";
+  testing::WriteHostFile(conf, "delete-to-trash=false\n");
+  form->Form_Load();
+  EXPECT_FALSE(gDeleteToTrash);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "fileops/fileops_commands.h"
 #include "mainwin/frm_dovra.h"
 #include "tests/support/dos_error_of.h"
+#include "tests/support/scoped_data_home.h"
 #include "tests/support/scratch_mounts.h"
 #include "tests/fileops/file_command_fixture.h"
 #include "tests/support/test_drives.h"
@@ -38,6 +39,21 @@ constexpr int kOkCancelExclamation = mb::kOkCancel | mb::kExclamation;  // 49
 class DirectoryCommandsTest : public testing::FileCommandTest {
  protected:
   std::vector<std::string> Subfolders() const { return VisibleSubfolders(form->Dir1->path()); }
+};
+
+// "Delete moves files to the trash" on or off in dovra.conf, which the next Open reads, with
+// a home trash of the test's own.
+class TrashOption {
+ public:
+  TrashOption(testing::TestDrives& t, bool on) : dataHome_(data_.path()) {
+    testing::WriteHostFile(t.settingsHost() + "/dovra.conf", std::string("delete-to-trash=") + (on ? "true" : "false") + "\n");
+  }
+  // What is in the home trash.
+  std::vector<std::string> Trashed() const { return testing::HostNamesIn(data_.path() + "/Trash/files"); }
+
+ private:
+  testing::TempDir data_;
+  testing::ScopedDataHome dataHome_;
 };
 
 TEST_F(DirectoryCommandsTest, MenuAndPopUpItemsAreEnabled) {
@@ -195,28 +211,37 @@ TEST_F(DirectoryCommandsTest, DeleteDirectoryRemovesLinksAsLinksAndNothingTheyPo
   EXPECT_EQ(testing::ReadHostFile(outside.path() + "/FILE.TXT"), "keep");
 }
 
+// Whether the rest goes for good or into the trash, a read-only file keeps the same part of
+// the tree and is told the same way.
 TEST_F(DirectoryCommandsTest, APartlyDeletedTreeNamesTheFirstPathThatStayedAndWhatIsLeft) {
-  t.file("C:\\WORK\\OLD\\A.TXT");
-  t.file("C:\\WORK\\OLD\\GONE\\B.TXT");
-  t.file("C:\\WORK\\OLD\\SUB\\RO.TXT");
-  t.file("C:\\WORK\\OLD\\SUB\\OTHER.TXT");
-  ASSERT_EQ(chmod(t.host("C:\\WORK\\OLD\\SUB\\RO.TXT").c_str(), 0444), 0);
-  const std::string reason = testing::DosErrorOf([] { KillMatching("C:\\WORK\\OLD\\SUB\\*.*"); }).message;
-  ASSERT_FALSE(reason.empty());
+  for (const bool trash : {false, true}) {
+    SCOPED_TRACE(trash ? "into the trash" : "for good");
+    const TrashOption option(t, trash);
+    t.file("C:\\WORK\\OLD\\A.TXT");
+    t.file("C:\\WORK\\OLD\\GONE\\B.TXT");
+    t.file("C:\\WORK\\OLD\\SUB\\RO.TXT");
+    t.file("C:\\WORK\\OLD\\SUB\\OTHER.TXT");
+    ASSERT_EQ(chmod(t.host("C:\\WORK\\OLD\\SUB\\RO.TXT").c_str(), 0444), 0);
+    const std::string reason = testing::DosErrorOf([] { KillMatching("C:\\WORK\\OLD\\SUB\\*.*"); }).message;
+    ASSERT_FALSE(reason.empty());
 
-  Open("C:\\WORK\\OLD");
-  t.ui().ExpectMsgBox("C:\\WORK\\OLD\rand  2 sub directories will be deleted!\rProceed ?", kOkCancelExclamation, "",
-                      mb::kOk);
-  t.ui().ExpectMsgBox("C:\\WORK\\OLD could not be deleted completely.\rThe first that stayed: "
-                      "C:\\WORK\\OLD\\SUB\\RO.TXT\r(" + reason + ")\rStill there: 2 file(s) and 2 directories.",
-                      mb::kOkOnly | mb::kExclamation, "Delete directory", mb::kOk);
-  form->RunMenuItem("mnuKillDir");
-  t.ui().VerifyDone();
-  EXPECT_FALSE(t.exists("C:\\WORK\\OLD\\A.TXT"));
-  EXPECT_FALSE(t.exists("C:\\WORK\\OLD\\GONE"));
-  EXPECT_TRUE(t.exists("C:\\WORK\\OLD\\SUB\\RO.TXT"));
-  EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
-  EXPECT_EQ(Subfolders(), std::vector<std::string>{"OLD"}) << "the tree shows what is left";
+    Open("C:\\WORK\\OLD");
+    t.ui().ExpectMsgBox("C:\\WORK\\OLD\rand  2 sub directories will be deleted!\rProceed ?", kOkCancelExclamation, "",
+                        mb::kOk);
+    t.ui().ExpectMsgBox("C:\\WORK\\OLD could not be deleted completely.\rThe first that stayed: "
+                        "C:\\WORK\\OLD\\SUB\\RO.TXT\r(" + reason + ")\rStill there: 2 file(s) and 2 directories.",
+                        mb::kOkOnly | mb::kExclamation, "Delete directory", mb::kOk);
+    form->RunMenuItem("mnuKillDir");
+    t.ui().VerifyDone();
+    EXPECT_FALSE(t.exists("C:\\WORK\\OLD\\A.TXT"));
+    EXPECT_FALSE(t.exists("C:\\WORK\\OLD\\GONE"));
+    EXPECT_TRUE(t.exists("C:\\WORK\\OLD\\SUB\\RO.TXT"));
+    EXPECT_TRUE(t.exists("C:\\WORK\\OLD\\SUB\\OTHER.TXT"));
+    EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+    EXPECT_EQ(Subfolders(), std::vector<std::string>{"OLD"}) << "the tree shows what is left";
+    EXPECT_EQ(option.Trashed(), trash ? (std::vector<std::string>{"A.TXT", "GONE"}) : std::vector<std::string>{});
+    fs::remove_all(t.host("C:\\WORK\\OLD"));
+  }
 }
 
 TEST_F(DirectoryCommandsTest, ADirectoryHoldingOnlyHiddenFilesStaysWithAMessage) {
@@ -233,21 +258,28 @@ TEST_F(DirectoryCommandsTest, ADirectoryHoldingOnlyHiddenFilesStaysWithAMessage)
   EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
 }
 
+// Neither for good nor into the trash: a mount inside stays, with what is on it.
 TEST_F(DirectoryCommandsTest, DeleteDirectoryNeverEntersAMountInside) {
-  t.file("C:\\WORK\\OLD\\A.TXT");
   testing::ScratchMount mounted;
   if (!mounted.MountTmpfs(t.host("C:\\WORK\\OLD\\MNT"), "size=1m")) GTEST_SKIP() << mounted.reason();
   testing::WriteHostFile(t.host("C:\\WORK\\OLD\\MNT") + "/OTHER.TXT", "another file system");
-  Open("C:\\WORK\\OLD");
-  t.ui().ExpectMsgBox("C:\\WORK\\OLD\rand  0 sub directories will be deleted!\rProceed ?", kOkCancelExclamation, "",
-                      mb::kOk);
-  const std::string reason = testing::DosErrorOf([] { RmDir("C:\\WORK\\OLD"); }).message;
-  t.ui().ExpectMsgBox("C:\\WORK\\OLD could not be deleted completely.\rThe first that stayed: C:\\WORK\\OLD\\MNT\r(" +
-                          reason + ")\rStill there: 0 file(s) and 1 directories.",
-                      mb::kOkOnly | mb::kExclamation, "Delete directory", mb::kOk);
-  form->RunMenuItem("mnuKillDir");
-  t.ui().VerifyDone();
-  EXPECT_EQ(testing::ReadHostFile(t.host("C:\\WORK\\OLD\\MNT") + "/OTHER.TXT"), "another file system");
+  for (const bool trash : {false, true}) {
+    SCOPED_TRACE(trash ? "into the trash" : "for good");
+    const TrashOption option(t, trash);
+    t.file("C:\\WORK\\OLD\\A.TXT");
+    Open("C:\\WORK\\OLD");
+    t.ui().ExpectMsgBox("C:\\WORK\\OLD\rand  0 sub directories will be deleted!\rProceed ?", kOkCancelExclamation, "",
+                        mb::kOk);
+    const std::string reason = testing::DosErrorOf([] { RmDir("C:\\WORK\\OLD"); }).message;
+    t.ui().ExpectMsgBox("C:\\WORK\\OLD could not be deleted completely.\rThe first that stayed: C:\\WORK\\OLD\\MNT\r(" +
+                            reason + ")\rStill there: 0 file(s) and 1 directories.",
+                        mb::kOkOnly | mb::kExclamation, "Delete directory", mb::kOk);
+    form->RunMenuItem("mnuKillDir");
+    t.ui().VerifyDone();
+    EXPECT_FALSE(t.exists("C:\\WORK\\OLD\\A.TXT"));
+    EXPECT_EQ(testing::ReadHostFile(t.host("C:\\WORK\\OLD\\MNT") + "/OTHER.TXT"), "another file system");
+    EXPECT_EQ(option.Trashed(), trash ? std::vector<std::string>{"A.TXT"} : std::vector<std::string>{});
+  }
 
   // The mount point itself shown: refused, as a drive root is.
   form->Dir1->setPath("C:\\WORK\\OLD\\MNT");

@@ -787,6 +787,7 @@ TEST(CommandForKeyTest, LettersAndDeleteChooseTheirMenuItems) {
   const Case cases[] = {
       {46, "mnuDelete"}, {'T', "mnuDelete"}, {'C', "mnuCopy"}, {'M', "mnuMove"}, {'R', "mnuRename"},
       {Qt::Key_F5, ""},  {'X', ""},          {'c', ""},        {13, ""},        {Qt::Key_Plus, ""},
+      {kUnmappedKeyBase + Qt::Key_F2, "mnuRename"}, {kUnmappedKeyBase + Qt::Key_F5, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);

@@ -11,6 +11,7 @@ inline void ResetSharedSettings() {
   gMsgNoFiles = 1;
   gNoFileList = 0;
   gNoSmallerMsg = 0;
+  gDeleteToTrash = false;
   gStopFlag = 0;
 }
 

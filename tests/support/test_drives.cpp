@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -63,6 +64,14 @@ std::string ReadHostFile(const std::string& hostPath) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+std::vector<std::string> HostNamesIn(const std::string& hostDir) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const fs::directory_entry& e : fs::directory_iterator(hostDir, error)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 TestDrives::TestDrives()

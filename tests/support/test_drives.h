@@ -97,5 +97,7 @@ class TempDir {
 // Writes a host file, creating its folders.
 void WriteHostFile(const std::string& hostPath, const std::string& bytes);
 std::string ReadHostFile(const std::string& hostPath);
+// The names in a host folder, sorted; none when it cannot be listed.
+std::vector<std::string> HostNamesIn(const std::string& hostDir);
 
 }  // namespace dovra::testing

@@ -1,5 +1,7 @@
 #include "toolkit/panel3d.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -134,6 +136,39 @@ TEST(Panel3D, FloodBarFillsFromTheLeft) {
   const QColor right = image.pixelColor(image.width() * 3 / 4, 10);
   EXPECT_NE(left, right);
   EXPECT_EQ(right, panel.palette().color(QPalette::Window));
+}
+
+TEST(Panel3D, AScreenReaderReadsTheWholeCaptionAsItChanges) {
+  Panel3D panel;
+  panel.resize(60, 20);
+  panel.setShrinkToFit(true);
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&panel);
+  ASSERT_NE(iface, nullptr);
+  EXPECT_EQ(iface->role(), QAccessible::StaticText);
+  EXPECT_TRUE(iface->text(QAccessible::Name).isEmpty());
+  const std::string caption = " 3 file(s):  1 200 bytes           0 Selected: 0";
+  panel.setCaption(caption);
+  EXPECT_EQ(iface->text(QAccessible::Name).toStdString(), caption) << "whole, not as drawn in a narrow panel";
+  panel.setCaption("C:\\WORK\\*.*");
+  EXPECT_EQ(iface->text(QAccessible::Name).toStdString(), "C:\\WORK\\*.*");
+  panel.setAccessibleName("Path");
+  EXPECT_EQ(iface->text(QAccessible::Name).toStdString(), "Path") << "a name given comes first";
+}
+
+TEST(Panel3D, AScreenReaderReadsAFloodBarAsAProgressBar) {
+  Panel3D bar;
+  bar.setFloodType(true);
+  bar.setAccessibleName("Progress");
+  bar.setFloodPercent(42);
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&bar);
+  ASSERT_NE(iface, nullptr);
+  EXPECT_EQ(iface->role(), QAccessible::ProgressBar);
+  EXPECT_EQ(iface->text(QAccessible::Name).toStdString(), "Progress");
+  EXPECT_EQ(iface->text(QAccessible::Value).toStdString(), "42%");
+  QAccessibleValueInterface* value = iface->valueInterface();
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->currentValue().toInt(), 42);
+  EXPECT_EQ(value->maximumValue().toInt(), 100);
 }
 
 TEST(Panel3D, ClickComesOnRelease) {

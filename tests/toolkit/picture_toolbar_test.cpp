@@ -1,5 +1,6 @@
 #include "toolkit/picture_toolbar.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QToolButton>
 
@@ -58,6 +59,33 @@ TEST_F(DriveBarTest, APlainButtonKeepsTheStateTheProgramGaveIt) {
   bar.button(8)->click();
   EXPECT_EQ(Pressed(), (std::vector<int>{1, 8}));
   EXPECT_EQ(clicks, (std::vector<int>{8, 8}));
+}
+
+// A screen reader hears a group button as a toggle with its state, a plain one as a push
+// button (as a toggle only while the program keeps it pressed), each by the name it is given.
+TEST_F(DriveBarTest, AScreenReaderHearsGroupButtonsAsTogglesAndPlainOnesAsPushButtons) {
+  const auto role = [this](int i) { return QAccessible::queryAccessibleInterface(bar.button(i))->role(); };
+  const auto checked = [this](int i) { return QAccessible::queryAccessibleInterface(bar.button(i))->state().checked; };
+  bar.setPressed(2, true);
+  EXPECT_EQ(role(2), QAccessible::CheckBox);
+  EXPECT_TRUE(checked(2));
+  EXPECT_EQ(role(3), QAccessible::CheckBox);
+  EXPECT_FALSE(checked(3));
+  EXPECT_EQ(role(8), QAccessible::PushButton);
+  bar.setPressed(8, true);
+  EXPECT_TRUE(checked(8));
+  bar.setPressed(8, false);
+  EXPECT_EQ(role(8), QAccessible::PushButton);
+  bar.setSeparator(3);
+  bar.setGroup(3, true);
+  EXPECT_FALSE(bar.group(3)) << "a separator joins no group";
+
+  bar.setCaption(1, "A");
+  bar.setTipText(1, "Floppy");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(bar.button(1))->text(QAccessible::Name).toStdString(), "A");
+  bar.setButtonAccessibleName(1, "Drive A");
+  EXPECT_EQ(bar.buttonAccessibleName(1), "Drive A");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(bar.button(1))->text(QAccessible::Name).toStdString(), "Drive A");
 }
 
 TEST_F(DriveBarTest, ButtonPropertiesAndMoreButtons) {
