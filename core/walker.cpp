@@ -50,20 +50,21 @@ int64_t LinkedFileSize(int dirFd, const char* name) {
 }
 
 // Takes one entry of the open directory `dirFd`: a file's size goes to the total, a
-// subdirectory on `device` to `subdirs`. A directory on another device is a mount point
-// (another drive) and is left out.
+// subdirectory to `subdirs`. A directory where another mount begins (another drive, or a
+// bind mount of a folder from elsewhere) is left out.
 void TakeEntry(WalkState& w, int dirFd, dev_t device, const dirent64& entry, std::vector<std::string>& subdirs) {
   const char* name = entry.d_name;
   if (IsDotOrDotDot(name) || !DosCanCarryName(name) || HasNoBytes(entry.d_type)) return;
   if (!w.wantsSizes && (entry.d_type == DT_REG || entry.d_type == DT_LNK)) return;
-  struct stat st;
-  if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) return;  // gone meanwhile
-  if (S_ISLNK(st.st_mode)) {
+  struct statx st;
+  constexpr int kFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC;
+  if (statx(dirFd, name, kFlags, STATX_TYPE | STATX_SIZE, &st) != 0) return;  // gone meanwhile
+  if (S_ISLNK(st.stx_mode)) {
     if (w.wantsSizes) w.total += LinkedFileSize(dirFd, name);
-  } else if (S_ISDIR(st.st_mode)) {
-    if (st.st_dev == device) subdirs.emplace_back(name);
-  } else if (S_ISREG(st.st_mode)) {
-    w.total += st.st_size;
+  } else if (S_ISDIR(st.stx_mode)) {
+    if (!IsOtherMount(st, device)) subdirs.emplace_back(name);
+  } else if (S_ISREG(st.stx_mode)) {
+    w.total += static_cast<int64_t>(st.stx_size);
   }
 }
 
@@ -72,15 +73,7 @@ void TakeEntry(WalkState& w, int dirFd, dev_t device, const dirent64& entry, std
 // the list where it happens.
 std::vector<std::string> ReadDirectory(WalkState& w, int dirFd, dev_t device) {
   std::vector<std::string> subdirs;
-  for (;;) {
-    const ssize_t got = getdents64(dirFd, w.entries.data(), w.entries.size());
-    if (got <= 0) break;
-    for (ssize_t pos = 0; pos < got;) {
-      const auto* entry = reinterpret_cast<const dirent64*>(w.entries.data() + pos);
-      pos += entry->d_reclen;
-      TakeEntry(w, dirFd, device, *entry, subdirs);
-    }
-  }
+  ForEachEntry(dirFd, w.entries, [&](const dirent64& entry) { TakeEntry(w, dirFd, device, entry, subdirs); });
   return subdirs;
 }
 
@@ -154,11 +147,6 @@ void WalkTreeToFile(const std::string& dir, TextFileWriter& out, const WalkProgr
 std::string JoinPath(const std::string& dir, const std::string& name) {
   if (!dir.empty() && dir.back() == '\\') return dir + name;
   return dir + "\\" + name;
-}
-
-std::string CutAtNul(const std::string& text) {
-  const size_t nul = text.find('\0');
-  return nul == std::string::npos ? std::string() : text.substr(0, nul);
 }
 
 }  // namespace dovra

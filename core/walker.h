@@ -20,10 +20,10 @@ using WalkProgress = std::function<void(const std::string& dosDir)>;
 // add nothing, as do those whose host path is too long to open. Names a DOS path cannot
 // carry (holding a backslash or a control character such as CR or LF) are skipped, files
 // and directories alike. Symbolic links below `dir` are never entered; a link to a file
-// adds its target's size, as the file list shows it, any other link nothing; a
-// mount point below `dir` belongs to another drive and is neither listed nor entered. A
-// start directory that cannot be read gives 0 and lists nothing. Holds one directory open
-// at a time, however deep the tree. Throws what writing a line throws.
+// adds its target's size, as the file list shows it, any other link nothing; a mount point
+// below `dir` (another drive, or a bind mount of a folder from elsewhere) is neither listed
+// nor entered. A start directory that cannot be read gives 0 and lists nothing. Holds one
+// directory open at a time, however deep the tree. Throws what writing a line throws.
 int64_t WalkTree(std::string& dir, std::vector<std::string>& list, int& count,
                  const WalkProgress& progress = {});
 // The directories WalkTree lists, then list[0] = dir; no file is looked at for its size.
@@ -34,6 +34,5 @@ void WalkTreeList(std::string& dir, std::vector<std::string>& list, int& count,
 void WalkTreeToFile(const std::string& dir, TextFileWriter& out, const WalkProgress& progress = {});
 
 std::string JoinPath(const std::string& dir, const std::string& name);
-std::string CutAtNul(const std::string& text);
 
 }  // namespace dovra

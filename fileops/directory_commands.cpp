@@ -62,14 +62,6 @@ std::string FirstStayingIn(const std::string& dir, int number) {
   return entries.empty() ? dir : JoinPath(dir, entries.front().name);
 }
 
-// Whether a directory's files are to go: a normal file matches, or a link (a link to a
-// directory lists as a directory, but is removed as a file is).
-bool HasFilesToDelete(const std::string& pattern) {
-  if (!FirstMatching(pattern, kAttrNormal).empty()) return true;
-  const std::vector<DirEntry> entries = ListMatching(pattern, kAttrDirectory);
-  return std::any_of(entries.begin(), entries.end(), [](const DirEntry& e) { return e.isLink; });
-}
-
 void NoteStaying(TreeLeft& left, const std::string& dir, const DosError& e) {
   if (left.any()) return;
   left.firstPath = FirstStayingIn(dir, e.number());
@@ -174,13 +166,14 @@ std::string CountText(int64_t count) { return (count < 0 ? "" : " ") + std::to_s
 TreeLeft DeleteTree(const std::vector<std::string>& list, int count, const WalkProgress& progress) {
   TreeLeft left;
   const std::string parent = ParentDirectory(list[0]);
+  std::vector<std::string> order(list.rend() - count - 1, list.rend());
+  TreeDeletion tree(list[0], order);
   for (int i = count; i >= 0; --i) {
     const std::string& dir = list[static_cast<size_t>(i)];
     if (progress) progress(dir);
     ui().Yield();
-    const std::string pattern = FilesPattern(dir);
     try {
-      if (HasFilesToDelete(pattern)) KillMatching(pattern);
+      tree.DeleteFilesOf(dir);
     } catch (const DosError& e) {
       NoteStaying(left, dir, e);
     }
@@ -189,7 +182,7 @@ TreeLeft DeleteTree(const std::vector<std::string>& list, int count, const WalkP
     const std::string& dir = list[static_cast<size_t>(i)];
     try {
       if (platform().CurDir() == dir) platform().ChDir(parent);
-      RmDir(dir);
+      tree.RemoveFolder(dir);
     } catch (const DosError& e) {
       // A directory gone meanwhile is as good as deleted.
       if (e.number() != kErrPathNotFound) NoteStaying(left, dir, e);

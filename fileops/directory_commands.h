@@ -35,8 +35,10 @@ struct TreeLeft {
 // below it, each after the directories above it, as WalkTreeList gives them), from the last
 // index to the first, so each directory goes after all below it and the start directory
 // last. A directory's files go by the pattern "<dir>\*.*" when a normal file matches it
-// (then hidden and system files with them); a link is removed as a link. Before a directory
-// is removed the parent of list[0] is made current, if the current directory is that one.
+// (then hidden and system files with them); a link is removed as a link. Each directory is
+// read once and reached from list[0] without following a link or entering another mount
+// (TreeDeletion). Before a directory is removed the parent of list[0] is made current, if
+// the current directory is that one.
 // `progress` is told each directory before its files go; it yields once per directory.
 // Throws nothing of the platform's: what stayed is handed back, counted afresh.
 TreeLeft DeleteTree(const std::vector<std::string>& list, int count, const WalkProgress& progress = {});

@@ -13,8 +13,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "core/platform/case_fold.h"
 #include "core/platform/dos_error.h"
@@ -427,13 +431,297 @@ void MkDir(const std::string& dosPath) {
   ThrowFromErrno(errno, platform().Absolute(dosPath), host);
 }
 
+namespace {
+
+// A file or link of a folder being emptied.
+struct FileToDelete {
+  std::string name;
+  bool readOnly = false;
+};
+
+// One reading of a folder to be emptied: what it holds that goes, and the folder open.
+struct FolderSurvey {
+  UniqueFd folder{-1};
+  int error = 0;  // errno where it could not be reached or read
+  std::vector<FileToDelete> files;
+  bool anyListed = false;  // one of them passes mask 0 (a file) or 16 (a link)
+};
+
+// Takes one entry of the open folder `dirFd`: a file or link, described as ListMatching
+// would describe it, but asked about only where its type leaves a doubt (a link is never
+// read-only, and is hidden by its name alone).
+void TakeFileToDelete(int dirFd, const dirent64& entry, bool onKernelFat, const Caller& caller, FolderSurvey& out) {
+  const std::string name = entry.d_name;
+  if (name == "." || name == ".." || !DosCanCarryName(name) || entry.d_type == DT_DIR) return;
+  bool isLink = entry.d_type == DT_LNK;
+  int attributes = 0;
+  if (!isLink) {
+    struct stat st {};
+    if (fstatat(dirFd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode)) return;
+    isLink = S_ISLNK(st.st_mode);
+    if (!isLink) attributes = EntryAttributes(dirFd, name, st, onKernelFat, caller);
+  }
+  if (isLink && IsHiddenName(name)) attributes = kAttrHidden;
+  if (!(attributes & (kAttrHidden | kAttrSystem))) out.anyListed = true;
+  out.files.push_back({name, (attributes & kAttrReadOnly) != 0});
+}
+
+// The folders of one tree, each reached from the start's descriptor one name at a time
+// (never through a link, never into another mount), the chain to the last one kept open.
+// Touches no shared state: it may run on a thread of its own.
+class FolderChain {
+ public:
+  FolderChain(UniqueFd start, int startErrno) : start_(std::move(start)), startErrno_(startErrno) {
+    struct stat st {};
+    if (start_.valid() && fstat(start_.get(), &st) == 0) device_ = st.st_dev;
+  }
+
+  // The descriptor of the folder that the first `depth` of `names` lead to, kept open
+  // until another folder is reached; -1 with errno set when it cannot be reached.
+  int Reach(const std::vector<std::string>& names, size_t depth) {
+    if (!start_.valid()) {
+      errno = startErrno_;
+      return -1;
+    }
+    size_t common = 0;
+    while (common < levels_.size() && common < depth && levels_[common].name == names[common]) ++common;
+    levels_.erase(levels_.begin() + static_cast<std::ptrdiff_t>(common), levels_.end());
+    for (size_t k = common; k < depth; ++k) {
+      const int parent = k == 0 ? start_.get() : levels_[k - 1].fd.get();
+      UniqueFd fd(openat(parent, names[k].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (!fd.valid()) return -1;
+      struct statx st {};
+      if (statx(fd.get(), "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_TYPE, &st) != 0) return -1;
+      if (IsOtherMount(st, device_)) {
+        errno = EXDEV;
+        return -1;
+      }
+      levels_.push_back({names[k], std::move(fd)});
+    }
+    return depth == 0 ? start_.get() : levels_[depth - 1].fd.get();
+  }
+
+  // Reads the folder `names` leads to once, asking each file what DeleteFilesOf needs.
+  FolderSurvey Survey(const std::vector<std::string>& names) {
+    FolderSurvey survey;
+    const int dirFd = Reach(names, names.size());
+    // A description of its own, read from the start whichever thread reads it.
+    if (dirFd >= 0) survey.folder = UniqueFd(openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!survey.folder.valid()) {
+      survey.error = errno;
+      return survey;
+    }
+    if (entries_.empty()) entries_.resize(64 * 1024);
+    const bool onKernelFat = HasKernelFatAttributes(survey.folder.get());
+    const int fd = survey.folder.get();
+    ForEachEntry(fd, entries_, [&](const dirent64& e) { TakeFileToDelete(fd, e, onKernelFat, caller_, survey); });
+    return survey;
+  }
+
+ private:
+  struct Level {
+    std::string name;
+    UniqueFd fd;
+  };
+  UniqueFd start_;
+  int startErrno_ = 0;
+  dev_t device_ = 0;
+  std::vector<Level> levels_;
+  std::vector<char> entries_;
+  const Caller caller_;
+};
+
+// Throws what a failed removal of the folder `absDosPath` (at `host`) with errno `err` means.
+[[noreturn]] void ThrowRmDirError(int err, const std::string& absDosPath, const std::string& host) {
+  if (err == ENOTEMPTY || err == EEXIST) ThrowDosError(kErrPathFileAccess, absDosPath);
+  if (err == ENOENT) ThrowDosError(kErrPathNotFound, absDosPath);
+  ThrowFromErrno(err, absDosPath, host);
+}
+
+// Reads the folders of a deletion's order ahead of it on a thread of its own, up to
+// kDepth folders, each with a chain of descriptors of its own.
+class ReadAhead {
+ public:
+  static constexpr size_t kDepth = 8;
+
+  ReadAhead(FolderChain chain, std::vector<std::vector<std::string>> order)
+      : chain_(std::move(chain)), order_(std::move(order)), worker_([this] { Run(); }) {}
+  ~ReadAhead() {
+    {
+      const std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    worker_.join();
+  }
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+
+  // The reading of folder `k` of the order, waited for; those before it are dropped.
+  FolderSurvey Take(size_t k) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      while (!ready_.empty() && ready_.front().first < k) ready_.pop_front();
+      if (!ready_.empty()) break;
+      changed_.wait(lock);
+    }
+    FolderSurvey survey = std::move(ready_.front().second);
+    ready_.pop_front();
+    changed_.notify_all();
+    return survey;
+  }
+
+ private:
+  void Run() {
+    for (size_t k = 0; k < order_.size(); ++k) {
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return stop_ || ready_.size() < kDepth; });
+        if (stop_) return;
+      }
+      FolderSurvey survey;
+      try {
+        survey = chain_.Survey(order_[k]);
+      } catch (const std::bad_alloc&) {
+        survey.error = ENOMEM;  // told as the folder's error, so that Take never waits in vain
+      }
+      {
+        const std::lock_guard lock(mutex_);
+        ready_.emplace_back(k, std::move(survey));
+      }
+      changed_.notify_all();
+    }
+  }
+
+  FolderChain chain_;
+  const std::vector<std::vector<std::string>> order_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::pair<size_t, FolderSurvey>> ready_;
+  bool stop_ = false;
+  std::thread worker_;
+};
+
+}  // namespace
+
 void RmDir(const std::string& dosPath) {
   platform().RequireReady(dosPath);
   const std::string host = platform().ToHost(dosPath, NameFrom::kListing);
-  if (rmdir(host.c_str()) == 0) return;
-  if (errno == ENOTEMPTY || errno == EEXIST) ThrowDosError(kErrPathFileAccess, platform().Absolute(dosPath));
-  if (errno == ENOENT) ThrowDosError(kErrPathNotFound, platform().Absolute(dosPath));
-  ThrowFromErrno(errno, platform().Absolute(dosPath), host);
+  if (rmdir(host.c_str()) != 0) ThrowRmDirError(errno, platform().Absolute(dosPath), host);
+}
+
+struct TreeDeletion::State {
+  std::string dosStart;
+  std::string hostStart;
+  std::unique_ptr<FolderChain> chain;  // the calling thread's
+  std::vector<std::string> order;      // absolute
+  size_t next = 0;                     // the folder of `order` that comes next
+  std::unique_ptr<ReadAhead> ahead;
+
+  // The names of `absDir` below the start (none for the start); nullopt when it is not
+  // the start or below it.
+  std::optional<std::vector<std::string>> NamesBelow(const std::string& absDir) const {
+    std::vector<std::string> names;
+    if (absDir == dosStart) return names;
+    const std::string prefix = IsDosSeparator(dosStart.back()) ? dosStart : dosStart + "\\";
+    if (!absDir.starts_with(prefix)) return std::nullopt;
+    for (size_t from = prefix.size(); from <= absDir.size();) {
+      const size_t to = std::min(absDir.find('\\', from), absDir.size());
+      names.push_back(absDir.substr(from, to - from));
+      from = to + 1;
+    }
+    return names;
+  }
+
+  // The same; 76 when it is not the start or below it.
+  std::vector<std::string> NamesBelowStart(const std::string& absDir) const {
+    std::optional<std::vector<std::string>> names = NamesBelow(absDir);
+    if (!names) ThrowDosError(kErrPathNotFound, absDir);
+    return std::move(*names);
+  }
+
+  std::string HostOf(const std::vector<std::string>& names) const {
+    std::string host = hostStart;
+    for (const std::string& name : names) host += (host.ends_with('/') ? "" : "/") + name;
+    return host;
+  }
+
+  // The reading of `absDir`: read ahead when it comes next in the order, else now.
+  FolderSurvey SurveyOf(const std::string& absDir, const std::vector<std::string>& names) {
+    const auto at = std::find(order.begin() + static_cast<std::ptrdiff_t>(next), order.end(), absDir);
+    if (!ahead || at == order.end()) return chain->Survey(names);
+    const auto k = static_cast<size_t>(at - order.begin());
+    next = k + 1;
+    return ahead->Take(k);
+  }
+};
+
+TreeDeletion::TreeDeletion(const std::string& dosStart, std::vector<std::string> order)
+    : state_(std::make_unique<State>()) {
+  State& s = *state_;
+  s.dosStart = platform().Absolute(dosStart);
+  int startErrno = ENOENT;
+  UniqueFd start(-1);
+  try {
+    s.hostStart = platform().ToHost(s.dosStart, NameFrom::kListing);
+    start = UniqueFd(open(s.hostStart.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    startErrno = errno;
+  } catch (const DosError&) {
+    // An unknown drive: each call throws 76 for it.
+  }
+  std::vector<std::vector<std::string>> aheadNames;
+  for (std::string& dir : order) {
+    dir = platform().Absolute(dir);
+    std::optional<std::vector<std::string>> names = s.NamesBelow(dir);
+    if (!names) break;  // read ahead only as far as the order stays in the tree
+    aheadNames.push_back(std::move(*names));
+  }
+  order.resize(aheadNames.size());
+  s.order = std::move(order);
+  UniqueFd aheadStart(start.valid() ? openat(start.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1);
+  if (aheadStart.valid() && aheadNames.size() > 1) {
+    s.ahead = std::make_unique<ReadAhead>(FolderChain(std::move(aheadStart), startErrno), std::move(aheadNames));
+  }
+  s.chain = std::make_unique<FolderChain>(std::move(start), startErrno);
+}
+
+TreeDeletion::~TreeDeletion() = default;
+
+void TreeDeletion::DeleteFilesOf(const std::string& dosDir) {
+  State& s = *state_;
+  const std::string absDir = platform().Absolute(dosDir);
+  platform().RequireReady(absDir);
+  const std::vector<std::string> names = s.NamesBelowStart(absDir);
+  const FolderSurvey survey = s.SurveyOf(absDir, names);
+  if (survey.error != 0) {
+    // Gone, or a link or a mount point now: nothing of it is this tree's to delete.
+    const int e = survey.error;
+    if (e == ENOENT || e == ENOTDIR || e == ELOOP || e == EXDEV) return;
+    ThrowFromErrno(e, absDir, s.HostOf(names));
+  }
+  if (!survey.anyListed) return;
+  for (const FileToDelete& f : survey.files) {
+    if (f.readOnly) ThrowDosError(kErrPathFileAccess, JoinDos(absDir, f.name));
+  }
+  for (const FileToDelete& f : survey.files) {
+    if (unlinkat(survey.folder.get(), f.name.c_str(), 0) != 0 && errno != ENOENT) {
+      ThrowFromErrno(errno, JoinDos(absDir, f.name), s.HostOf(names) + "/" + f.name);
+    }
+  }
+}
+
+void TreeDeletion::RemoveFolder(const std::string& dosDir) {
+  State& s = *state_;
+  const std::string absDir = platform().Absolute(dosDir);
+  const std::vector<std::string> names = s.NamesBelowStart(absDir);
+  if (names.empty()) {
+    RmDir(absDir);
+    return;
+  }
+  platform().RequireReady(absDir);
+  const int parentFd = s.chain->Reach(names, names.size() - 1);
+  if (parentFd < 0) ThrowRmDirError(errno == ENOENT ? ENOENT : ENOTEMPTY, absDir, s.HostOf(names));
+  if (unlinkat(parentFd, names.back().c_str(), AT_REMOVEDIR) != 0) ThrowRmDirError(errno, absDir, s.HostOf(names));
 }
 
 void Name(const std::string& oldDosPath, const std::string& newDosPath) { MoveFile(oldDosPath, newDosPath); }

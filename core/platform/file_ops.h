@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -87,6 +88,41 @@ void DeleteFile(const std::string& dosPath);
 // disk that folds case holds the name in another spelling.
 void MkDir(const std::string& dosPath);
 void RmDir(const std::string& dosPath);   // one empty level; 75 when not empty
+// A walked tree deleted in place, folder by folder, each read once. A folder below the
+// start is reached from the start's descriptor one name at a time, never through a
+// symbolic link and never into another mount (another disk, or a bind mount of a folder
+// from elsewhere), so a folder made a link or a mount point meanwhile is left alone. While
+// the files of one folder go, the next of `order` is read on a thread of its own (it only
+// reads); every change is made on the calling thread. Holds a descriptor for each level of
+// the folder reached last, and one more for the folder being emptied.
+class TreeDeletion {
+ public:
+  // The tree of `dosStart`, a link there followed (the caller named it); `order` the
+  // folders whose files are to go, in that order. Throws nothing: a start that cannot be
+  // opened fails each call as a folder of it would.
+  TreeDeletion(const std::string& dosStart, std::vector<std::string> order);
+  ~TreeDeletion();  // waits for a folder being read ahead
+  TreeDeletion(const TreeDeletion&) = delete;
+  TreeDeletion& operator=(const TreeDeletion&) = delete;
+
+  // Where a listing of `dosDir` finds a file (mask 0) or a link (mask 16), the folder's
+  // files and links go as KillMatching(dosDir + "\*.*") deletes them: hidden and system
+  // ones too, a link as a link, and none at all when one is read-only (75 names it).
+  // Nothing goes, and nothing is thrown, where it holds no such entry, is not there or
+  // cannot be reached as above. A file gone meanwhile counts as deleted. `dosDir` is the
+  // start or lies below it (76 otherwise). Throws 71 when the drive is not ready, and the
+  // errors of reading the folder and of deleting a file, as KillMatching does.
+  void DeleteFilesOf(const std::string& dosDir);
+  // Removes the empty folder `dosDir` as RmDir does (75 when it is not empty, 76 when it is
+  // not there), through its parent's descriptor; the start by its path. A folder that
+  // cannot be reached as above stays: 75.
+  void RemoveFolder(const std::string& dosDir);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
 // Renames a file or folder, the new name a target (NameFrom::kTarget); 58 when the new name
 // exists (a change of case only renames).
 // A file may go to another file system (MoveFile); a folder cannot (75).

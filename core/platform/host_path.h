@@ -1,10 +1,15 @@
 #pragma once
 // Small helpers on host paths and descriptors shared by the file operations and the walker.
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dovra {
 
@@ -29,6 +34,29 @@ inline bool DosCanCarryName(std::string_view name) {
     if (c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
   }
   return true;
+}
+
+// Whether a folder `st` describes (a statx that asked for at least STATX_TYPE), found in a
+// folder on `device`, is where another mount begins: a device of its own, or the kernel's
+// mount-root mark (Linux 5.8 on), which also tells a bind mount of the same file system.
+inline bool IsOtherMount(const struct statx& st, dev_t device) {
+  if (makedev(st.stx_dev_major, st.stx_dev_minor) != device) return true;
+  return (st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 && (st.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+}
+
+// Hands `take` each entry of the open folder `dirFd` ("." and ".." too), read from where
+// its offset stands with getdents64 into `buffer`. A read error ends the entries there.
+template <typename Take>
+void ForEachEntry(int dirFd, std::vector<char>& buffer, Take&& take) {
+  for (;;) {
+    const ssize_t got = getdents64(dirFd, buffer.data(), buffer.size());
+    if (got <= 0) return;
+    for (ssize_t pos = 0; pos < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + pos);
+      pos += entry->d_reclen;
+      take(*entry);
+    }
+  }
 }
 
 // Closes a descriptor at the end of its scope, also when an operation throws half-way.

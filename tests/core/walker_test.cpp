@@ -457,11 +457,5 @@ TEST(JoinPathTest, PutsOneBackslashBetween) {
   EXPECT_EQ(JoinPath("C:\\WORK\\", "X.TXT"), "C:\\WORK\\X.TXT");
 }
 
-TEST(CutAtNulTest, KeepsWhatComesBeforeTheFirstNul) {
-  EXPECT_EQ(CutAtNul(std::string("NAME.TXT\0junk\0", 14)), "NAME.TXT");
-  EXPECT_EQ(CutAtNul(std::string("\0", 1)), "");
-  EXPECT_EQ(CutAtNul("NO NUL"), "") << "a name field always ends in NUL; without one there is no name";
-}
-
 }  // namespace
 }  // namespace dovra
