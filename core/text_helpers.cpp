@@ -18,8 +18,6 @@ size_t NextHit(std::string_view text, std::string_view find, size_t from) {
   return text.find(find, from);
 }
 
-int ToPosition(size_t index) { return static_cast<int>(index + 1); }
-
 // The characters a text's fields span: one delimiter at the very start and one at the
 // very end stand outside. Empty when the text has no field at all.
 struct FieldSpan {
@@ -47,26 +45,6 @@ int16_t CountOf(std::string_view text, std::string_view find) {
     if (++count == std::numeric_limits<int16_t>::max()) break;
   }
   return static_cast<int16_t>(count);
-}
-
-int NthPos(std::string_view text, int n, std::string_view find) {
-  if (n < 1) return 0;
-  size_t hit = NextHit(text, find, 0);
-  for (int k = 1; k < n && hit != kNone; ++k) hit = NextHit(text, find, hit + 1);
-  return hit == kNone ? 0 : ToPosition(hit);
-}
-
-void FindNth(int& n, std::string_view text, std::string_view find) {
-  const int wanted = n;
-  int position = 0;
-  size_t from = 0;
-  for (int k = 1; wanted <= 0 || k < wanted; ++k) {
-    size_t hit = NextHit(text, find, from);
-    if (hit == kNone) break;
-    position = ToPosition(hit);
-    from = hit + 1;
-  }
-  n = position;
 }
 
 int16_t FieldCount(std::string_view text, std::string_view d) {
@@ -119,24 +97,6 @@ void CollapseDouble(std::string& text, std::string_view d) {
     }
   }
   text = std::move(out);
-}
-
-std::string InsertAt(std::string_view text, std::string_view part, int pos, bool keep) {
-  const size_t at = std::min(static_cast<size_t>(std::max(pos, 1) - 1), text.size());
-  std::string out;
-  out.reserve(text.size() + part.size());
-  out.append(text.substr(0, at)).append(part).append(text.substr(at));
-  if (keep) out.resize(text.size());
-  return out;
-}
-
-std::string DeleteAt(std::string_view text, int pos, int n, bool keep) {
-  const size_t at = std::min(static_cast<size_t>(std::max(pos, 1) - 1), text.size());
-  const size_t count = std::min(static_cast<size_t>(std::max(n, 0)), text.size() - at);
-  std::string out(text.substr(0, at));
-  out.append(text.substr(at + count));
-  if (keep) out.resize(text.size(), ' ');
-  return out;
 }
 
 std::string CutRight(std::string_view text, int n) {

@@ -14,11 +14,6 @@ namespace dovra {
 
 // Occurrences of `find` in `text` (overlapping: "aa" is twice in "aaa"); at most 32767.
 int16_t CountOf(std::string_view text, std::string_view find);
-// Position of occurrence n of `find`; 0 when there are fewer or n < 1.
-int NthPos(std::string_view text, int n, std::string_view find);
-// Hands back in `n` the position of occurrence n - 1 (0 for n = 1), the last one when
-// there are fewer; n <= 0 gives the last occurrence; 0 when there is none.
-void FindNth(int& n, std::string_view text, std::string_view find);
 
 // Fields of a delimited text: a delimiter at the very start or end opens no empty field,
 // two in a row enclose one, the empty text has none. C:\DIR\SUB and \C:\DIR\SUB\ both have
@@ -32,12 +27,6 @@ std::string LastField(std::string_view text, std::string_view d);
 // Makes every run of d in `text` a single d.
 void CollapseDouble(std::string& text, std::string_view d);
 
-// `part` put in before position `pos` (pos < 1 counts as 1, a pos beyond the end appends);
-// with `keep` the result is cut back to the length of `text`.
-std::string InsertAt(std::string_view text, std::string_view part, int pos, bool keep);
-// `text` without the n characters from `pos` on (pos < 1 counts as 1, n < 0 as 0, past the
-// end takes what is there); with `keep` blanks bring it back to the length of `text`.
-std::string DeleteAt(std::string_view text, int pos, int n, bool keep);
 // `text` without its last n characters; empty when n exceeds the length, `text` when n <= 0.
 std::string CutRight(std::string_view text, int n);
 

@@ -201,7 +201,6 @@ void TextPane::scrollContentsBy(int, int) { viewport()->update(); }
 
 // --- Places ---
 
-int TextPane::Utf16Index(Position position) const { return Layout(position.line).IndexOf(position.byte); }
 
 TextPane::Position TextPane::FromUtf16(size_t line, int index) const { return {line, Layout(line).ByteOf(index)}; }
 

@@ -91,7 +91,6 @@ class TextPane : public QAbstractScrollArea {
   int XOf(Position position) const;
   QPoint PointOf(Position position) const;
   Position PositionAt(const QPoint& point) const;
-  int Utf16Index(Position position) const;
   Position FromUtf16(size_t line, int index) const;
 
   void UpdateScrollBars();

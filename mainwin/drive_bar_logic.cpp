@@ -42,15 +42,6 @@ std::vector<DriveButtonSpec> DriveBarButtons(const std::string& letters, const s
   return buttons;
 }
 
-int DriveButtonIndex(const std::vector<DriveButtonSpec>& buttons, const std::string& path) {
-  if (path.empty()) return -1;
-  const char drive = UpperAscii(path[0]);
-  for (size_t i = 0; i < buttons.size(); ++i) {
-    if (UpperAscii(buttons[i].letter) == drive) return static_cast<int>(i);
-  }
-  return -1;
-}
-
 std::string DirectoryCaption(const std::string& treePath) { return PathCaption(treePath, ""); }
 
 std::string PathCaption(const std::string& treePath, const std::string& pattern) {

@@ -26,9 +26,6 @@ struct DriveButtonSpec {
 // a letter's root. All drives are given, also beyond the bar's 8 buttons.
 std::vector<DriveButtonSpec> DriveBarButtons(const std::string& letters, const std::function<int(char)>& typeOf);
 
-// Index of the button of the path's drive (first character, upper case), -1 when none.
-int DriveButtonIndex(const std::vector<DriveButtonSpec>& buttons, const std::string& path);
-
 // Two blanks, the tree's path with every letter in upper case and a backslash, doubled backslashes made
 // single: "  C:\WORK\" and for a root "  C:\".
 std::string DirectoryCaption(const std::string& treePath);

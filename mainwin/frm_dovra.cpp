@@ -23,7 +23,6 @@
 #include "toolkit/check3d.h"
 #include "toolkit/desktop_opener.h"
 #include "toolkit/dir_list_box.h"
-#include "toolkit/drive_list_box.h"
 #include "toolkit/form_palette.h"
 #include "toolkit/folder_watcher.h"
 #include "toolkit/image_list.h"
@@ -196,8 +195,6 @@ void frmDovra::CreateControls() {
   lblNotShown->hide();
   PlaceTwips(lblNotShown, 8052, 5760, 2280, 252);
 
-  // Kept hidden; nothing in Dovra changes it.
-  Drive1 = new DriveListBox(this);
   txtPattern->raise();
 }
 
@@ -243,7 +240,6 @@ void frmDovra::ConnectHandlers() {
   connect(Dir1, &DirListBox::change, this, [this] { Guarded([this] { Dir1_Change(); }); });
   connect(Dir1, &DirListBox::clicked, this, [this](int i) { Guarded([this, i] { Dir1_Click(i); }); });
   connect(Dir1, &DirListBox::rightButtonDown, this, [this](QPoint at) { Dir1_MouseDown(2, at); });
-  connect(Drive1, &DriveListBox::change, this, [this] { ShowPath(); });
   connect(Toolbar1, &PictureToolbar::buttonClick, this,
           [this](int i) { Guarded([this, i] { Toolbar1_ButtonClick(i); }); });
   connect(Toolbar2, &PictureToolbar::buttonClick, this,

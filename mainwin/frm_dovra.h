@@ -34,7 +34,6 @@ class Check3D;
 class DesktopOpener;
 class DirListBox;
 class DriveTable;
-class DriveListBox;
 class FolderWatcher;
 class ListBox;
 class Panel3D;
@@ -85,7 +84,6 @@ class frmDovra : public QMainWindow {
   QLabel* lblTargetPath;
   QLabel* lblSourcePath;
   FileListBox File1;
-  DriveListBox* Drive1;
 
   QMenu* mnuFile;
   QAction *mnuBac, *mnuCopy, *mnuMove, *mnuRename, *mnuDelete, *mnuZip, *mnuUnzip, *mnuView,

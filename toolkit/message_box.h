@@ -46,7 +46,6 @@ class MessageBox : public QDialog {
   QPushButton* button(QMessageBox::StandardButton which) const;
   QPushButton* defaultButton() const;
   QLabel* textLabel() const { return label_; }
-  QScrollArea* textArea() const { return area_; }
   // The button that closed the box: the escape button after Escape or the close box, and
   // before the box was answered.
   QMessageBox::StandardButton pressed() const { return pressed_; }

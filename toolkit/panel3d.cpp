@@ -3,7 +3,6 @@
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
-#include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -18,17 +17,6 @@ constexpr int kTextMargin = 3;
 constexpr double kShrinkStepPoints = 0.5;
 const QColor kFloodColor(0, 0, 160);
 
-int FrameStyleOf(Panel3D::Bevel bevel) {
-  switch (bevel) {
-    case Panel3D::Bevel::None:
-      return QFrame::NoFrame;
-    case Panel3D::Bevel::Raised:
-      return QFrame::Panel | QFrame::Raised;
-    case Panel3D::Bevel::Inset:
-      return QFrame::Panel | QFrame::Sunken;
-  }
-  return QFrame::NoFrame;
-}
 // What a screen reader is told of a panel: a caption panel is text whose name is its whole
 // caption; a flood bar is a progress bar with its percentage. A name the owner gave comes
 // first.
@@ -76,14 +64,13 @@ Panel3D::Panel3D(QWidget* parent) : QFrame(parent) {
     return true;
   }();
   (void)accessible;
-  setFrameStyle(FrameStyleOf(bevel_));
+  setFrameStyle(QFrame::Panel | QFrame::Raised);
   setLineWidth(1);
 }
 
 void Panel3D::setCaption(const std::string& caption) {
   if (caption == caption_) return;
   caption_ = caption;
-  if (autoSize_) FitWidth();
   UpdateToolTip();
   update();
   if (accessibleName().isEmpty() && QAccessible::isActive()) {
@@ -97,21 +84,10 @@ void Panel3D::setAlignment(Qt::Alignment alignment) {
   update();
 }
 
-void Panel3D::setAutoSize(bool on) {
-  autoSize_ = on;
-  if (autoSize_) FitWidth();
-}
-
 void Panel3D::setShrinkToFit(bool on) {
   shrinkToFit_ = on;
   UpdateToolTip();
   update();
-}
-
-void Panel3D::setBevel(Bevel bevel) {
-  bevel_ = bevel;
-  setFrameStyle(FrameStyleOf(bevel));
-  if (autoSize_) FitWidth();
 }
 
 void Panel3D::setFloodType(bool on) {
@@ -146,7 +122,7 @@ int Panel3D::fitWidthFor(const std::string& caption) const { return WidthIn(capt
 int Panel3D::captionFitWidth() const { return WidthIn(shownCaption(), captionFont()); }
 
 std::string Panel3D::shownCaption() const {
-  if (!shrinkToFit_ || autoSize_ || CaptionWidthIn(font()) <= width()) return caption_;
+  if (!shrinkToFit_ || CaptionWidthIn(font()) <= width()) return caption_;
   std::string squeezed;
   for (const char c : caption_) {
     if (!(c == ' ' && squeezed.ends_with("  "))) squeezed += c;
@@ -155,7 +131,7 @@ std::string Panel3D::shownCaption() const {
 }
 
 QFont Panel3D::captionFont() const {
-  if (!shrinkToFit_ || autoSize_) return font();
+  if (!shrinkToFit_) return font();
   const std::string text = shownCaption();
   // At each size the narrower forms of the face come before the next smaller size.
   const auto narrower = [](QFont f) {
@@ -179,8 +155,6 @@ QFont Panel3D::captionFont() const {
 }
 
 void Panel3D::UpdateToolTip() { setToolTip(shrinkToFit_ ? QString::fromStdString(caption_) : QString()); }
-
-void Panel3D::FitWidth() { resize(CaptionWidthIn(font()), height()); }
 
 void Panel3D::paintEvent(QPaintEvent* event) {
   QFrame::paintEvent(event);
@@ -218,11 +192,6 @@ void Panel3D::PaintFlood(QPainter& painter, const QRect& area) {
 void Panel3D::mouseReleaseEvent(QMouseEvent* event) {
   QFrame::mouseReleaseEvent(event);
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
-}
-
-void Panel3D::changeEvent(QEvent* event) {
-  QFrame::changeEvent(event);
-  if (event->type() == QEvent::FontChange && autoSize_) FitWidth();
 }
 
 }  // namespace dovra

@@ -18,8 +18,6 @@ class Panel3D : public QFrame {
   Q_OBJECT
 
  public:
-  enum class Bevel { None, Raised, Inset };
-
   explicit Panel3D(QWidget* parent = nullptr);
 
   void setCaption(const std::string& caption);
@@ -27,24 +25,17 @@ class Panel3D : public QFrame {
   // Qt::AlignLeft | Qt::AlignVCenter by default.
   void setAlignment(Qt::Alignment alignment);
   Qt::Alignment alignment() const { return alignment_; }
-  // On: the width follows the caption (the height stays), from now on at every caption.
-  void setAutoSize(bool on);
-  bool autoSize() const { return autoSize_; }
   // On: a caption wider than the panel is drawn with its runs of blanks shortened to two,
   // and if that is still too wide in a narrower font: condensed, then not bold, then a
   // smaller size, step by step down to kShrinkFloorPoints; the panel's tip shows the whole
-  // caption. The caption itself stays
-  // exactly as set; past the floor it is cut at the panel's edge. Has no effect while auto
-  // size is on (the panel then grows instead).
+  // caption. The caption itself stays exactly as set; past the floor it is cut at the
+  // panel's edge.
   void setShrinkToFit(bool on);
-  bool shrinkToFit() const { return shrinkToFit_; }
   static constexpr double kShrinkFloorPoints = 6.0;
   // The font the caption is drawn in: the panel's font, or the shrunk one.
   QFont captionFont() const;
   // The text drawn: the caption, or the caption with shortened runs of blanks.
   std::string shownCaption() const;
-  void setBevel(Bevel bevel);
-  Bevel bevel() const { return bevel_; }
 
   // The flood bar: shown instead of the caption while the flood type is on.
   void setFloodType(bool on);
@@ -54,7 +45,6 @@ class Panel3D : public QFrame {
   int floodPercent() const { return floodPercent_; }
   // Whether the bar writes its percentage ("42%") in its middle.
   void setFloodShowPercent(bool on);
-  bool floodShowPercent() const { return floodShowPercent_; }
 
   // Paints at once, inside a long loop that does not return to the event loop.
   void repaintNow();
@@ -71,10 +61,8 @@ class Panel3D : public QFrame {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
-  void changeEvent(QEvent* event) override;
 
  private:
-  void FitWidth();
   void UpdateToolTip();
   int CaptionWidthIn(const QFont& font) const { return WidthIn(caption_, font); }
   int WidthIn(const std::string& caption, const QFont& font) const;
@@ -82,9 +70,7 @@ class Panel3D : public QFrame {
 
   std::string caption_;
   Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
-  bool autoSize_ = false;
   bool shrinkToFit_ = false;
-  Bevel bevel_ = Bevel::Raised;
   bool floodType_ = false;
   int floodPercent_ = 0;
   bool floodShowPercent_ = true;

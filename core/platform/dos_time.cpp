@@ -34,8 +34,6 @@ std::string Format(int64_t epochSeconds, const char* format) {
   return std::string(buffer, n);
 }
 
-int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
-
 }  // namespace
 
 std::string TwoDigitYearDateFormat(std::string_view localeDateFormat) {
@@ -56,7 +54,5 @@ std::string FormatDateTime(int64_t epochSeconds) {
   return FormatDate(epochSeconds) + " " + FormatTime(epochSeconds);
 }
 
-std::string DateText() { return FormatDate(Now()); }
-std::string TimeText() { return FormatTime(Now()); }
 
 }  // namespace dovra

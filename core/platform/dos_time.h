@@ -14,10 +14,6 @@ std::string FormatDateTime(int64_t epochSeconds);
 std::string FormatDate(int64_t epochSeconds);
 std::string FormatTime(int64_t epochSeconds);
 
-// Today's date and the time now, in those forms.
-std::string DateText();
-std::string TimeText();
-
 // The strftime format of the short date for a locale's date format (nl_langinfo(D_FMT)):
 // its day, month and year in its order and with its separators, the year in two digits.
 // A format that does not give exactly 8 characters that way (month names, "%e", "%F", no

@@ -790,12 +790,6 @@ std::optional<ProgramExit> EndOf(int pid, const std::optional<ProgramExit>* serv
 
 }  // namespace
 
-std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
-  std::vector<std::string> words;
-  for (Word& word : Tokenize(commandLine)) words.push_back(std::move(word.text));
-  return words;
-}
-
 HostCommand TranslateCommandLine(Platform& platform, const std::string& commandLine) {
   std::vector<Word> words = Tokenize(commandLine);
   if (words.empty()) throw DosError(kErrFileNotFound, "File not found: the command line is empty");

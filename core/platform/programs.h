@@ -78,9 +78,6 @@ struct HostCommand {
 // which is never written).
 HostCommand TranslateCommandLine(Platform& platform, const std::string& commandLine);
 
-// Splits a command line into words at blanks; double quotes group words.
-std::vector<std::string> SplitCommandLine(const std::string& commandLine);
-
 // Why PKUNZIP failed: unzip's last message (its last line and the line it continues), the
 // archive named as `archive` wherever unzip wrote the name it was handed (kPassedFdPath,
 // and the look-alikes with .zip and .ZIP it tried beside it, which never exist). Empty when

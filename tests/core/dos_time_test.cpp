@@ -83,14 +83,5 @@ TEST_F(DosTimeText, LocalTimeIsUsed) {
   EXPECT_EQ(FormatDateTime(850979109), "12/19/96 08:05:09");
 }
 
-TEST_F(DosTimeText, TodayAndNow) {
-  const int64_t before = std::time(nullptr);
-  const std::string date = DateText();
-  const std::string time = TimeText();
-  const int64_t after = std::time(nullptr);
-  EXPECT_TRUE(date == FormatDate(before) || date == FormatDate(after)) << date;
-  EXPECT_TRUE(time == FormatTime(before) || time == FormatTime(after)) << time;
-}
-
 }  // namespace
 }  // namespace dovra

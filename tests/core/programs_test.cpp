@@ -84,28 +84,6 @@ void RemoveZipListCopy(const HostCommand& command) {
   for (const std::string& file : command.deleteAfterExit) fs::remove(file);
 }
 
-TEST(SplitCommandLineTest, WordsAtBlanksAndQuotesGroup) {
-  struct Case {
-    const char* name;
-    const char* line;
-    std::vector<std::string> words;
-  };
-  const Case cases[] = {
-      {"single blanks", "PKZIP A.ZIP @L", {"PKZIP", "A.ZIP", "@L"}},
-      {"runs of blanks and tabs", "  xcopy32 \tC:\\A\\*.*  D:\\B /s/e  ", {"xcopy32", "C:\\A\\*.*", "D:\\B", "/s/e"}},
-      {"quotes group blanks", "notepad.exe \"C:\\MY FILE.TXT\" x", {"notepad.exe", "C:\\MY FILE.TXT", "x"}},
-      {"quotes inside a word", "a\"b c\"d e", {"ab cd", "e"}},
-      {"unclosed quote runs to the end", "a \"b c", {"a", "b c"}},
-      {"empty quotes are an empty word", "a \"\" b", {"a", "", "b"}},
-      {"empty line", "", {}},
-      {"only blanks", "   ", {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(SplitCommandLine(c.line), c.words);
-  }
-}
-
 // C: and D: fixed, A: removable; C:\WORK is current. PATH holds one fake text editor.
 class TranslateTest : public ::testing::Test {
  protected:
@@ -212,6 +190,29 @@ TEST_F(TranslateTest, CommandLinesBecomeHostArgumentVectors) {
     EXPECT_EQ(command.stdoutToNull, c.stdoutToNull);
     EXPECT_EQ(command.workDir, H("C:\\WORK"));
     EXPECT_FALSE(command.inProcess);
+  }
+}
+
+// The words after a program's name: at blanks and tabs, double quotes grouping them.
+TEST_F(TranslateTest, ArgumentsSplitAtBlanksAndQuotesGroupThem) {
+  struct Case {
+    const char* name;
+    const char* arguments;
+    std::vector<std::string> words;
+  };
+  const Case cases[] = {
+      {"runs of blanks and tabs", "  a \tb  c  ", {"a", "b", "c"}},
+      {"quotes group blanks", "\"MY FILE\" x", {"MY FILE", "x"}},
+      {"quotes inside a word", "a\"b c\"d e", {"ab cd", "e"}},
+      {"unclosed quote runs to the end", "a \"b c", {"a", "b c"}},
+      {"empty quotes are an empty word", "a \"\" b", {"a", "", "b"}},
+      {"none", "   ", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> argv{H("C:\\TOOLS\\RUN.EXE")};
+    argv.insert(argv.end(), c.words.begin(), c.words.end());
+    EXPECT_EQ(TranslateCommandLine(t.platform(), std::string("C:\\TOOLS\\RUN.EXE ") + c.arguments).argv, argv);
   }
 }
 

@@ -51,56 +51,6 @@ TEST(CountOf, StopsAtTheLargest16BitCountInsteadOfWrapping) {
   EXPECT_EQ(CountOf(std::string(40000, 'a'), "a"), INT16_MAX);
 }
 
-TEST(NthPos, GivesThePositionOfOccurrenceN) {
-  struct Case {
-    const char* name;
-    std::string text;
-    int n;
-    std::string find;
-    int pos;
-  } cases[] = {
-      {"first", "C:\\DIR\\SUB", 1, "\\", 3},
-      {"second", "C:\\DIR\\SUB", 2, "\\", 7},
-      {"fewer than n", "C:\\DIR\\SUB", 3, "\\", 0},
-      {"overlapping second", "aaa", 2, "aa", 2},
-      {"n of 0", "aaa", 0, "a", 0},
-      {"negative n", "aaa", -3, "a", 0},
-      {"empty find", "aaa", 1, "", 0},
-      {"empty text", "", 1, "a", 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(NthPos(c.text, c.n, c.find), c.pos);
-  }
-}
-
-TEST(FindNth, HandsBackOccurrenceNMinusOneOrTheLast) {
-  const std::string buffer("AB\0C\0\0\0\0", 8);
-  struct Case {
-    const char* name;
-    int n;
-    std::string text, find;
-    int pos;
-  } cases[] = {
-      {"n = 1 gives 0", 1, "a\\b\\c", "\\", 0},
-      {"n = 2 gives the first", 2, "a\\b\\c", "\\", 2},
-      {"n = 3 gives the second", 3, "a\\b\\c", "\\", 4},
-      {"fewer gives the last", 4, "a\\b\\c", "\\", 4},
-      {"far fewer gives the last", 1000, "a\\b\\c", "\\", 4},
-      {"n = 0 gives the last", 0, "a\\b\\c", "\\", 4},
-      {"negative n gives the last", -5, "a\\b\\c", "\\", 4},
-      {"none", 3, "abc", "\\", 0},
-      {"none with n = 0", 0, "abc", "\\", 0},
-      {"last zero of a fixed-size buffer", 8, buffer, std::string(1, '\0'), 8},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    int n = c.n;
-    FindNth(n, c.text, c.find);
-    EXPECT_EQ(n, c.pos);
-  }
-}
-
 // ---- fields ----
 
 struct FieldsCase {
@@ -203,51 +153,6 @@ TEST(CollapseDouble, MakesEveryRunOneDelimiter) {
 }
 
 // ---- editing ----
-
-TEST(InsertAt, PutsThePartBeforeThePosition) {
-  struct Case {
-    const char* name;
-    int pos;
-    bool keep;
-    std::string result;
-  } cases[] = {
-      {"at the start", 1, false, "xyABCD"},
-      {"inside", 3, false, "ABxyCD"},
-      {"just past the end", 5, false, "ABCDxy"},
-      {"far past the end appends", 99, false, "ABCDxy"},
-      {"inside, kept to length", 3, true, "ABxy"},
-      {"past the end, kept to length", 99, true, "ABCD"},
-      {"pos 0 counts as 1", 0, false, "xyABCD"},
-      {"negative pos, kept to length", -4, true, "xyAB"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(InsertAt("ABCD", "xy", c.pos, c.keep), c.result);
-  }
-}
-
-TEST(DeleteAt, RemovesCharactersFromThePosition) {
-  struct Case {
-    const char* name;
-    int pos, n;
-    bool keep;
-    std::string result;
-  } cases[] = {
-      {"inside", 2, 3, false, "AEF"},
-      {"inside, padded with blanks", 2, 3, true, "AEF   "},
-      {"past the end takes what is there", 5, 10, false, "ABCD"},
-      {"pos just past the end", 7, 1, false, "ABCDEF"},
-      {"pos far past the end", 99, 2, false, "ABCDEF"},
-      {"n of 0", 3, 0, false, "ABCDEF"},
-      {"everything, padded", 1, 6, true, "      "},
-      {"pos 0 counts as 1", 0, 2, false, "CDEF"},
-      {"negative n deletes nothing", 2, -1, false, "ABCDEF"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(DeleteAt("ABCDEF", c.pos, c.n, c.keep), c.result);
-  }
-}
 
 TEST(CutRight, DropsTheLastCharacters) {
   struct Case {

@@ -12,7 +12,6 @@
 #include <optional>
 #include <gtest/gtest.h>
 
-#include "core/text_helpers.h"
 #include "tests/dialogs/zip_fixture.h"
 #include "tests/support/dos_error_of.h"
 #include "tests/support/test_drives.h"
@@ -33,19 +32,25 @@ using testing::ZipEntry;
 // last name, and each earlier name ends 12 bytes before the next header's signature. It
 // only works when no header has an extra field or comment and names are short.
 std::vector<std::string> BackwardsScan(const std::string& archive) {
-  const std::string zero(1, '\0');
+  // The 1-based position of zero byte number `k` of `text`, of the last one when there are
+  // fewer; 0 when there is none.
+  const auto zeroNumber = [](const std::string& text, int k) {
+    int position = 0;
+    for (size_t at = text.find('\0'); k-- > 0 && at != std::string::npos; at = text.find('\0', at + 1)) {
+      position = static_cast<int>(at) + 1;
+    }
+    return position;
+  };
   const int64_t end = static_cast<int64_t>(archive.size());
   std::vector<std::string> names;
   if (end < 34) return names;
   const std::string last = archive.substr(end - 34, 12);
-  int z = 12;
-  FindNth(z, last, zero);
+  const int z = zeroNumber(last, 11);
   names.push_back(last.substr(z));
   int64_t nameBegin = end - 34 + z;
   while (nameBegin - 58 >= 0) {
     const std::string window = archive.substr(nameBegin - 58, 16);
-    int e = 16;
-    FindNth(e, window, zero);
+    const int e = zeroNumber(window, 15);
     const std::string rest = window.substr(e);
     if (rest.size() < 4 || rest.substr(rest.size() - 4) != std::string("PK\1\2", 4)) break;
     names.push_back(rest.substr(0, 12 - e));

@@ -1,6 +1,6 @@
-// Command lines of the program table: splitting agrees with a reference, and a translated
-// line runs only what the table allows, never through a shell; a line that cannot be
-// carried out fails with a DosError, nothing else.
+// Command lines of the program table: a translated line runs only what the table allows,
+// never through a shell; a line that cannot be carried out fails with a DosError, nothing
+// else.
 //
 // Input: one command line.
 
@@ -18,30 +18,6 @@
 
 namespace {
 
-// Words at blanks and tabs; a double quote switches grouping on and off and is dropped.
-std::vector<std::string> SplitReference(const std::string& line) {
-  std::vector<std::string> words;
-  std::string word;
-  bool inWord = false, quoted = false;
-  for (char c : line) {
-    const bool blank = c == ' ' || c == '\t';
-    if (blank && !quoted) {
-      if (inWord) words.push_back(word);
-      word.clear();
-      inWord = false;
-      continue;
-    }
-    inWord = true;
-    if (c == '"') {
-      quoted = !quoted;
-    } else {
-      word += c;
-    }
-  }
-  if (inWord) words.push_back(word);
-  return words;
-}
-
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
 }  // namespace
@@ -50,9 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 512) return 0;  // each word may be looked up on disk: long lines only cost time
   dovra::testing::TestDrives& world = dovra::fuzz::World();
   const std::string line(reinterpret_cast<const char*>(data), size);
-
-  dovra::fuzz::Require(dovra::SplitCommandLine(line) == SplitReference(line), "words split as the reference does",
-                       line);
 
   dovra::HostCommand command;
   try {

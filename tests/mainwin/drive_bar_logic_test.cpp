@@ -34,14 +34,6 @@ TEST(DriveBarButtons, MoreDrivesThanTheBarHoldsAreAllGiven) {
   EXPECT_EQ(buttons.back(), (DriveButtonSpec{'L', 2, "Disk L"}));
 }
 
-TEST(DriveButtonIndex, FindsTheButtonOfThePathsDrive) {
-  const auto buttons = DriveBarButtons("ACE", Types({{'A', 2}, {'C', 3}, {'E', 2}}));
-  EXPECT_EQ(DriveButtonIndex(buttons, "c:\\work"), 1);
-  EXPECT_EQ(DriveButtonIndex(buttons, "E:\\"), 2);
-  EXPECT_EQ(DriveButtonIndex(buttons, "Z:\\"), -1);
-  EXPECT_EQ(DriveButtonIndex(buttons, ""), -1);
-}
-
 TEST(PathCaption, TwoBlanksUpperCasePathOneBackslashAndPattern) {
   struct Case {
     const char* name;

@@ -14,27 +14,6 @@
 namespace dovra {
 namespace {
 
-TEST(Panel3D, AutoSizeFitsTheWidthToTheCaption) {
-  Panel3D panel;
-  panel.resize(50, 20);
-  panel.setCaption("  C:\\WORK\\*.*");
-  EXPECT_EQ(panel.width(), 50) << "without auto size the width stays";
-  panel.setAutoSize(true);
-  const int shortWidth = panel.width();
-  EXPECT_EQ(shortWidth, panel.captionFitWidth());
-  EXPECT_GE(shortWidth, panel.fontMetrics().horizontalAdvance("  C:\\WORK\\*.*"));
-  panel.setCaption("  C:\\WORK\\LETTERS\\2024\\*.*");
-  EXPECT_GT(panel.width(), shortWidth);
-  panel.setCaption("  C:\\");
-  EXPECT_LT(panel.width(), shortWidth);
-  EXPECT_EQ(panel.height(), 20);
-  QFont big = panel.font();
-  big.setPointSizeF(big.pointSizeF() * 2);
-  const int before = panel.width();
-  panel.setFont(big);
-  EXPECT_GT(panel.width(), before) << "a bigger font needs a wider panel";
-}
-
 TEST(Panel3D, ShrinkToFitDrawsALongCaptionSmallerAndKeepsItWhole) {
   Panel3D panel;
   QFont font = panel.font();
@@ -126,7 +105,6 @@ TEST(FloodPercent, ShareDoneToTheNearestPercentHalvesToEven) {
 
 TEST(Panel3D, FloodBarFillsFromTheLeft) {
   Panel3D panel;
-  panel.setBevel(Panel3D::Bevel::None);
   panel.resize(200, 20);
   panel.setFloodType(true);
   panel.setFloodShowPercent(false);
