@@ -1,7 +1,6 @@
 #include "backup/backup_engine.h"
 
 #include <QLabel>
-#include <cctype>
 
 #include "backup/backup_activity.h"
 #include "backup/backup_copy.h"
@@ -9,7 +8,9 @@
 #include "backup/backup_target.h"
 #include "backup/frm_bac.h"
 #include "core/drive_services.h"
+#include "core/platform/case_fold.h"
 #include "core/platform/dos_error.h"
+#include "core/platform/drive_table.h"
 #include "core/platform/platform.h"
 #include "core/text_helpers.h"
 #include "core/tree_cache.h"
@@ -25,10 +26,8 @@ std::string gBacStartDir;
 namespace {
 
 char DriveLetterOf(const std::string& dir) {
-  return dir.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(dir[0])));
+  return dir.empty() ? '\0' : UpperAscii(dir[0]);
 }
-
-std::string RootOf(char drive) { return std::string(1, drive) + ":\\"; }
 
 // Step 2 of BackupFiles: the directory the selector opens on.
 void ProposeStartDir(const std::string& sourceDir) {

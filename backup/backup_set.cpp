@@ -1,6 +1,5 @@
 #include "backup/backup_set.h"
 
-#include <cctype>
 #include <unordered_map>
 
 #include "core/platform/case_fold.h"
@@ -72,7 +71,7 @@ int16_t DecisionOf(int answer) {
 }  // namespace
 
 bool IsFloppyDrive(char letter) {
-  const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  const char upper = UpperAscii(letter);
   return upper == 'A' || upper == 'B';
 }
 

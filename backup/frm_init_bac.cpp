@@ -24,7 +24,7 @@ namespace {
 // "c: [LABEL]" as a drive list shows a drive; removable drives are not asked for their
 // label, so an empty floppy drive costs nothing.
 QString DriveEntry(char letter) {
-  const std::string root = std::string(1, letter) + ":\\";
+  const std::string root = RootOf(letter);
   std::string text = std::string(1, static_cast<char>(letter - 'A' + 'a')) + ":";
   if (platform().drives().typeOf(letter) == kDriveFixed) {
     try {

@@ -1,6 +1,5 @@
 #include "backup/tree_backup.h"
 
-#include <cctype>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,7 +9,9 @@
 #include "backup/backup_set.h"
 #include "backup/backup_target.h"
 #include "core/drive_services.h"
+#include "core/platform/case_fold.h"
 #include "core/platform/dos_error.h"
+#include "core/platform/drive_table.h"
 #include "core/platform/file_ops.h"
 #include "core/platform/platform.h"
 #include "core/walker.h"
@@ -23,14 +24,12 @@ namespace dovra {
 
 namespace {
 
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-
 // Puts back, at the end of a run however it ends, what the run changed in the main window:
 // the file list path and the current drive, and the drive button marked.
 class RestoreMainWindow {
  public:
   explicit RestoreMainWindow(frmDovra& form)
-      : form_(form), fileListPath_(form.File1.path()), startDrive_(Upper(fileListPath_.empty() ? 'C' : fileListPath_[0])) {}
+      : form_(form), fileListPath_(form.File1.path()), startDrive_(UpperAscii(fileListPath_.empty() ? 'C' : fileListPath_[0])) {}
   ~RestoreMainWindow() {
     form_.File1.setPath(fileListPath_);
     try {
@@ -109,7 +108,7 @@ void BackupTreeToZip(frmDovra& form) {
   RestoreMainWindow restore(form);
   const std::string zip = ZipDriveLetter();
   const std::vector<std::string> sources = SourceDirectories(form);
-  if (!zip.empty() && Upper(zip[0]) != restore.startDrive() && DriveReady(zip + ":\\", false)) {
+  if (!zip.empty() && UpperAscii(zip[0]) != restore.startDrive() && DriveReady(RootOf(zip[0]), false)) {
     platform().ChDrive(zip[0]);
   }
   const std::string chosen = SelectBackupTarget(form, "Directory Selecter  for   BACK UP to ZIP drive", std::nullopt);

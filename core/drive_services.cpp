@@ -2,9 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <cctype>
 #include <cerrno>
 
+#include "core/platform/case_fold.h"
 #include "core/platform/dos_error.h"
 #include "core/platform/file_ops.h"
 #include "core/platform/platform.h"
@@ -24,10 +24,11 @@ char DriveAsWritten(const std::string& path) {
 }
 
 char DriveOf(const std::string& path) {
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(DriveAsWritten(path))));
+  return UpperAscii(DriveAsWritten(path));
 }
 
-std::string RootOf(const std::string& path) { return std::string(1, DriveAsWritten(path)) + ":\\"; }
+// The root of the path's drive, the letter as written.
+std::string RootOfPath(const std::string& path) { return RootOf(DriveAsWritten(path)); }
 
 enum class Reach { kReachable, kMissing, kNotReady };
 
@@ -60,7 +61,7 @@ void ReturnToDirectory(const std::string& dosDir) {
   } catch (const DosError&) {
   }
   try {
-    platform().ChDir(RootOf(dosDir));
+    platform().ChDir(RootOfPath(dosDir));
   } catch (const DosError&) {
   }
 }
@@ -92,17 +93,17 @@ std::string ZipDriveLetter() {
 }
 
 void GetFreeSpace(const std::string& path, int64_t& totalBytes, int64_t& freeBytes) {
-  const std::optional<DiskSpace> space = QueryDiskSpace(RootOf(path));
+  const std::optional<DiskSpace> space = QueryDiskSpace(RootOfPath(path));
   totalBytes = space ? static_cast<int64_t>(space->totalBytes) : 0;
   freeBytes = space ? static_cast<int64_t>(space->freeBytes) : 0;
 }
 
-std::string GetVolumeLabel(const std::string& path) { return FirstMatching(RootOf(path), kAttrVolume); }
+std::string GetVolumeLabel(const std::string& path) { return FirstMatching(RootOfPath(path), kAttrVolume); }
 
 void SetVolumeLabel(const std::string& path, const std::string& label, ExitHandler onExit) {
   Platform& p = platform();
   const std::string previousDir = p.CurDir();
-  const std::string root = RootOf(path);
+  const std::string root = RootOfPath(path);
   // DOS keeps one current directory per drive: the labelled drive's is put back as well.
   const std::string previousDirOfTarget = p.drives().find(DriveOf(root)) ? p.CurDir(DriveOf(root)) : root;
   if (!ChangeToDir(root)) return;
@@ -125,7 +126,7 @@ void SetVolumeLabel(const std::string& path, const std::string& label, ExitHandl
 }
 
 bool DriveReady(const std::string& path, bool showMessages) {
-  const std::string root = RootOf(path);
+  const std::string root = RootOfPath(path);
   for (;;) {
     try {
       return ProbeDrive(root, showMessages, NameFrom::kListing);

@@ -104,6 +104,11 @@ std::string CutRight(std::string_view text, int n) {
   return std::string(text.substr(0, text.size() - cut));
 }
 
+std::string CollapsedPath(std::string path) {
+  CollapseDouble(path, "\\");
+  return path;
+}
+
 std::string DirectoryForm(std::string_view dir) {
   std::string form(dir);
   if (!form.empty() && form.back() != '\\') form += '\\';
@@ -122,6 +127,11 @@ DirAndName SplitPath(std::string_view path) {
   return {std::string(path.substr(0, sep)), std::string(path.substr(sep + 1))};
 }
 
+std::string FolderOf(std::string_view path) {
+  const std::string dir = SplitPath(path).dir;
+  return dir.size() == 2 ? dir + "\\" : dir;
+}
+
 int64_t RoundedQuotient(int64_t numerator, int64_t denominator) {
   const int64_t whole = numerator / denominator;
   const int64_t rest = numerator % denominator;
@@ -129,6 +139,8 @@ int64_t RoundedQuotient(int64_t numerator, int64_t denominator) {
   if (rest > denominator - rest || (rest == denominator - rest && whole % 2 != 0)) return whole + 1;
   return whole;
 }
+
+std::string CountText(int64_t count) { return (count < 0 ? "" : " ") + std::to_string(count); }
 
 std::string GroupDigits(int64_t number) {
   // The magnitude in unsigned arithmetic, so INT64_MIN has one too.

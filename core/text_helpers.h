@@ -26,6 +26,8 @@ std::string GetField(std::string_view text, int p, int q, std::string_view d);
 std::string LastField(std::string_view text, std::string_view d);
 // Makes every run of d in `text` a single d.
 void CollapseDouble(std::string& text, std::string_view d);
+// `path` with every run of backslashes made one: CollapseDouble(path, "\\").
+std::string CollapsedPath(std::string path);
 
 // `text` without its last n characters; empty when n exceeds the length, `text` when n <= 0.
 std::string CutRight(std::string_view text, int n);
@@ -48,10 +50,17 @@ struct DirAndName {
 // Splits at the last colon or backslash, which belongs to neither part: C:\X.TXT gives C:
 // and X.TXT, \X.TXT and a bare name give an empty directory.
 DirAndName SplitPath(std::string_view path);
+// The folder a file's path names, as the tree writes it: SplitPath's directory, a drive
+// with its backslash (C:\X.TXT gives C:\, C:\DIR\X.TXT gives C:\DIR).
+std::string FolderOf(std::string_view path);
 
 // numerator / denominator (numerator >= 0, denominator > 0) to the nearest whole number,
 // halves to the even neighbour, as the platform turns a number into a whole one.
 int64_t RoundedQuotient(int64_t numerator, int64_t denominator);
+
+// A count as the platform's number-to-text writes it: one blank (the sign's place) in front
+// of a number that is not negative: " 3", "-1".
+std::string CountText(int64_t count);
 
 // Digits grouped by threes with blanks, without sign: 1234567 and -1234567 give
 // "1 234 567". Every int64_t value, INT64_MIN included.

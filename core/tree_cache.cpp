@@ -1,9 +1,8 @@
 #include "core/tree_cache.h"
 
-#include <algorithm>
-#include <cctype>
 
 #include "core/drive_services.h"
+#include "core/platform/case_fold.h"
 #include "core/platform/drive_table.h"
 #include "core/platform/file_ops.h"
 #include "core/platform/platform.h"
@@ -17,12 +16,6 @@ std::string TreeCacheFile(const std::string& folder, char letter) {
   return folder + "\\Tree-" + std::string(1, letter) + ".dat";
 }
 
-std::string Upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
-}
-
 }  // namespace
 
 void WriteTreeCache(const WalkProgress& progress) {
@@ -33,20 +26,20 @@ void WriteTreeCache(const WalkProgress& progress) {
     if (!platform().drives().isReady(letter)) continue;
     // The old file stays whole until the new one is complete.
     TextFileWriter out(TreeCacheFile(folder, letter));
-    WalkTreeToFile(std::string(1, letter) + ":\\", out, progress);
+    WalkTreeToFile(RootOf(letter), out, progress);
     out.Commit();
   }
 }
 
 void FindInTreeCache(const std::string& text, std::string& result) {
   const std::string folder = ProgramFolder();
-  const std::string wanted = Upper(text);
+  const std::string wanted = UpperAscii(text);
   for (char letter : std::string("CDEF")) {
     const std::string file = TreeCacheFile(folder, letter);
     if (!FindFile(file, NameFrom::kListing)) continue;
     TextFileReader reader(file);
     for (std::string line; reader.ReadLine(line);) {
-      if (Upper(line).find(wanted) != std::string::npos) {
+      if (UpperAscii(line).find(wanted) != std::string::npos) {
         result = line;
         return;
       }

@@ -20,14 +20,6 @@ namespace {
 
 constexpr const char* kReminder = "Please do not forget to close the DOS-BOX on your taskbar !";
 
-std::string CountText(int count) { return (count < 0 ? "" : " ") + std::to_string(count); }
-
-// The folder an archive lies in, as the tree writes it.
-std::string FolderOf(const std::string& path) {
-  const std::string dir = SplitPath(path).dir;
-  return dir.size() == 2 ? dir + "\\" : dir;
-}
-
 // The tree on `dir` again, re-read, and its change handling run: the file list is read anew.
 void ShowDirectoryAgain(frmDovra& form, const std::string& dir) {
   form.Dir1->setPathSilently(dir);

@@ -1,7 +1,8 @@
 #include "dialogs/zip_names.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "core/platform/case_fold.h"
 
 namespace dovra {
 
@@ -9,9 +10,7 @@ namespace {
 
 bool EndsInZip(const std::string& path) {
   if (path.size() < 3) return false;
-  std::string last = path.substr(path.size() - 3);
-  for (char& c : last) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return last == "ZIP";
+  return UpperAscii(path.substr(path.size() - 3)) == "ZIP";
 }
 
 }  // namespace

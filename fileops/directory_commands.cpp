@@ -20,12 +20,7 @@ namespace {
 constexpr int kEveryFile = kAttrHidden | kAttrSystem;
 constexpr int kEveryEntry = kAttrHidden | kAttrSystem | kAttrDirectory;
 
-std::string Collapsed(std::string path) {
-  CollapseDouble(path, "\\");
-  return path;
-}
-
-std::string FilesPattern(const std::string& dir) { return Collapsed(dir + "\\*.*"); }
+std::string FilesPattern(const std::string& dir) { return CollapsedPath(dir + "\\*.*"); }
 
 bool IsRealEntry(const DirEntry& e) { return e.name != "." && e.name != ".."; }
 bool IsFileOrLink(const DirEntry& e) { return e.isLink || !(e.attributes & kAttrDirectory); }
@@ -160,8 +155,6 @@ std::string ParentDirectory(const std::string& dir) {
   if (parent.size() == 2) parent += "\\";
   return parent;
 }
-
-std::string CountText(int64_t count) { return (count < 0 ? "" : " ") + std::to_string(count); }
 
 TreeLeft DeleteTree(const std::vector<std::string>& list, int count, const WalkProgress& progress) {
   TreeLeft left;
@@ -328,7 +321,7 @@ void popAddDir_Click(frmDovra& form) {
   const std::string shown = form.Dir1->path();
   const std::string answer = ui().InputBox("Please enter new sub directory name for " + shown, "", "");
   if (answer.empty()) return;
-  MkDir(Collapsed(shown + "\\" + answer));
+  MkDir(CollapsedPath(shown + "\\" + answer));
   form.Dir1->refresh();
 }
 
@@ -376,7 +369,7 @@ void popRENDir_Click(frmDovra& form) {
   }
   if (answer.empty()) return;
   MakeCurrent(parent);
-  const std::string renamed = Collapsed(parent + "\\" + answer);
+  const std::string renamed = CollapsedPath(parent + "\\" + answer);
   Name(old, renamed);
   platform().ChDir(renamed);
   form.Dir1->setPath(renamed);

@@ -18,10 +18,6 @@ class frmDovra;
 // k it has; a drive ("C:") gets its backslash. C:\WORK\OLD gives C:\WORK, C:\OLD gives C:\.
 std::string ParentDirectory(const std::string& dir);
 
-// A count as the platform's number-to-text writes it: one blank (the sign's place) in front
-// of a number that is not negative.
-std::string CountText(int64_t count);
-
 // What DeleteTree could not delete.
 struct TreeLeft {
   std::string firstPath;  // the first file or directory that stayed, in the order of deletion

@@ -22,11 +22,6 @@ namespace {
 // Colour 4 of the 16-colour palette.
 const QColor kDarkRed(128, 0, 0);
 
-std::string Collapsed(std::string path) {
-  CollapseDouble(path, "\\");
-  return path;
-}
-
 // Whether the folder `dosPath` is `dosDir` or lies below it, on the disk (links and case
 // resolved), so that no spelling of the path slips past.
 bool LiesInOrIs(const std::string& dosPath, const std::string& dosDir) {
@@ -97,7 +92,7 @@ void popCopyDir_Click(frmDovra& form) {
   ui.ShowModal(selector);
   if (selector.Tag != "OK") return;
   const std::string target = selector.Dir1->path();
-  const std::string newDir = Collapsed(target + "\\" + LastField(shown, "\\"));
+  const std::string newDir = CollapsedPath(target + "\\" + LastField(shown, "\\"));
   if (LiesInOrIs(target, shown)) {
     ui.MsgBox(shown + " cannot be copied into itself: " + target + " lies in " + shown + ".",
               mb::kOkOnly | mb::kExclamation, "Copy directory");
@@ -105,7 +100,7 @@ void popCopyDir_Click(frmDovra& form) {
   }
   if (!MayCopyOnto(newDir)) return;
 
-  const std::string source = Collapsed(shown + "\\*.*  ");
+  const std::string source = CollapsedPath(shown + "\\*.*  ");
   const SavedStatus saved(form);
   const std::string copying = ShowCopying(form, source, newDir);
   ui.SetBusy(true);

@@ -81,17 +81,6 @@ constexpr int kButtonPicture[4] = {1, 1, 2, 3};
 
 void Place(QWidget* w, const TwipRect& r) { PlaceTwips(w, r.left, r.top, r.width, r.height); }
 
-std::string Collapsed(std::string path) {
-  CollapseDouble(path, "\\");
-  return path;
-}
-
-// The folder the open dialog starts in: that of the shown file, else the current one.
-std::string FolderOf(const std::string& path) {
-  const DirAndName parts = SplitPath(path);
-  return parts.dir.size() == 2 ? parts.dir + "\\" : parts.dir;
-}
-
 // The first file selected in the list; nullopt after telling the user that none is.
 std::optional<std::string> FirstSelected(const frmDovra& form) {
   std::vector<std::string> names;
@@ -179,7 +168,7 @@ void frmViewFile::LayoutPanes() {
 
 void frmViewFile::Form_Paint() {
   reading_->stop();
-  const std::string path = Collapsed(Tag);
+  const std::string path = CollapsedPath(Tag);
   if (path.empty()) return;
   const std::optional<FileStamp> now = StampOfFile(path);
   const bool unchanged = tagFile_ && tagFile_->path == path && now && tagFile_->stamp == *now;
@@ -212,7 +201,7 @@ void frmViewFile::OpenInto(TextPane* pane) {
   spec.title = "Open";
   // README, Makefile, *.c and *.conf are text files too: every file shows first.
   spec.filter = "All files (*.*)|*.*|Text files (*.txt)|*.txt";
-  spec.initialDir = Tag.empty() ? platform().CurDir() : FolderOf(Collapsed(Tag));
+  spec.initialDir = Tag.empty() ? platform().CurDir() : FolderOf(CollapsedPath(Tag));
   const std::string chosen = platform().ui().OpenDialog(spec);
   if (chosen.empty()) return;
   ViewText text;
@@ -291,7 +280,7 @@ void mnuView_Click(frmDovra& form) {
 void mnuEdit_Click(frmDovra& form) {
   const std::optional<std::string> first = FirstSelected(form);
   if (!first) return;
-  StartProgram("notepad.exe " + Collapsed(form.Dir1->path() + "\\" + *first), kWindowNormal);
+  StartProgram("notepad.exe " + CollapsedPath(form.Dir1->path() + "\\" + *first), kWindowNormal);
 }
 
 }  // namespace dovra

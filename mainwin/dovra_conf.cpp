@@ -3,17 +3,11 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/platform/blanks.h"
+
 namespace dovra {
 
 namespace {
-
-constexpr std::string_view kBlanks = " \t\r";
-
-std::string_view Trimmed(std::string_view text) {
-  const size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
 
 bool IsKeyCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
@@ -28,14 +22,14 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 
 // The line as a setting or comment; nullopt for a blank or damaged line.
 std::optional<ConfLine> ParseLine(std::string_view raw) {
-  const std::string_view line = Trimmed(raw);
+  const std::string_view line = TrimmedBy(raw, IsLineBlank);
   if (line.empty()) return std::nullopt;
   if (line.front() == '#') return ConfLine{{}, std::string(line)};
   const size_t equals = line.find('=');
   if (equals == std::string_view::npos) return std::nullopt;
-  const std::string_view key = Trimmed(line.substr(0, equals));
+  const std::string_view key = TrimmedBy(line.substr(0, equals), IsLineBlank);
   if (!IsConfKey(key)) return std::nullopt;
-  return ConfLine{std::string(key), std::string(Trimmed(line.substr(equals + 1)))};
+  return ConfLine{std::string(key), std::string(TrimmedBy(line.substr(equals + 1), IsLineBlank))};
 }
 
 }  // namespace
@@ -66,7 +60,7 @@ std::optional<std::string> ConfDocument::Value(std::string_view key) const {
 
 void ConfDocument::Set(const std::string& key, const std::string& value) {
   if (!IsConfKey(key)) throw std::invalid_argument("not a key of dovra.conf: \"" + key + "\"");
-  if (value.find_first_of("\n\r") != std::string::npos || Trimmed(value) != value) {
+  if (value.find_first_of("\n\r") != std::string::npos || TrimmedBy(value, IsLineBlank) != value) {
     throw std::invalid_argument("a value of dovra.conf holds no line end and no blanks at its ends");
   }
   const auto first = std::find_if(lines_.begin(), lines_.end(), [&key](const ConfLine& l) { return l.key == key; });

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "core/platform/case_fold.h"
 #include "core/text_helpers.h"
 
 namespace dovra {
@@ -11,8 +12,6 @@ namespace {
 constexpr int kRemovable = 2;
 constexpr int kFixed = 3;
 constexpr int kCdRom = 5;
-
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Every letter in upper case, not only A to Z ("C:\\MÜLL").
 std::string UpperLetters(const std::string& text) {

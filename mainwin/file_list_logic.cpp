@@ -108,9 +108,7 @@ std::vector<size_t> SortedListOrder(const std::vector<std::string>& names, int16
 }
 
 std::string FullPath(const std::string& treePath, const std::string& name) {
-  std::string path = treePath + "\\" + name;
-  CollapseDouble(path, "\\");
-  return path;
+  return CollapsedPath(treePath + "\\" + name);
 }
 
 std::string TrimBlanks(std::string_view text) {

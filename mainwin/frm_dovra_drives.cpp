@@ -2,9 +2,9 @@
 
 #include <QMenu>
 #include <QPointer>
-#include <cctype>
 
 #include "core/drive_services.h"
+#include "core/platform/case_fold.h"
 #include "core/platform/platform.h"
 #include "mainwin/command_dispatch.h"
 #include "mainwin/drive_bar_logic.h"
@@ -18,7 +18,6 @@ namespace dovra {
 
 namespace {
 
-char UpperLetter(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 
 }  // namespace
@@ -64,7 +63,7 @@ void frmDovra::BuildDriveBar() {
 }
 
 void frmDovra::PressDriveButton(char letter) {
-  const std::string caption(1, UpperLetter(letter));
+  const std::string caption(1, UpperAscii(letter));
   for (int i = 1; i <= Toolbar1->buttonCount(); ++i) {
     const bool press = Toolbar1->buttonVisible(i) && Toolbar1->caption(i) == caption;
     if (Toolbar1->pressed(i) != press) Toolbar1->setPressed(i, press);

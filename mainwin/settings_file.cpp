@@ -6,13 +6,13 @@
 #include <limits>
 #include <stdexcept>
 
+#include "core/platform/blanks.h"
 #include "core/platform/file_ops.h"
 #include "core/platform/text_file.h"
 
 namespace dovra {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The characters of the leading number with every blank dropped, an exponent letter D made
@@ -20,7 +20,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 std::string LeadingNumberText(std::string_view line) {
   std::string compact;
   for (char c : line) {
-    if (!IsBlank(c)) compact.push_back(c);
+    if (!IsBlankOrLineEnd(c)) compact.push_back(c);
   }
   std::string number;
   size_t i = 0;

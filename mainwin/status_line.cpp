@@ -3,13 +3,10 @@
 #include <functional>
 #include <set>
 
+#include "core/platform/case_fold.h"
+
 namespace dovra {
 namespace {
-
-// A count as the platform writes it: the sign position in front, a blank when not negative.
-std::string CountText(int64_t n) { return (n >= 0 ? " " : "") + std::to_string(n); }
-
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
 
@@ -38,8 +35,7 @@ std::string NotShownCaption(size_t count, bool brief) {
 }
 
 bool IsProgramName(const std::string& name) {
-  std::string last = name.substr(name.size() < 3 ? 0 : name.size() - 3);
-  for (char& c : last) c = UpperAscii(c);
+  const std::string last = UpperAscii(name.substr(name.size() < 3 ? 0 : name.size() - 3));
   return last == "EXE" || last == "COM" || last == "BAT";
 }
 

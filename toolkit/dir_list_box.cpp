@@ -9,6 +9,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "core/platform/case_fold.h"
 #include "core/platform/file_ops.h"
 #include "core/platform/platform.h"
 #include "core/walker.h"
@@ -31,8 +32,6 @@ std::string WithoutTrailingBackslash(std::string path) {
   while (path.size() > 3 && path.back() == '\\') path.pop_back();
   return path;
 }
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The folder's entries with the folder bit; nullopt when it cannot be read.
 std::optional<FolderListing> ReadFolder(const std::string& dosDir) {

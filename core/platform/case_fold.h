@@ -26,4 +26,11 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 // again, broken bytes kept as they were.
 std::string UpperCasedName(std::string_view name);
 
+// `c` in capitals where it is an ASCII letter (a drive letter, a letter of a command word
+// or an extension); every other byte as it is.
+inline char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+// Every ASCII letter of `text` in capitals; all other bytes, those of UTF-8 letters too, as
+// they are.
+std::string UpperAscii(std::string_view text);
+
 }  // namespace dovra

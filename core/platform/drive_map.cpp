@@ -1,5 +1,8 @@
 #include "core/platform/drive_map.h"
 
+
+#include "core/platform/blanks.h"
+#include "core/platform/case_fold.h"
 #include <cctype>
 #include <optional>
 #include <sstream>
@@ -23,13 +26,11 @@ struct SplitLine {
   std::string problem;
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
 Word ReadWord(std::string_view line, size_t& pos, bool& unclosedQuote) {
   Word word;
   word.begin = pos;
   bool quoted = false;
-  for (; pos < line.size() && (quoted || !IsBlank(line[pos])); ++pos) {
+  for (; pos < line.size() && (quoted || !IsLineBlank(line[pos])); ++pos) {
     char c = line[pos];
     if (c == '"') {
       quoted = !quoted;
@@ -48,7 +49,7 @@ SplitLine SplitWords(std::string_view line) {
   SplitLine split;
   size_t pos = 0;
   while (true) {
-    while (pos < line.size() && IsBlank(line[pos])) ++pos;
+    while (pos < line.size() && IsLineBlank(line[pos])) ++pos;
     if (pos >= line.size() || line[pos] == '#') return split;
     bool unclosedQuote = false;
     split.words.push_back(ReadWord(line, pos, unclosedQuote));
@@ -124,7 +125,7 @@ std::optional<DriveMapLine> ReadMapLine(std::string_view text, int lineNumber, s
   }
   DriveMapLine line;
   line.lineNumber = lineNumber;
-  line.drive.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letterWord[0])));
+  line.drive.letter = UpperAscii(letterWord[0]);
   problem = ReadDriveWords(split.words, line);
   if (!problem.empty()) return std::nullopt;
   return line;
@@ -208,7 +209,7 @@ std::string SetLabelInDriveMapText(const std::string& text, char letter, const s
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string problem;
     std::optional<DriveMapLine> line = ReadMapLine(lines[i], static_cast<int>(i) + 1, problem);
-    if (line && line->drive.letter == std::toupper(static_cast<unsigned char>(letter))) {
+    if (line && line->drive.letter == UpperAscii(letter)) {
       declaring = line->removes || line->drive.mustBeMounted ? std::nullopt : std::optional<size_t>(i);
     }
   }

@@ -1,17 +1,17 @@
 #include "core/platform/drive_table.h"
 
+
+#include "core/platform/case_fold.h"
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
 #include <algorithm>
-#include <cctype>
 #include <utility>
 
 namespace dovra {
 
 namespace {
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 bool HoldsPath(const std::string& root, const std::string& path) {
   if (root == "/") return !path.empty() && path[0] == '/';
@@ -48,7 +48,7 @@ DriveTable::DriveTable(std::vector<Drive> drives) {
 }
 
 const Drive* DriveTable::find(char letter) const {
-  const char up = Upper(letter);
+  const char up = UpperAscii(letter);
   for (const Drive& d : drives_) {
     if (d.letter == up) return &d;
   }
@@ -70,14 +70,14 @@ bool DriveTable::isReady(char letter) const {
 }
 
 void DriveTable::put(Drive drive) {
-  drive.letter = Upper(drive.letter);
+  drive.letter = UpperAscii(drive.letter);
   remove(drive.letter);
   auto at = std::find_if(drives_.begin(), drives_.end(), [&](const Drive& d) { return d.letter > drive.letter; });
   drives_.insert(at, std::move(drive));
 }
 
 void DriveTable::remove(char letter) {
-  const char up = Upper(letter);
+  const char up = UpperAscii(letter);
   std::erase_if(drives_, [up](const Drive& d) { return d.letter == up; });
 }
 

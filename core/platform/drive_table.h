@@ -69,6 +69,9 @@ class DriveTable {
   std::vector<Drive> drives_;
 };
 
+// The root of drive `letter` as a DOS path, the letter as given: "C:\\" for 'C'.
+inline std::string RootOf(char letter) { return std::string(1, letter) + ":\\"; }
+
 // Whether something is mounted at `hostPath` itself (a bind mount of a folder of the same
 // file system too); false when it cannot be asked. Cached attributes serve a network file
 // system, so a server that stopped answering does not hold the caller.

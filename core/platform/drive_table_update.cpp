@@ -92,7 +92,7 @@ char InstallDriveTable(Platform& platform, DriveTable table) {
   for (const Drive& d : platform.drives().drives()) {
     const Drive* old = before.find(d.letter);
     const bool fresh = !old || !HoldsSameDisk(*old, d);
-    if (fresh && platform.drives().isReady(d.letter)) platform.ChDir(std::string(1, d.letter) + ":\\");
+    if (fresh && platform.drives().isReady(d.letter)) platform.ChDir(RootOf(d.letter));
   }
   const char current = platform.CurrentDrive();
   if (platform.drives().find(current)) return 0;

@@ -22,7 +22,6 @@ namespace {
 
 Platform* gInstalled = nullptr;
 
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 bool HasDrivePrefix(const std::string& p) {
   return p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]));
@@ -124,7 +123,7 @@ std::string Platform::Absolute(const std::string& dosPath) const {
   char drive = currentDrive_;
   std::string rest = dosPath;
   if (HasDrivePrefix(dosPath)) {
-    drive = Upper(dosPath[0]);
+    drive = UpperAscii(dosPath[0]);
     rest = dosPath.substr(2);
   }
   std::vector<std::string> names;
@@ -238,15 +237,15 @@ void Platform::RequireReady(const std::string& dosPath) const {
 }
 
 std::string Platform::CurDir(char drive) const {
-  const char letter = drive ? Upper(drive) : currentDrive_;
+  const char letter = drive ? UpperAscii(drive) : currentDrive_;
   auto cur = curDirs_.find(letter);
   return std::string(1, letter) + ":\\" + (cur == curDirs_.end() ? std::string() : cur->second);
 }
 
 void Platform::ChDrive(char drive) {
-  const std::string root = std::string(1, Upper(drive)) + ":\\";
+  const std::string root = RootOf(UpperAscii(drive));
   RequireReady(root);
-  currentDrive_ = Upper(drive);
+  currentDrive_ = UpperAscii(drive);
 }
 
 void Platform::ChDir(const std::string& dosPath) {

@@ -19,6 +19,8 @@
 #include <sstream>
 #include <string_view>
 
+#include "core/platform/blanks.h"
+#include "core/platform/case_fold.h"
 #include "core/platform/dos_error.h"
 #include "core/platform/drive_map.h"
 #include "core/platform/platform.h"
@@ -43,18 +45,16 @@ struct Word {
   size_t end = 0;  // one past its last character
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 std::vector<Word> Tokenize(const std::string& line) {
   std::vector<Word> words;
   size_t i = 0;
   while (true) {
-    while (i < line.size() && IsBlank(line[i])) ++i;
+    while (i < line.size() && IsBlankOrTab(line[i])) ++i;
     if (i == line.size()) return words;
     Word word;
     word.begin = i;
     bool quoted = false;
-    for (; i < line.size() && (quoted || !IsBlank(line[i])); ++i) {
+    for (; i < line.size() && (quoted || !IsBlankOrTab(line[i])); ++i) {
       if (line[i] == '"') {
         quoted = !quoted;
       } else {
@@ -77,10 +77,10 @@ std::vector<Word> PlainWords(const std::string& line, size_t begin, size_t end) 
   std::vector<Word> words;
   size_t i = begin;
   while (true) {
-    while (i < end && IsBlank(line[i])) ++i;
+    while (i < end && IsBlankOrTab(line[i])) ++i;
     if (i == end) return words;
     const size_t wordBegin = i;
-    while (i < end && !IsBlank(line[i])) ++i;
+    while (i < end && !IsBlankOrTab(line[i])) ++i;
     words.push_back({line.substr(wordBegin, i - wordBegin), wordBegin, i});
   }
 }
@@ -97,21 +97,12 @@ std::string Joined(const std::string& line, const std::vector<Word>& words, size
   return NameAt(line, words[first].begin, words[last - 1].end);
 }
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 bool EndsWithNoCase(const std::string& text, const std::string& upperSuffix) {
   return text.size() >= upperSuffix.size() &&
-         Upper(text.substr(text.size() - upperSuffix.size())) == upperSuffix;
+         UpperAscii(text.substr(text.size() - upperSuffix.size())) == upperSuffix;
 }
 
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
+std::string Trimmed(const std::string& text) { return std::string(TrimmedBy(text, IsBlankOrTab)); }
 
 bool LooksLikeDosPath(const std::string& word) {
   const bool driveColon = word.size() >= 2 && std::isalpha(static_cast<unsigned char>(word[0])) && word[1] == ':';
@@ -302,7 +293,7 @@ std::optional<UnzipNames> OnlyCut(const CommandText& text,
                                   const std::function<std::optional<UnzipNames>(size_t)>& fits) {
   std::optional<UnzipNames> found;
   for (size_t blank = text.begin; blank < text.end; ++blank) {
-    if (!IsBlank(text.line[blank])) continue;
+    if (!IsBlankOrTab(text.line[blank])) continue;
     std::optional<UnzipNames> names = fits(blank);
     if (!names) continue;
     if (found) {
@@ -405,7 +396,7 @@ void CheckXcopySwitches(const std::vector<std::string>& switchWords) {
     std::istringstream parts(word);
     std::string part;
     while (std::getline(parts, part, '/')) {
-      const std::string name = Upper(part);
+      const std::string name = UpperAscii(part);
       if (name.empty()) continue;
       if (name == "S") {
         subfolders = true;
@@ -418,7 +409,7 @@ void CheckXcopySwitches(const std::vector<std::string>& switchWords) {
 }
 
 bool HoldsSubfolderSwitch(const std::string& word) {
-  return word.starts_with("/") && ("/" + Upper(word) + "/").find("/S/") != std::string::npos;
+  return word.starts_with("/") && ("/" + UpperAscii(word) + "/").find("/S/") != std::string::npos;
 }
 
 // Where the switches of an xcopy32 line begin: the fewest words at its end that start with
@@ -539,7 +530,7 @@ void TranslateNotepad(Platform& platform, const CommandText& text, HostCommand& 
 void TranslateLabel(Platform& platform, const CommandText& text, HostCommand& command) {
   const char letter = platform.CurrentDrive();
   const Drive* drive = platform.drives().find(letter);
-  if (!drive) ThrowDosError(kErrPathNotFound, std::string(1, letter) + ":\\");
+  if (!drive) ThrowDosError(kErrPathNotFound, RootOf(letter));
   const std::string label = text.rest;
   // A drive that is ready only while a disk is mounted has its label on that disk.
   if (drive->device.empty() && !drive->mustBeMounted) {
@@ -577,7 +568,7 @@ constexpr KnownProgram kKnownPrograms[] = {
 
 const KnownProgram* FindKnownProgram(const std::string& firstWord) {
   if (LooksLikeDosPath(firstWord)) return nullptr;
-  std::string name = Upper(firstWord);
+  std::string name = UpperAscii(firstWord);
   if (name.ends_with(".EXE") || name.ends_with(".COM")) name.resize(name.size() - 4);
   for (const KnownProgram& program : kKnownPrograms) {
     if (name == program.name) return &program;
@@ -589,7 +580,7 @@ const KnownProgram* FindKnownProgram(const std::string& firstWord) {
 // or words.size() when none end it. A ">nul" among the names is part of a name.
 size_t NulWordsFrom(const std::vector<Word>& words, size_t first) {
   size_t at = words.size();
-  while (at > first && Upper(words[at - 1].text) == ">NUL") --at;
+  while (at > first && UpperAscii(words[at - 1].text) == ">NUL") --at;
   return at;
 }
 
@@ -913,7 +904,7 @@ std::string PkunzipFailureReason(const ProgramExit& exit, const std::string& arc
   if (lines.empty()) return {};
   // A line that begins with blanks continues the one before it.
   size_t first = lines.size() - 1;
-  while (first > 0 && IsBlank(lines[first].front())) --first;
+  while (first > 0 && IsBlankOrTab(lines[first].front())) --first;
   std::string message = lines[first];
   for (size_t i = first + 1; i < lines.size(); ++i) message += " " + Trimmed(lines[i]);
   const std::string handed = kPassedFdPath;

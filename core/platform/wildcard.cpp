@@ -1,5 +1,6 @@
 #include "core/platform/wildcard.h"
 
+#include "core/platform/blanks.h"
 #include "core/platform/case_fold.h"
 
 namespace dovra {
@@ -62,18 +63,12 @@ bool MatchesOne(std::string_view name, std::string_view pattern) {
   return Glob(name, pattern);
 }
 
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 }  // namespace
 
 bool MatchesPattern(std::string_view name, std::string_view patterns) {
   while (true) {
     size_t semicolon = patterns.find(';');
-    if (MatchesOne(name, TrimBlanks(patterns.substr(0, semicolon)))) return true;
+    if (MatchesOne(name, TrimmedBy(patterns.substr(0, semicolon), IsBlankOrTab))) return true;
     if (semicolon == std::string_view::npos) return false;
     patterns.remove_prefix(semicolon + 1);
   }

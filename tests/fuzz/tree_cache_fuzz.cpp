@@ -5,7 +5,6 @@
 // Input: the text to find, a zero byte, Tree-C.dat; a form feed byte, when there is one,
 // starts Tree-E.dat.
 
-#include <cctype>
 #include <cstdio>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/case_fold.h"
 #include "core/platform/dos_error.h"
 #include "core/tree_cache.h"
 #include "tests/fuzz/fuzz_world.h"
@@ -37,15 +37,10 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 std::optional<std::string> FirstHolding(const std::vector<std::string>& files, const std::string& wanted) {
   for (const std::string& file : files) {
     for (const std::string& line : Lines(file)) {
-      if (Upper(line).find(Upper(wanted)) != std::string::npos) return line;
+      if (dovra::UpperAscii(line).find(dovra::UpperAscii(wanted)) != std::string::npos) return line;
     }
   }
   return std::nullopt;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/platform/blanks.h"
 #include "core/platform/case_fold.h"
 #include "core/platform/wildcard.h"
 #include "tests/fuzz/fuzz_check.h"
@@ -63,16 +64,11 @@ bool OneReference(std::string_view name, std::string_view pattern) {
   return GlobReference(name, pattern);
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 // Patterns joined by ';', each without the blanks around it; any one may match.
 bool MatchesReference(std::string_view name, std::string_view patterns) {
   std::string one;
   auto check = [&] {
-    size_t b = 0, e = one.size();
-    while (b < e && IsBlank(one[b])) ++b;
-    while (e > b && IsBlank(one[e - 1])) --e;
-    return OneReference(name, std::string_view(one).substr(b, e - b));
+    return OneReference(name, dovra::TrimmedBy(one, dovra::IsBlankOrTab));
   };
   for (char c : patterns) {
     if (c != ';') {
