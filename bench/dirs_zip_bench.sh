@@ -12,8 +12,8 @@
 # A deletion destroys its tree, so each round copies a fresh tree for each side first
 # (cp -a, untimed) and then times Dovra's deletion and rm -rf one after the other, with the
 # page cache warmed by the copy alike; the median of the rounds is printed. Dovra's side
-# walks the tree first (counting the directories and asking each file's size, as Delete
-# directory does before its question) and then deletes it with DeleteTree.
+# walks the tree first (counting the directories, as Delete directory does before its
+# question) and then deletes it with DeleteTree.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)

@@ -721,7 +721,9 @@ void TreeDeletion::RemoveFolder(const std::string& dosDir) {
   platform().RequireReady(absDir);
   const int parentFd = s.chain->Reach(names, names.size() - 1);
   if (parentFd < 0) ThrowRmDirError(errno == ENOENT ? ENOENT : ENOTEMPTY, absDir, s.HostOf(names));
-  if (unlinkat(parentFd, names.back().c_str(), AT_REMOVEDIR) != 0) ThrowRmDirError(errno, absDir, s.HostOf(names));
+  if (unlinkat(parentFd, names.back().c_str(), AT_REMOVEDIR) == 0) return;
+  // No folder there but a link or a file, put in its place meanwhile: it stays.
+  ThrowRmDirError(errno == ENOTDIR ? ENOTEMPTY : errno, absDir, s.HostOf(names));
 }
 
 void Name(const std::string& oldDosPath, const std::string& newDosPath) { MoveFile(oldDosPath, newDosPath); }

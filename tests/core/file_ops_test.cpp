@@ -310,6 +310,133 @@ TEST(KillMatching, NothingMatching) {
   EXPECT_EQ(testing::DosErrorNumberOf([] { KillMatching("A:\\*.*"); }), kErrDiskNotReady);
 }
 
+// What TreeDeletion leaves of one folder is what Delete directory's rule by the pattern
+// "*.*" left: its files go (hidden and system ones and links too) where a normal file or a
+// link is listed, none where a read-only one is, told as KillMatching tells it.
+TEST(TreeDeletion, EmptiesAFolderAsThePatternRuleDid) {
+  TestDrives t;
+  t.file("C:\\OUTSIDE\\FILE.TXT", "keep");
+  t.file("C:\\OUTSIDE\\FOLDER\\IN.TXT", "keep");
+  const auto link = [&t](const std::string& target, const std::string& at) {
+    ASSERT_EQ(symlink(target.c_str(), t.host(at).c_str()), 0) << at;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& dir)> make;
+    std::vector<std::string> left;
+    bool readOnlyRefusal = false;
+  } const cases[] = {
+      {"files, hidden ones and links of every kind go, a folder stays",
+       [&](const std::string& dir) {
+         t.file(dir + "\\A.TXT");
+         t.file(dir + "\\.hidden");
+         t.file(dir + "\\SUB\\X.TXT");
+         link(t.host("C:\\OUTSIDE\\FILE.TXT"), dir + "\\TOFILE");
+         link(t.host("C:\\OUTSIDE\\FOLDER"), dir + "\\TOFOLDER");
+         link(t.host("C:\\NOWHERE"), dir + "\\DANGLING");
+       },
+       {"SUB"}},
+      {"only hidden files: none goes", [&](const std::string& dir) {
+         t.file(dir + "\\.a");
+         t.file(dir + "\\.b");
+       },
+       {".a", ".b"}},
+      {"a link to a folder is listed: the hidden file goes with it", [&](const std::string& dir) {
+         t.file(dir + "\\.hidden");
+         link(t.host("C:\\OUTSIDE\\FOLDER"), dir + "\\TOFOLDER");
+       },
+       {}},
+      {"a hidden link alone is not listed", [&](const std::string& dir) {
+         t.dir(dir);
+         link(t.host("C:\\OUTSIDE\\FILE.TXT"), dir + "\\.link");
+       },
+       {".link"}},
+      {"a read-only file keeps every file", [&](const std::string& dir) {
+         t.file(dir + "\\A.TXT");
+         t.file(dir + "\\RO.TXT");
+         t.file(dir + "\\.hidden");
+         SetAttr(dir + "\\RO.TXT", kAttrReadOnly);
+       },
+       {".hidden", "A.TXT", "RO.TXT"}, true},
+      {"a name no DOS path can carry stays", [&](const std::string& dir) {
+         t.file(dir + "\\A.TXT");
+         testing::WriteHostFile(t.host(dir) + "/line\nbreak", "");
+       },
+       {"line\nbreak"}},
+      {"not there", [](const std::string&) {}, {}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = "C:\\TREE\\CASE" + std::to_string(++n);
+    c.make(dir);
+    const std::string refusal =
+        c.readOnlyRefusal ? testing::DosErrorOf([&] { KillMatching(dir + "\\*.*"); }).message : std::string();
+    TreeDeletion tree("C:\\TREE", {dir});
+    EXPECT_EQ(testing::DosErrorOf([&] { tree.DeleteFilesOf(dir); }).message, refusal);
+    EXPECT_EQ(testing::HostNamesIn(t.host(dir)), c.left);
+  }
+  EXPECT_EQ(t.read("C:\\OUTSIDE\\FILE.TXT"), "keep");
+  EXPECT_EQ(t.read("C:\\OUTSIDE\\FOLDER\\IN.TXT"), "keep");
+}
+
+// The walk of Delete directory comes before its question; by the time a folder's turn
+// comes it may have been made a link or a mount point, and the files there are another
+// place's. The deletion once went through both by path.
+TEST(TreeDeletion, NeverGoesThroughALinkOrIntoAMountPutThereMeanwhile) {
+  struct Case {
+    const char* name;
+    // Puts another place's folder at `hostDir`; false where it cannot (`mount` tells why).
+    std::function<bool(const std::string& hostDir, const std::string& elsewhere, ScratchMount& mount)> replace;
+  } const cases[] = {  // the one that may need a capability the machine lacks comes last
+      {"a link", [](const std::string& hostDir, const std::string& elsewhere, ScratchMount&) {
+         return symlink(elsewhere.c_str(), hostDir.c_str()) == 0;
+       }},
+      {"a bind mount", [](const std::string& hostDir, const std::string& elsewhere, ScratchMount& mount) {
+         return mount.MountBind(elsewhere, hostDir);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestDrives t;
+    t.file("C:\\ELSEWHERE\\PRECIOUS.TXT", "keep");
+    t.file("C:\\ELSEWHERE\\SUB\\PRECIOUS.TXT", "keep");
+    t.file("C:\\TREE\\SWAPPED\\A.TXT");
+    t.file("C:\\TREE\\SWAPPED\\SUB\\B.TXT");
+    const std::vector<std::string> order{"C:\\TREE\\SWAPPED\\SUB", "C:\\TREE\\SWAPPED"};
+    fs::remove_all(t.host("C:\\TREE\\SWAPPED"));
+    ScratchMount mount;
+    if (!c.replace(t.host("C:\\TREE\\SWAPPED"), t.host("C:\\ELSEWHERE"), mount)) {
+      GTEST_SKIP() << "cannot put " << c.name << " in place (the cases before it ran): " << mount.reason();
+    }
+    {
+      TreeDeletion tree("C:\\TREE", order);
+      for (const std::string& dir : order) EXPECT_EQ(testing::DosErrorNumberOf([&] { tree.DeleteFilesOf(dir); }), 0) << dir;
+      for (const std::string& dir : order) {
+        EXPECT_EQ(testing::DosErrorNumberOf([&] { tree.RemoveFolder(dir); }), kErrPathFileAccess) << dir << " stays";
+      }
+    }
+    EXPECT_EQ(t.read("C:\\ELSEWHERE\\PRECIOUS.TXT"), "keep");
+    EXPECT_EQ(t.read("C:\\ELSEWHERE\\SUB\\PRECIOUS.TXT"), "keep");
+  }
+}
+
+TEST(TreeDeletion, AFolderOutsideTheStartIsRefused) {
+  TestDrives t;
+  t.file("C:\\TREE\\A.TXT");
+  t.file("C:\\OTHER\\B.TXT");
+  TreeDeletion tree("C:\\TREE", {"C:\\TREE"});
+  for (const char* dir : {"C:\\OTHER", "C:\\TREEHOUSE"}) {
+    SCOPED_TRACE(dir);
+    EXPECT_EQ(testing::DosErrorOf([&] { tree.DeleteFilesOf(dir); }).number, kErrPathNotFound);
+    EXPECT_EQ(testing::DosErrorOf([&] { tree.RemoveFolder(dir); }).number, kErrPathNotFound);
+  }
+  EXPECT_TRUE(t.exists("C:\\OTHER\\B.TXT"));
+  tree.DeleteFilesOf("C:\\TREE");
+  tree.RemoveFolder("C:\\TREE");
+  EXPECT_FALSE(t.exists("C:\\TREE"));
+}
+
 TEST(Folders, MkDirAndRmDirOneLevel) {
   TestDrives t;
   MkDir("C:\\NEW");

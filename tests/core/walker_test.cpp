@@ -382,18 +382,33 @@ TEST(WalkTreeTest, DeepTreeIsWalkedWithFewDescriptors) {
   EXPECT_TRUE(written == expectedFile) << "the tree file is not the chain from the top down";
 }
 
-TEST(WalkTreeTest, DoesNotCrossIntoAnotherFileSystem) {
-  TestDrives t;
-  t.file("C:\\A\\BEFORE\\X.TXT", "xx");
-  t.dir("C:\\A\\MNT");
-  t.file("C:\\A\\AFTER\\Y.TXT", "yyy");
-  testing::ScratchMount mounted;
-  if (!mounted.MountTmpfs(t.host("C:\\A\\MNT"), "size=1m")) GTEST_SKIP() << mounted.reason();
-  testing::WriteHostFile(t.host("C:\\A\\MNT") + "/OTHER/Z.TXT", std::string(5000, 'z'));
-  const Walked w = Walk("C:\\A");
-  EXPECT_EQ(w.total, 5);
-  EXPECT_EQ(AsSet(w.dirs), (std::set<std::string>{"C:\\A\\BEFORE", "C:\\A\\AFTER"}))
-      << "a mount point belongs to another drive";
+// A folder bound from elsewhere is on the same disk: the walk once entered it as its own.
+TEST(WalkTreeTest, DoesNotCrossIntoAnotherMount) {
+  struct Mount {
+    const char* name;
+    std::function<bool(testing::ScratchMount&, const std::string& at, const std::string& elsewhere)> make;
+  } const mounts[] = {
+      {"another file system", [](testing::ScratchMount& m, const std::string& at, const std::string&) {
+         return m.MountTmpfs(at, "size=1m");
+       }},
+      {"a folder bound from elsewhere", [](testing::ScratchMount& m, const std::string& at, const std::string& elsewhere) {
+         return m.MountBind(elsewhere, at);
+       }},
+  };
+  for (const Mount& m : mounts) {
+    SCOPED_TRACE(m.name);
+    TestDrives t;
+    t.file("C:\\A\\BEFORE\\X.TXT", "xx");
+    t.dir("C:\\A\\MNT");
+    t.file("C:\\A\\AFTER\\Y.TXT", "yyy");
+    t.dir("C:\\ELSEWHERE");
+    testing::ScratchMount mounted;
+    if (!m.make(mounted, t.host("C:\\A\\MNT"), t.host("C:\\ELSEWHERE"))) GTEST_SKIP() << mounted.reason();
+    testing::WriteHostFile(t.host("C:\\A\\MNT") + "/OTHER/Z.TXT", std::string(5000, 'z'));
+    const Walked w = Walk("C:\\A");
+    EXPECT_EQ(w.total, 5);
+    EXPECT_EQ(AsSet(w.dirs), (std::set<std::string>{"C:\\A\\BEFORE", "C:\\A\\AFTER"})) << "a mount point is another's";
+  }
 }
 
 // Root reads every folder, so the walk runs in a child process under another user.

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <thread>
 #include <gtest/gtest.h>
 
@@ -258,36 +259,71 @@ TEST_F(DirectoryCommandsTest, ADirectoryHoldingOnlyHiddenFilesStaysWithAMessage)
   EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
 }
 
-// Neither for good nor into the trash: a mount inside stays, with what is on it.
+// Neither for good nor into the trash: a mount inside stays, with what is on it. A folder
+// bound there from elsewhere is on the same disk; the walk once entered it and the
+// deletion emptied the folder it showed.
 TEST_F(DirectoryCommandsTest, DeleteDirectoryNeverEntersAMountInside) {
-  testing::ScratchMount mounted;
-  if (!mounted.MountTmpfs(t.host("C:\\WORK\\OLD\\MNT"), "size=1m")) GTEST_SKIP() << mounted.reason();
-  testing::WriteHostFile(t.host("C:\\WORK\\OLD\\MNT") + "/OTHER.TXT", "another file system");
-  for (const bool trash : {false, true}) {
-    SCOPED_TRACE(trash ? "into the trash" : "for good");
-    const TrashOption option(t, trash);
-    t.file("C:\\WORK\\OLD\\A.TXT");
-    Open("C:\\WORK\\OLD");
-    t.ui().ExpectMsgBox("C:\\WORK\\OLD\rand  0 sub directories will be deleted!\rProceed ?", kOkCancelExclamation, "",
-                        mb::kOk);
-    const std::string reason = testing::DosErrorOf([] { RmDir("C:\\WORK\\OLD"); }).message;
-    t.ui().ExpectMsgBox("C:\\WORK\\OLD could not be deleted completely.\rThe first that stayed: C:\\WORK\\OLD\\MNT\r(" +
-                            reason + ")\rStill there: 0 file(s) and 1 directories.",
-                        mb::kOkOnly | mb::kExclamation, "Delete directory", mb::kOk);
+  struct Mount {
+    const char* name;
+    std::function<bool(testing::ScratchMount&, const std::string& at, const std::string& elsewhere)> make;
+  } const mounts[] = {
+      {"another disk", [](testing::ScratchMount& m, const std::string& at, const std::string&) {
+         return m.MountTmpfs(at, "size=1m");
+       }},
+      {"a folder bound from elsewhere", [](testing::ScratchMount& m, const std::string& at, const std::string& elsewhere) {
+         return m.MountBind(elsewhere, at);
+       }},
+  };
+  for (const Mount& m : mounts) {
+    SCOPED_TRACE(m.name);
+    testing::ScratchMount mounted;
+    t.dir("C:\\ELSEWHERE");
+    if (!m.make(mounted, t.host("C:\\WORK\\OLD\\MNT"), t.host("C:\\ELSEWHERE"))) GTEST_SKIP() << mounted.reason();
+    testing::WriteHostFile(t.host("C:\\WORK\\OLD\\MNT") + "/OTHER.TXT", "another place");
+    testing::WriteHostFile(t.host("C:\\WORK\\OLD\\MNT") + "/SUB/DEEP.TXT", "another place");
+    for (const bool trash : {false, true}) {
+      SCOPED_TRACE(trash ? "into the trash" : "for good");
+      const TrashOption option(t, trash);
+      t.file("C:\\WORK\\OLD\\A.TXT");
+      Open("C:\\WORK\\OLD");
+      t.ui().ExpectMsgBox("C:\\WORK\\OLD\rand  0 sub directories will be deleted!\rProceed ?", kOkCancelExclamation,
+                          "", mb::kOk);
+      const std::string reason = testing::DosErrorOf([] { RmDir("C:\\WORK\\OLD"); }).message;
+      t.ui().ExpectMsgBox("C:\\WORK\\OLD could not be deleted completely.\rThe first that stayed: C:\\WORK\\OLD\\MNT\r(" +
+                              reason + ")\rStill there: 0 file(s) and 1 directories.",
+                          mb::kOkOnly | mb::kExclamation, "Delete directory", mb::kOk);
+      form->RunMenuItem("mnuKillDir");
+      t.ui().VerifyDone();
+      EXPECT_FALSE(t.exists("C:\\WORK\\OLD\\A.TXT"));
+      EXPECT_EQ(testing::ReadHostFile(t.host("C:\\WORK\\OLD\\MNT") + "/OTHER.TXT"), "another place");
+      EXPECT_EQ(testing::ReadHostFile(t.host("C:\\WORK\\OLD\\MNT") + "/SUB/DEEP.TXT"), "another place");
+      EXPECT_EQ(option.Trashed(), trash ? std::vector<std::string>{"A.TXT"} : std::vector<std::string>{});
+    }
+
+    // The mount point itself shown: refused, as a drive root is.
+    form->Dir1->setPath("C:\\WORK\\OLD\\MNT");
+    t.ui().ExpectMsgBox("C:\\WORK\\OLD\\MNT is where another file system is mounted: Dovra does not delete it.",
+                        mb::kOkOnly | mb::kExclamation, "", mb::kOk);
     form->RunMenuItem("mnuKillDir");
     t.ui().VerifyDone();
-    EXPECT_FALSE(t.exists("C:\\WORK\\OLD\\A.TXT"));
-    EXPECT_EQ(testing::ReadHostFile(t.host("C:\\WORK\\OLD\\MNT") + "/OTHER.TXT"), "another file system");
-    EXPECT_EQ(option.Trashed(), trash ? std::vector<std::string>{"A.TXT"} : std::vector<std::string>{});
+    EXPECT_TRUE(t.exists("C:\\WORK\\OLD\\MNT\\OTHER.TXT"));
   }
+}
 
-  // The mount point itself shown: refused, as a drive root is.
-  form->Dir1->setPath("C:\\WORK\\OLD\\MNT");
-  t.ui().ExpectMsgBox("C:\\WORK\\OLD\\MNT is where another file system is mounted: Dovra does not delete it.",
-                      mb::kOkOnly | mb::kExclamation, "", mb::kOk);
-  form->RunMenuItem("mnuKillDir");
-  t.ui().VerifyDone();
-  EXPECT_TRUE(t.exists("C:\\WORK\\OLD\\MNT\\OTHER.TXT"));
+// Between the walk and a folder's turn another program may put a link where the folder
+// was: the deletion once went through it and emptied the folder it points to. The link
+// goes as a link, with its parent's files.
+TEST_F(DirectoryCommandsTest, AFolderMadeALinkAfterTheWalkGoesAsALink) {
+  testing::TempDir outside;
+  testing::WriteHostFile(outside.path() + "/PRECIOUS.TXT", "keep");
+  for (const char* f : {"C:\\A\\A.TXT", "C:\\A\\B\\B.TXT", "C:\\A\\C\\C.TXT"}) t.file(f);
+  const std::vector<std::string> list{"C:\\A", "C:\\A\\B", "C:\\A\\C"};
+  fs::remove_all(t.host("C:\\A\\B"));
+  ASSERT_EQ(symlink(outside.path().c_str(), t.host("C:\\A\\B").c_str()), 0);
+  const TreeLeft left = DeleteTree(list, 2);
+  EXPECT_EQ(testing::ReadHostFile(outside.path() + "/PRECIOUS.TXT"), "keep");
+  EXPECT_FALSE(left.any()) << left.firstPath << ": " << left.reason;
+  EXPECT_FALSE(t.exists("C:\\A"));
 }
 
 // --- Rename directory ---
