@@ -384,18 +384,7 @@ TEST(WalkTreeTest, DeepTreeIsWalkedWithFewDescriptors) {
 
 // A folder bound from elsewhere is on the same disk: the walk once entered it as its own.
 TEST(WalkTreeTest, DoesNotCrossIntoAnotherMount) {
-  struct Mount {
-    const char* name;
-    std::function<bool(testing::ScratchMount&, const std::string& at, const std::string& elsewhere)> make;
-  } const mounts[] = {
-      {"another file system", [](testing::ScratchMount& m, const std::string& at, const std::string&) {
-         return m.MountTmpfs(at, "size=1m");
-       }},
-      {"a folder bound from elsewhere", [](testing::ScratchMount& m, const std::string& at, const std::string& elsewhere) {
-         return m.MountBind(elsewhere, at);
-       }},
-  };
-  for (const Mount& m : mounts) {
+  for (const testing::MountKind& m : testing::kMountKinds) {
     SCOPED_TRACE(m.name);
     TestDrives t;
     t.file("C:\\A\\BEFORE\\X.TXT", "xx");

@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <thread>
 #include <gtest/gtest.h>
 
@@ -263,18 +262,7 @@ TEST_F(DirectoryCommandsTest, ADirectoryHoldingOnlyHiddenFilesStaysWithAMessage)
 // bound there from elsewhere is on the same disk; the walk once entered it and the
 // deletion emptied the folder it showed.
 TEST_F(DirectoryCommandsTest, DeleteDirectoryNeverEntersAMountInside) {
-  struct Mount {
-    const char* name;
-    std::function<bool(testing::ScratchMount&, const std::string& at, const std::string& elsewhere)> make;
-  } const mounts[] = {
-      {"another disk", [](testing::ScratchMount& m, const std::string& at, const std::string&) {
-         return m.MountTmpfs(at, "size=1m");
-       }},
-      {"a folder bound from elsewhere", [](testing::ScratchMount& m, const std::string& at, const std::string& elsewhere) {
-         return m.MountBind(elsewhere, at);
-       }},
-  };
-  for (const Mount& m : mounts) {
+  for (const testing::MountKind& m : testing::kMountKinds) {
     SCOPED_TRACE(m.name);
     testing::ScratchMount mounted;
     t.dir("C:\\ELSEWHERE");

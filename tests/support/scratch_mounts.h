@@ -115,6 +115,20 @@ class ScratchMount {
   std::string reason_;
 };
 
+// What a folder inside a tree may hold that is another place's: another file system, or a
+// folder bound there from elsewhere (the same file system, so only the mount table tells).
+struct MountKind {
+  const char* name;
+  // Mounts it at `at` (`elsewhere` is the folder bound); false with mount.reason() set.
+  bool (*make)(ScratchMount& mount, const std::string& at, const std::string& elsewhere);
+};
+inline constexpr MountKind kMountKinds[] = {
+    {"another file system",
+     [](ScratchMount& m, const std::string& at, const std::string&) { return m.MountTmpfs(at, "size=1m"); }},
+    {"a folder bound from elsewhere",
+     [](ScratchMount& m, const std::string& at, const std::string& elsewhere) { return m.MountBind(elsewhere, at); }},
+};
+
 // Whether the kernel's vfat driver serves `dir`.
 inline bool IsKernelFat(const std::string& dir) {
   struct statfs fs {};
