@@ -43,12 +43,9 @@ void HoldBackupCommandsWhileCopying(frmDovra& form) {
 }
 
 void mnuBac_Click(frmDovra& form) {
-  std::vector<std::string> names;
-  std::vector<int64_t> sizes;
-  int count = 0;
-  int64_t bytes = 0;
-  if (!form.CollectSelectedOrTell(names, count, bytes, sizes)) return;
-  BackupFiles(form, names, count, form.Dir1->path(), "");
+  const std::optional<Selection> selection = form.CollectSelectedOrTell();
+  if (!selection) return;
+  BackupFiles(form, *selection, "");
   form.MarkDriveButton();
 }
 

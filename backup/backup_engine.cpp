@@ -94,8 +94,9 @@ class ProgressPanel {
 
 }  // namespace
 
-void BackupFiles(frmDovra& form, std::vector<std::string>& files, int count, const std::string& sourceDir,
-                 const std::string& targetDir, const std::vector<std::string>& leftOut) {
+void BackupFiles(frmDovra& form, const Selection& selection, const std::string& targetDir,
+                 const std::vector<std::string>& leftOut) {
+  const std::string& sourceDir = selection.folder();
   std::string target = targetDir;
   if (target.empty()) {
     ProposeStartDir(sourceDir);
@@ -114,7 +115,7 @@ void BackupFiles(frmDovra& form, std::vector<std::string>& files, int count, con
 
   frmBac& bac = frmBac::Load(form);
   bac.ClearSet();
-  const std::optional<BackupSet> set = BuildBackupSet(files, count, source, target);
+  const std::optional<BackupSet> set = BuildBackupSet(selection.files(), source, target);
   if (!set) return;
   if (!set->entries.empty()) {
     bac.ShowSet(source, target, *set);
@@ -125,12 +126,13 @@ void BackupFiles(frmDovra& form, std::vector<std::string>& files, int count, con
   ReturnToSource(form, sourceDir);
 }
 
-void BackupFilesDirect(frmDovra& form, std::vector<std::string>& files, int count, const std::string& sourceDir,
-                       const std::string& targetDir, const std::vector<std::string>& leftOut) {
+void BackupFilesDirect(frmDovra& form, const Selection& selection, const std::string& targetDir,
+                       const std::vector<std::string>& leftOut) {
+  const std::string& sourceDir = selection.folder();
   const std::string source = DirectoryForm(platform().DiskSpelling(sourceDir));
   const std::string target = DirectoryForm(platform().DiskSpelling(targetDir));
   TellLeftOutOfBackup(source, leftOut);
-  const std::optional<BackupSet> set = BuildBackupSet(files, count, source, target);
+  const std::optional<BackupSet> set = BuildBackupSet(selection.files(), source, target);
   if (!set) return;
   if (set->entries.empty()) {
     TellNoFiles(source, target);
@@ -150,7 +152,7 @@ void BackupFilesDirect(frmDovra& form, std::vector<std::string>& files, int coun
     const BackupActivity::Scope activity;
     ProgressPanel panel(form, source, target);
     for (int i = 1; i <= k; ++i) {
-      const std::string& name = set->entries[static_cast<size_t>(i - 1)].name;
+      const std::string& name = set->entries[static_cast<size_t>(i - 1)].file.name;
       panel.ShowFile(name);
       const bool goOn = run.Copy(source + name, target + name);
       panel.ShowDone(i, k);

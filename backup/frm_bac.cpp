@@ -141,7 +141,7 @@ void frmBac::ShowSet(const std::string& sourceDir, const std::string& targetDir,
   std::vector<std::string> names;
   std::vector<std::string> bytes;
   for (const BackupEntry& e : set.entries) {
-    names.push_back(e.name);
+    names.push_back(e.file.name);
     bytes.push_back(std::to_string(e.netBytes));
   }
   Refill(ListBac, std::move(names));

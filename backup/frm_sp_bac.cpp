@@ -215,18 +215,16 @@ bool frmSp_Bac::RunOverDirectories(const std::function<std::string(const std::st
   return true;
 }
 
-std::vector<std::string> frmSp_Bac::FilesOf(const std::string& dir) {
+Selection frmSp_Bac::FilesOf(const std::string& dir) {
   File1.setPattern("*.*");
   File1.setPath(dir);
   File1.refresh();
-  std::vector<std::string> files{std::string()};
-  files.insert(files.end(), File1.names().begin(), File1.names().end());
-  return files;
+  return Selection(dir, File1.entries());
 }
 
 bool frmSp_Bac::BackUpToFloppy(const std::string& dir) {
-  std::vector<std::string> files = FilesOf(dir);
-  BackupFiles(form_, files, static_cast<int>(files.size()) - 1, dir, kFloppyRoot, File1.leftOut());
+  const Selection files = FilesOf(dir);
+  BackupFiles(form_, files, kFloppyRoot, File1.leftOut());
   return true;
 }
 
@@ -239,8 +237,8 @@ bool frmSp_Bac::RestoreFromFloppy(const std::string& dir) {
     if (answer == mb::kCancel) return false;
     if (answer != mb::kYes) return true;
   }
-  std::vector<std::string> files = FilesOf(kFloppyRoot);
-  BackupFiles(form_, files, static_cast<int>(files.size()) - 1, kFloppyRoot, dir, File1.leftOut());
+  const Selection files = FilesOf(kFloppyRoot);
+  BackupFiles(form_, files, dir, File1.leftOut());
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "backup/sp_bac_texts.h"
+#include "core/selection.h"
 #include "toolkit/file_list_box.h"
 
 class QGroupBox;
@@ -77,8 +78,8 @@ class frmSp_Bac : public QDialog {
   bool RunOverDirectories(const std::function<std::string(const std::string&)>& question, const std::string& title,
                           const std::string& root, const std::function<bool(const std::string&)>& prepare,
                           const std::function<bool(const std::string&)>& backUp);
-  // The files of `dir` as BackupFiles takes them: names[1..count], index 0 unused.
-  std::vector<std::string> FilesOf(const std::string& dir);
+  // The files of `dir` as BackupFiles takes them.
+  Selection FilesOf(const std::string& dir);
   // One directory of each floppy run; false when the user ended the run.
   bool BackUpToFloppy(const std::string& dir);
   bool RestoreFromFloppy(const std::string& dir);

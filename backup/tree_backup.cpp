@@ -92,13 +92,11 @@ bool EnsureTargets(const std::vector<std::string>& targets) {
   return true;
 }
 
-// The files of `dir` that the main window's pattern lets through, as a file set from 1.
-std::vector<std::string> FileSetOf(frmDovra& form, const std::string& dir) {
+// The files of `dir` that the main window's pattern lets through.
+Selection FileSetOf(frmDovra& form, const std::string& dir) {
   form.File1.setPath(dir);
   form.File1.refresh();
-  std::vector<std::string> files(1);
-  files.insert(files.end(), form.File1.names().begin(), form.File1.names().end());
-  return files;
+  return Selection(dir, form.File1.entries());
 }
 
 }  // namespace
@@ -119,13 +117,12 @@ void BackupTreeToZip(frmDovra& form) {
   if (!EnsureTargets(targets)) return;
 
   for (size_t i = 0; i < sources.size(); ++i) {
-    std::vector<std::string> files = FileSetOf(form, sources[i]);
-    const int count = static_cast<int>(files.size()) - 1;
+    const Selection files = FileSetOf(form, sources[i]);
     const std::vector<std::string> leftOut = form.File1.leftOut();  // File1 may be read again meanwhile
     if (gNoFileList != 0) {
-      BackupFilesDirect(form, files, count, sources[i], targets[i], leftOut);
+      BackupFilesDirect(form, files, targets[i], leftOut);
     } else {
-      BackupFiles(form, files, count, sources[i], targets[i], leftOut);
+      BackupFiles(form, files, targets[i], leftOut);
     }
     if (gStopFlag != 0) {
       gStopFlag = 0;

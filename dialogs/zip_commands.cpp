@@ -61,20 +61,6 @@ std::string WriteListFile(const std::vector<std::string>& lines) {
   return path;
 }
 
-// The names of the files selected in the list, names[1..count]; nullopt after telling the
-// user that none is.
-struct Selection {
-  std::vector<std::string> names;
-  int count = 0;
-};
-std::optional<Selection> SelectedFiles(const frmDovra& form) {
-  Selection selection;
-  std::vector<int64_t> sizes;
-  int64_t bytes = 0;
-  if (!form.CollectSelectedOrTell(selection.names, selection.count, bytes, sizes)) return std::nullopt;
-  return selection;
-}
-
 void DeleteListFile(const std::string& path) {
   try {
     DeleteFile(path);
@@ -87,9 +73,9 @@ void DeleteListFile(const std::string& path) {
 
 std::string ProposedZipName(const std::string& firstName) { return SplitExt(firstName).base + ".zip"; }
 
-std::vector<std::string> ZipListLines(const std::string& dir, const std::vector<std::string>& names, int count) {
+std::vector<std::string> ZipListLines(const Selection& selection) {
   std::vector<std::string> lines;
-  for (int i = 1; i <= count; ++i) lines.push_back(DirectoryForm(dir) + names[static_cast<size_t>(i)]);
+  for (const DirEntry& file : selection.files()) lines.push_back(DirectoryForm(selection.folder()) + file.name);
   return lines;
 }
 
@@ -106,19 +92,18 @@ std::string ArchiveFailedText(const std::string& archive, const ProgramExit& exi
 }
 
 void mnuZip_Click(frmDovra& form) {
-  const std::optional<Selection> selected = SelectedFiles(form);
+  const std::optional<Selection> selected = form.CollectSelectedOrTell();
   if (!selected) return;
-  const std::vector<std::string>& names = selected->names;
   const std::string shown = form.Dir1->path();
   FileDialogSpec spec;
   spec.title = "Enter ZIP file name !";
   spec.filter = "ZIP archives (*.zip)|*.zip|All files (*.*)|*.*";
   spec.initialDir = shown;
-  spec.fileName = ProposedZipName(names[1]);
+  spec.fileName = ProposedZipName(selected->files().front().name);
   const std::string archive = platform().ui().SaveDialog(spec);
   if (archive.empty()) return;
 
-  const std::string listFile = WriteListFile(ZipListLines(shown, names, selected->count));
+  const std::string listFile = WriteListFile(ZipListLines(*selected));
   if (listFile.empty()) return;
   const ExitHandler reportEnd = ReportEnd(form, archive, FolderOf(archive), "Zip");
   try {
@@ -138,15 +123,15 @@ void mnuZip_Click(frmDovra& form) {
 
 void mnuUnzip_Click(frmDovra& form) {
   Ui& ui = platform().ui();
-  const std::optional<Selection> selected = SelectedFiles(form);
+  const std::optional<Selection> selected = form.CollectSelectedOrTell();
   if (!selected) return;
-  const std::vector<std::string>& names = selected->names;
+  const std::string& name = selected->files().front().name;
   const std::string shown = form.Dir1->path();
-  const std::string archive = DirectoryForm(shown) + names[1];
+  const std::string archive = DirectoryForm(shown) + name;
   std::vector<std::string> stored;
   int storedCount = 0;
   ListZipNames(archive, stored, storedCount);
-  if (ui.MsgBox(UnzipQuestion(names[1], stored, storedCount), mb::kYesNo | mb::kInformation, "Unzipping") == mb::kNo) {
+  if (ui.MsgBox(UnzipQuestion(name, stored, storedCount), mb::kYesNo | mb::kInformation, "Unzipping") == mb::kNo) {
     return;
   }
   frmSelectFD& selector = frmSelectFD::Load(form);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/platform/programs.h"
+#include "core/selection.h"
 
 namespace dovra {
 
@@ -19,9 +20,9 @@ inline constexpr const char* kZipListFile = "$temp.tmp";
 // (README.TXT gives README.zip, NOTES gives NOTES.zip).
 std::string ProposedZipName(const std::string& firstName);
 
-// The lines of the list file: `dir` (with a backslash, a root as it is) and each name of
-// names[1..count], first to last.
-std::vector<std::string> ZipListLines(const std::string& dir, const std::vector<std::string>& names, int count);
+// The lines of the list file: the selection's folder (with a backslash, a root as it is)
+// and each of its files' names, first to last.
+std::vector<std::string> ZipListLines(const Selection& selection);
 
 // "<name> contains  N files : ", a carriage return, then for each of names[1..count] a
 // carriage return, six blanks and the name, then two carriage returns and "Do you want to

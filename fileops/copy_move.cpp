@@ -77,27 +77,28 @@ class CopyRun {
         targetDir_(std::move(targetDir)),
         move_(move),
         roomCheck_(NeedsRoom(roomCheck, move, sourceDir_, targetDir_)),
+        onFat_(IsOnFatMedia(sourceDir_) || IsOnFatMedia(targetDir_)),
         progress_(form, true) {}
 
-  // One file: the question over an existing target, the room, the copy. kEndRun after a
-  // Cancel.
-  Outcome File(const std::string& name, int64_t size, int i, int n) {
+  // One file, as the list described it: the question over an existing target, the room,
+  // the copy. kEndRun after a Cancel.
+  Outcome File(const DirEntry& file, int i, int n) {
+    const std::string& name = file.name;
     const std::string title = CopyTitle(name, targetDir_);
     const std::string source = sourceDir_ + name;
     const std::string target = targetDir_ + name;
     try {
-      int16_t exists = 0;
-      const int needsCopy = NeedsCopy(source, target, exists);
-      if (exists != 0) {
-        const int answer = AskOverExisting(source, target, needsCopy == 1, title);
+      const std::optional<DirEntry> existing = FindCopyTarget(target);
+      if (existing) {
+        const int answer = AskOverExisting(file, *existing, NeedsCopy(file, existing, onFat_) == 1, title);
         if (answer == mb::kCancel) return Outcome::kEndRun;
         if (answer == mb::kNo) return Outcome::kNext;
       }
-      if (roomCheck_ && !Fits(source, target)) {
+      if (roomCheck_ && !Fits(file)) {
         if (ui().MsgBox(kDiskFullQuestion, mb::kOkCancel | mb::kCritical) != mb::kOk) return Outcome::kEndRun;
         if (!RereadDrive(targetDir_)) return Outcome::kEndRun;
       }
-      progress_.ShowFile(EstimateCaption(title, EstimatedSeconds(size)), true);
+      progress_.ShowFile(EstimateCaption(title, EstimatedSeconds(static_cast<int64_t>(file.size))), true);
       if (move_) {
         MoveFile(source, target);
       } else {
@@ -114,18 +115,18 @@ class CopyRun {
  private:
   static Ui& ui() { return platform().ui(); }
 
-  int AskOverExisting(const std::string& source, const std::string& target, bool needsBackup,
-                      const std::string& title) {
+  int AskOverExisting(const DirEntry& source, const DirEntry& target, bool needsBackup, const std::string& title) {
     const TextWidth width = form_.WindowTextWidth();
     const std::string question =
-        ExistingFileQuestion(DetailsLine(source, width).line, DetailsLine(target, width).line, targetDir_, needsBackup);
+        ExistingFileQuestion(DetailsLine(source, width), DetailsLine(target, width), targetDir_, needsBackup);
     return ui().MsgBox(question, mb::kYesNoCancel | mb::kInformation, title);
   }
 
-  // A drive that cannot be asked (not ready) is short; one that tells no size is not.
-  bool Fits(const std::string& source, const std::string& target) const {
+  // A drive that cannot be asked (not ready) is short; one that tells no size is not. A
+  // replaced file needs room for its whole new copy.
+  bool Fits(const DirEntry& source) const {
     const std::optional<DiskSpace> space = QueryDiskSpace(targetDir_);
-    return space && (!space->sizeKnown() || space->freeBytes >= BytesNeededToCopy(source, target));
+    return space && (!space->sizeKnown() || space->freeBytes >= space->TakenBy(source.size));
   }
 
   frmDovra& form_;
@@ -133,6 +134,7 @@ class CopyRun {
   const std::string targetDir_;
   const bool move_;
   const bool roomCheck_;
+  const bool onFat_;
   RunProgress progress_;
 };
 
@@ -147,12 +149,11 @@ void FollowTree(frmDovra& form) {
 }
 
 void CopyOrMoveSelected(frmDovra& form, bool move) {
-  FileSelection s;
-  if (!CollectForCommand(form, s)) return;
-  std::string sourceDir = form.Dir1->path();
-  CopyMoveFiles(form, s.names, s.n, s.sizes, s.total, sourceDir, move);
+  const std::optional<Selection> selection = form.CollectSelectedOrTell();
+  if (!selection) return;
+  CopyMoveFiles(form, *selection, move);
   if (move) {
-    form.Dir1->setPathSilently(sourceDir);
+    form.Dir1->setPathSilently(selection->folder());
     form.Dir1_Change();
   } else {
     FollowTree(form);
@@ -162,27 +163,22 @@ void CopyOrMoveSelected(frmDovra& form, bool move) {
 
 }  // namespace
 
-bool CollectForCommand(const frmDovra& form, FileSelection& selection) {
-  return form.CollectSelectedOrTell(selection.names, selection.n, selection.total, selection.sizes);
-}
-
 void mnuCopy_Click(frmDovra& form) { CopyOrMoveSelected(form, false); }
 
 void mnuMove_Click(frmDovra& form) { CopyOrMoveSelected(form, true); }
 
-void CopyMoveFiles(frmDovra& form, const std::vector<std::string>& names, int n, const std::vector<int64_t>& sizes,
-                   int64_t total, std::string& sourceDir, bool move) {
+void CopyMoveFiles(frmDovra& form, const Selection& selection, bool move) {
   const std::string target = ChooseTarget(form, move);
   form.LastTargetDir = target;
   if (target.empty()) return;
-  sourceDir = DirectoryForm(sourceDir);
   // Copies killed in the middle left their room taken: it counts as free again.
   RemoveCopyLeftovers(target);
   const std::optional<DiskSpace> space = QueryDiskSpace(target);
-  const bool roomCheck = !space || RoomCheckNeeded(*space, total, n);
-  CopyRun run(form, sourceDir, target, move, roomCheck);
+  const int n = static_cast<int>(selection.size());
+  const bool roomCheck = !space || RoomCheckNeeded(*space, static_cast<int64_t>(selection.bytes()), n);
+  CopyRun run(form, DirectoryForm(selection.folder()), target, move, roomCheck);
   for (int i = 1; i <= n; ++i) {
-    if (run.File(names[static_cast<size_t>(i)], sizes[static_cast<size_t>(i)], i, n) == Outcome::kEndRun) return;
+    if (run.File(selection.files()[static_cast<size_t>(i - 1)], i, n) == Outcome::kEndRun) return;
   }
 }
 

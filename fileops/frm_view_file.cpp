@@ -101,12 +101,9 @@ std::string FolderOf(const std::string& path) {
 
 // The first file selected in the list; nullopt after telling the user that none is.
 std::optional<std::string> FirstSelected(const frmDovra& form) {
-  std::vector<std::string> names;
-  std::vector<int64_t> sizes;
-  int count = 0;
-  int64_t bytes = 0;
-  if (!form.CollectSelectedOrTell(names, count, bytes, sizes)) return std::nullopt;
-  return names[1];
+  const std::optional<Selection> selection = form.CollectSelectedOrTell();
+  if (!selection) return std::nullopt;
+  return selection->files().front().name;
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "core/platform/dos_error.h"
 #include "core/platform/file_ops.h"
 #include "core/platform/platform.h"
-#include "fileops/copy_move.h"
+#include "core/text_helpers.h"
 #include "fileops/copy_move_logic.h"
 #include "fileops/copy_move_progress.h"
 #include "fileops/rename_delete_logic.h"
@@ -45,14 +45,14 @@ void Reread(frmDovra& form, const std::string& dir) {
 }  // namespace
 
 void mnuRename_Click(frmDovra& form) {
-  FileSelection s;
-  if (!CollectForCommand(form, s)) return;
+  const std::optional<Selection> selection = form.CollectSelectedOrTell();
+  if (!selection) return;
   const std::string shown = form.Dir1->path();
   platform().ChDrive(shown[0]);
   platform().ChDir(shown);
   Ui& ui = platform().ui();
-  for (int i = 1; i <= s.n; ++i) {
-    const std::string& name = s.names[static_cast<size_t>(i)];
+  for (const DirEntry& file : selection->files()) {
+    const std::string& name = file.name;
     const std::string newName = ui.InputBox(RenamePrompt(name), "RENAME", name);
     if (newName.empty() || newName == name) continue;
     try {
@@ -65,21 +65,20 @@ void mnuRename_Click(frmDovra& form) {
 }
 
 void mnuDelete_Click(frmDovra& form) {
-  FileSelection s;
-  if (!CollectForCommand(form, s)) return;
-  std::string directory = form.Dir1->path();
-  DeleteFiles(form, s.names, s.n, directory);
-  Reread(form, directory);
+  const std::optional<Selection> selection = form.CollectSelectedOrTell();
+  if (!selection) return;
+  DeleteFiles(form, *selection);
+  Reread(form, selection->folder());
 }
 
-void DeleteFiles(frmDovra& form, std::vector<std::string>& names, int n, std::string& directory) {
-  directory = DirectoryForm(directory);
-  for (int i = 1; i <= n; ++i) names[static_cast<size_t>(i)] = directory + names[static_cast<size_t>(i)];
+void DeleteFiles(frmDovra& form, const Selection& selection) {
+  const std::string directory = DirectoryForm(selection.folder());
+  const int n = static_cast<int>(selection.size());
   Ui& ui = platform().ui();
   if (ui.MsgBox(DeleteQuestion(n), mb::kOkCancel | mb::kQuestion) != mb::kOk) return;
   RunProgress progress(form, false);
   for (int i = 1; i <= n; ++i) {
-    const std::string& path = names[static_cast<size_t>(i)];
+    const std::string path = directory + selection.files()[static_cast<size_t>(i - 1)].name;
     progress.ShowFile("Deleting " + path, false);
     ui.Yield();
     if (DeleteOne(path) == Deleted::kFailed) {

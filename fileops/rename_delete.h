@@ -1,8 +1,7 @@
 #pragma once
 // The Rename and Delete commands of the main window.
 
-#include <string>
-#include <vector>
+#include "core/selection.h"
 
 namespace dovra {
 
@@ -19,11 +18,10 @@ void mnuRename_Click(frmDovra& form);
 // selected!" when nothing is selected.
 void mnuDelete_Click(frmDovra& form);
 
-// Makes names[1..n] full paths in `directory` (which comes back in directory form), asks
-// once and deletes each file as the one file its name stands for (never a pattern; a
-// symbolic link itself, not what it points to). A read-only file is asked about: OK clears
-// its attributes and tries again, Cancel leaves it. Any other failure ends the run with an
+// Asks once and deletes each file of `selection` as the one file its name stands for (never
+// a pattern; a symbolic link itself, not what it points to). A read-only file is asked
+// about: OK clears its attributes and tries again, Cancel leaves it. Any other failure ends the run with an
 // apology; the files after it stay. The status line and flood bar are put back at the end.
-void DeleteFiles(frmDovra& form, std::vector<std::string>& names, int n, std::string& directory);
+void DeleteFiles(frmDovra& form, const Selection& selection);
 
 }  // namespace dovra

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/platform/ui.h"
+#include "core/selection.h"
 #include "mainwin/file_list_logic.h"
 #include "mainwin/settings_file.h"
 #include "toolkit/file_list_box.h"
@@ -97,8 +98,9 @@ class frmDovra : public QMainWindow {
   QAction *popAddDir, *popKillDir, *popRENDir, *popCopyDir;
 
   // --- Window state read by the commands ---
-  std::vector<int64_t> FileSizes;    // byte size of every List1 entry, same index
-  std::vector<std::string> FileNames;  // file name of every List1 entry, same index
+  // Every List1 entry's file as the reading of its folder described it (the name as on
+  // disk, size, time, attributes), same index: what a selection carries to a command.
+  std::vector<DirEntry> ListEntries;
   // The files of the folder that File1's pattern lets through but the list cannot show,
   // since a DOS path cannot carry their names (a line feed, a backslash): as the disk
   // holds them. Not counted in the status line.
@@ -137,7 +139,7 @@ class frmDovra : public QMainWindow {
   QRect OuterPlaceTwips() const;
 
   // --- File list ---
-  // Rebuilds List1, FileSizes, FileNames, NotShownNames and ListTotal from File1 (names in
+  // Rebuilds List1, ListEntries, NotShownNames and ListTotal from File1 (names in
   // one bulk), then ShowStatus and the note of the files not shown. A file that vanished
   // since File1 listed it is left out. Throws DosError when the folder cannot be read (drive
   // not ready, folder gone): the list is then empty and the status line counts it so; a
@@ -185,15 +187,12 @@ class frmDovra : public QMainWindow {
   // and the list again. The names that stay keep their selection, the focus and the scroll
   // place stay. Throws DosError as ReadFileList does.
   void ReadShownFolderAgain();
-  // Hands a command the selected files, in list order: names[1..count], sizes[1..count]
-  // (index 0 unused; both resized to List1's count + 1), bytes their sum. In details mode too
-  // the names are whole file names, also those longer than 20 characters.
-  void CollectSelected(std::vector<std::string>& names, int& count, int64_t& bytes,
-                       std::vector<int64_t>& sizes) const;
-  // CollectSelected for a command: false after telling the user "No file selected!" when
+  // The selected files in list order, each as ListEntries holds it, and the folder of the
+  // list (File1's). In details mode too the names are whole file names.
+  Selection CollectSelected() const;
+  // CollectSelected for a command: nullopt after telling the user "No file selected!" when
   // nothing is selected.
-  bool CollectSelectedOrTell(std::vector<std::string>& names, int& count, int64_t& bytes,
-                             std::vector<int64_t>& sizes) const;
+  std::optional<Selection> CollectSelectedOrTell() const;
 
   // --- Commands ---
   // The menu item (its name, "mnuCopy") a List1 key code chooses; empty for any other key.
@@ -257,12 +256,12 @@ class frmDovra : public QMainWindow {
   void ConnectHandlers();
   // Runs one handler inside RunCommand.
   void Guarded(const std::function<void()>& handler);
-  // ReadFileList's reading: fills List1 and, once the reading is done, FileSizes, FileNames
-  // and ListTotal.
+  // ReadFileList's reading: fills List1 and, once the reading is done, ListEntries and
+  // ListTotal.
   void FillFileList();
   // ReadFileList once more, for a list that holds entries; a failure leaves it empty.
   void RelistQuietly();
-  // After a failed reading: List1, FileSizes, FileNames, NotShownNames and ListTotal empty,
+  // After a failed reading: List1, ListEntries, NotShownNames and ListTotal empty,
   // and the status line counting that. Throws nothing.
   void EmptyFileList();
   // lblNotShown for NotShownNames: hidden when there are none, else their count, in a

@@ -70,11 +70,6 @@ std::string LinkTargetOf(const std::string& dosPath) {
   return target;
 }
 
-FileInfo InfoOf(const DirEntry& e) {
-  return FileInfo{GroupDigits(static_cast<int64_t>(e.size)), FormatDate(e.mtime), FormatTime(e.mtime),
-                  AttrLetters(e.attributes)};
-}
-
 }  // namespace
 
 bool frmDovra::DetailsMode() const { return chkdetails->isChecked(); }
@@ -133,8 +128,7 @@ void frmDovra::ReadFileList() {
   lblStatus->repaintNow();
   ShowSortMode();
   List1->clear();
-  FileSizes.clear();
-  FileNames.clear();
+  ListEntries.clear();
   NotShownNames.clear();
   ListTotal = 0;
   try {
@@ -152,8 +146,7 @@ void frmDovra::ReadFileList() {
 
 void frmDovra::EmptyFileList() {
   List1->clear();
-  FileSizes.clear();
-  FileNames.clear();
+  ListEntries.clear();
   NotShownNames.clear();
   ShowNotShown();
   ListTotal = 0;
@@ -180,10 +173,8 @@ void frmDovra::FillFileList() {
     ThrowDosError(kErrPathNotFound, File1.path());
   }
   std::vector<std::string> lines;
-  std::vector<int64_t> sizes;
-  std::vector<std::string> listed;
+  std::vector<DirEntry> listed;
   lines.reserve(names.size());
-  sizes.reserve(names.size());
   listed.reserve(names.size());
   int64_t total = 0;
   for (const size_t i : SortedListOrder(names, SortMode)) {
@@ -194,15 +185,12 @@ void frmDovra::FillFileList() {
       if (found == folder.end()) continue;  // gone since File1 listed it
       entry = &found->second;
     }
-    const auto size = static_cast<int64_t>(entry->size);
-    lines.push_back(details ? DetailsLineFromInfo(name, InfoOf(*entry), width) : name);
-    sizes.push_back(size);
-    listed.push_back(name);
-    total += size;
+    lines.push_back(details ? DetailsLine(*entry, width) : name);
+    listed.push_back(*entry);
+    total += static_cast<int64_t>(entry->size);
   }
   List1->addItems(std::move(lines));
-  FileSizes = std::move(sizes);
-  FileNames = std::move(listed);
+  ListEntries = std::move(listed);
   NotShownNames = File1.leftOut();
   ListTotal = total;
 }
@@ -352,7 +340,7 @@ void frmDovra::ShowStatus() {
   for (int i = 0; i < entries; ++i) {
     if (List1->selected(i)) {
       ++selected;
-      selectedBytes += FileSizes[static_cast<size_t>(i)];
+      selectedBytes += static_cast<int64_t>(ListEntries[static_cast<size_t>(i)].size);
     }
   }
   int64_t totalBytes = 0;
@@ -363,9 +351,10 @@ void frmDovra::ShowStatus() {
 
 void frmDovra::ReadShownFolderAgain() {
   std::unordered_set<std::string> selected;
-  for (const int row : List1->selectedRows()) selected.insert(FileNames[static_cast<size_t>(row)]);
+  for (const int row : List1->selectedRows()) selected.insert(ListEntries[static_cast<size_t>(row)].name);
   const auto nameAt = [this](int row) {
-    return row >= 0 && static_cast<size_t>(row) < FileNames.size() ? FileNames[static_cast<size_t>(row)] : std::string();
+    return row >= 0 && static_cast<size_t>(row) < ListEntries.size() ? ListEntries[static_cast<size_t>(row)].name
+                                                                     : std::string();
   };
   const std::string focused = nameAt(List1->listIndex());
   const std::string top = nameAt(List1->topIndex());
@@ -374,8 +363,8 @@ void frmDovra::ReadShownFolderAgain() {
   std::vector<int> rows;
   int focusedRow = -1;
   int topRow = -1;
-  for (size_t i = 0; i < FileNames.size(); ++i) {
-    const std::string& name = FileNames[i];
+  for (size_t i = 0; i < ListEntries.size(); ++i) {
+    const std::string& name = ListEntries[i].name;
     if (selected.contains(name)) rows.push_back(static_cast<int>(i));
     if (name == focused) focusedRow = static_cast<int>(i);
     if (name == top) topRow = static_cast<int>(i);
@@ -389,44 +378,32 @@ void frmDovra::ReadShownFolderAgain() {
 void frmDovra::RelistWrittenFiles(const std::vector<std::string>& names) {
   const std::unordered_set<std::string> written(names.begin(), names.end());
   const TextWidth width = DetailsMode() ? WindowTextWidth() : TextWidth{};
-  for (size_t row = 0; row < FileNames.size(); ++row) {
-    const std::string& name = FileNames[row];
-    if (!written.contains(name)) continue;
-    const std::optional<DirEntry> entry = FindFile(FullPath(File1.path(), name), NameFrom::kListing, kAttrNormal);
+  for (size_t row = 0; row < ListEntries.size(); ++row) {
+    DirEntry& listed = ListEntries[row];
+    if (!written.contains(listed.name)) continue;
+    const std::optional<DirEntry> entry = FindFile(FullPath(File1.path(), listed.name), NameFrom::kListing, kAttrNormal);
     if (!entry) {
       ReadShownFolderAgain();
       return;
     }
-    const auto size = static_cast<int64_t>(entry->size);
-    ListTotal += size - FileSizes[row];
-    FileSizes[row] = size;
-    if (width) List1->setList(static_cast<int>(row), DetailsLineFromInfo(name, InfoOf(*entry), width));
+    ListTotal += static_cast<int64_t>(entry->size) - static_cast<int64_t>(listed.size);
+    listed = *entry;
+    if (width) List1->setList(static_cast<int>(row), DetailsLine(listed, width));
   }
   ShowStatus();
 }
 
-void frmDovra::CollectSelected(std::vector<std::string>& names, int& count, int64_t& bytes,
-                               std::vector<int64_t>& sizes) const {
-  const int entries = List1->listCount();
-  names.assign(static_cast<size_t>(entries) + 1, std::string());
-  sizes.assign(static_cast<size_t>(entries) + 1, 0);
-  count = 0;
-  bytes = 0;
-  for (int i = 0; i < entries; ++i) {
-    if (!List1->selected(i)) continue;
-    ++count;
-    names[static_cast<size_t>(count)] = FileNames[static_cast<size_t>(i)];
-    sizes[static_cast<size_t>(count)] = FileSizes[static_cast<size_t>(i)];
-    bytes += FileSizes[static_cast<size_t>(i)];
-  }
+Selection frmDovra::CollectSelected() const {
+  std::vector<DirEntry> files;
+  for (const int row : List1->selectedRows()) files.push_back(ListEntries[static_cast<size_t>(row)]);
+  return Selection(File1.path(), std::move(files));
 }
 
-bool frmDovra::CollectSelectedOrTell(std::vector<std::string>& names, int& count, int64_t& bytes,
-                                     std::vector<int64_t>& sizes) const {
-  CollectSelected(names, count, bytes, sizes);
-  if (count > 0) return true;
+std::optional<Selection> frmDovra::CollectSelectedOrTell() const {
+  Selection selection = CollectSelected();
+  if (!selection.empty()) return selection;
   platform().ui().MsgBox("No file selected!", mb::kOkOnly, {});
-  return false;
+  return std::nullopt;
 }
 
 void frmDovra::cmdAll_Click() {
@@ -461,8 +438,8 @@ bool frmDovra::IsStartable(const std::string& name) const {
 
 void frmDovra::List1_DblClick() {
   const int focused = List1->listIndex();
-  if (focused < 0 || static_cast<size_t>(focused) >= FileNames.size()) return;
-  const std::string& name = FileNames[static_cast<size_t>(focused)];
+  if (focused < 0 || static_cast<size_t>(focused) >= ListEntries.size()) return;
+  const std::string& name = ListEntries[static_cast<size_t>(focused)].name;
   if (!IsStartable(name)) return;
   const std::string commandLine = ProgramCommandLine(Dir1->path(), name);
   try {
@@ -475,15 +452,15 @@ void frmDovra::List1_DblClick() {
 void frmDovra::List1_MouseDown(int button, QPoint) {
   if (button != 2 || List1->selCount() != 1 || DetailsMode()) return;
   const int focused = List1->listIndex();
-  if (focused < 0 || static_cast<size_t>(focused) >= FileNames.size()) return;
+  if (focused < 0 || static_cast<size_t>(focused) >= ListEntries.size()) return;
   const std::string& dir = File1.path();
-  const std::string& name = FileNames[static_cast<size_t>(focused)];
+  const std::string& name = ListEntries[static_cast<size_t>(focused)].name;
   const std::string path = FullPath(dir, name);
   // The entry describes a link by what it points to, a dangling one by itself.
   const std::optional<DirEntry> entry = FindFile(path, NameFrom::kListing, kAttrNormal | kAttrHidden | kAttrSystem);
   if (!entry) ThrowDosError(kErrFileNotFound, path);
   const std::string target = entry->isLink ? LinkTargetOf(path) : std::string();
-  platform().ui().MsgBox(FileInformationText(dir, name, InfoOf(*entry), target), mb::kOkOnly | mb::kInformation,
+  platform().ui().MsgBox(FileInformationText(dir, name, GetFileInfo(*entry), target), mb::kOkOnly | mb::kInformation,
                          "File information");
 }
 

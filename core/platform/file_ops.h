@@ -30,6 +30,7 @@ struct DirEntry {
   uint64_t size = 0;
   int64_t mtime = 0;  // seconds since the epoch
   bool isLink = false;  // a symbolic link (the rest describes what it points to)
+  bool operator==(const DirEntry&) const = default;
 };
 
 // Two kinds of call take a name: a pattern that a command built ("*.*", the pattern box,
@@ -128,6 +129,11 @@ struct DiskSpace {
   // False for a drive that reports no blocks at all (a FUSE FAT driver such as fusefat):
   // its free bytes (0 as well) say nothing of its room.
   bool sizeKnown() const { return totalBytes != 0; }
+  // The room a file of `bytes` takes here: whole blocks (just `bytes` where the block is not
+  // known). A copy that replaces a file needs this much free beside the old one.
+  uint64_t TakenBy(uint64_t bytes) const {
+    return blockBytes <= 1 ? bytes : (bytes + blockBytes - 1) / blockBytes * blockBytes;
+  }
 };
 // nullopt when the drive cannot be asked (no such drive, not ready).
 std::optional<DiskSpace> QueryDiskSpace(const std::string& dosPath);

@@ -80,8 +80,9 @@ class GoneDiskTest : public testing::BackupFixture, public ::testing::WithParamI
 
   void Select(const std::vector<std::string>& names) {
     form->List1->setAllSelected(false);
-    for (size_t i = 0; i < form->FileNames.size(); ++i) {
-      if (std::find(names.begin(), names.end(), form->FileNames[i]) != names.end()) {
+    const std::vector<std::string> listed = probe().FileNames();
+    for (size_t i = 0; i < listed.size(); ++i) {
+      if (std::find(names.begin(), names.end(), listed[i]) != names.end()) {
         form->List1->setSelected(static_cast<int>(i), true);
       }
     }
@@ -153,8 +154,8 @@ const Command kCommands[] = {
        [](GoneDiskTest& g) {
          g.PullAfterTheFirstFile();
          g.ExpectBackupFailures("A:\\");
-         std::vector<std::string> files = FileSet(kNames);
-         BackupFilesDirect(*g.form, files, 3, "C:\\WORK", "A:\\");
+         const Selection files = FileSet("C:\\WORK", kNames);
+         BackupFilesDirect(*g.form, files, "A:\\");
        }},
       {"SpecialBackUpToTheFloppy",
        [](GoneDiskTest& g) {

@@ -44,9 +44,11 @@ TEST(ZipTexts, ProposedNameListLinesAndQuestion) {
   } proposals[] = {{"README.TXT", "README.zip"}, {"NOTES", "NOTES.zip"}, {"my.letter.doc", "my.zip"}};
   for (const auto& p : proposals) EXPECT_EQ(ProposedZipName(p.first), p.proposed) << p.first;
 
-  const std::vector<std::string> names{"", "LETTER.DOC", "NOTE.TXT"};
-  EXPECT_EQ(ZipListLines("C:\\WORK", names, 2), (std::vector<std::string>{"C:\\WORK\\LETTER.DOC", "C:\\WORK\\NOTE.TXT"}));
-  EXPECT_EQ(ZipListLines("C:\\", names, 1), std::vector<std::string>{"C:\\LETTER.DOC"}) << "no doubled backslash";
+  const std::vector<DirEntry> files{{"LETTER.DOC"}, {"NOTE.TXT"}};
+  EXPECT_EQ(ZipListLines(Selection("C:\\WORK", files)),
+            (std::vector<std::string>{"C:\\WORK\\LETTER.DOC", "C:\\WORK\\NOTE.TXT"}));
+  EXPECT_EQ(ZipListLines(Selection("C:\\", {files[0]})), std::vector<std::string>{"C:\\LETTER.DOC"})
+      << "no doubled backslash";
 
   EXPECT_EQ(UnzipQuestion("X.ZIP", {"", "C.TXT", "B.TXT"}, 2),
             "X.ZIP contains  2 files : \r\r      C.TXT\r      B.TXT\r\rDo you want to extract them ?");
@@ -220,9 +222,7 @@ TEST_F(ZipCommandsTest, ZipEndingShowsAFailureOrTheArchiveInTheList) {
     EXPECT_FALSE(t.exists("C:\\WORK\\$temp.tmp"));
     if (c.onView) {
       EXPECT_TRUE(Listed("A.zip")) << "the list was read again";
-      EXPECT_EQ(form->FileSizes[std::find(form->FileNames.begin(), form->FileNames.end(), "A.zip") -
-                                form->FileNames.begin()],
-                14);
+      EXPECT_EQ(probe().FileSizes()[static_cast<size_t>(probe().IndexOf("A.zip"))], 14);
     }
   }
 }
@@ -327,8 +327,7 @@ TEST_F(RealZipTest, ThreeFilesZippedByTheRealZipListTheirNames) {
   EXPECT_EQ(std::vector<std::string>(names.begin() + 1, names.begin() + 4),
             (std::vector<std::string>{"C.DOC", "B LETTER.TXT", "A.TXT"}));
   ASSERT_TRUE(Listed("A.zip")) << "the list read again once zip ended";
-  const auto at = std::find(form->FileNames.begin(), form->FileNames.end(), "A.zip") - form->FileNames.begin();
-  EXPECT_EQ(form->FileSizes[static_cast<size_t>(at)], static_cast<int64_t>(fs::file_size(platform().ToHost("C:\\WORK\\A.zip", NameFrom::kListing))));
+  EXPECT_EQ(probe().FileSizes()[static_cast<size_t>(probe().IndexOf("A.zip"))], static_cast<int64_t>(fs::file_size(platform().ToHost("C:\\WORK\\A.zip", NameFrom::kListing))));
 }
 
 TEST_F(RealZipTest, UnzipNeverReplacesAFileNorWritesOutsideTheTarget) {

@@ -114,7 +114,11 @@ TEST(CenterOverTest, OverALargerOwnerElseOnTheScreen) {
 
 class CopyMoveTest : public FileCommandTest {
  protected:
-  std::string Details(const std::string& path) { return DetailsLine(path, form->WindowTextWidth()).line; }
+  std::string Details(const std::string& path) {
+    const std::optional<DirEntry> file = FindFile(path, NameFrom::kListing, kAttrHidden | kAttrSystem);
+    EXPECT_TRUE(file.has_value()) << path;
+    return file ? DetailsLine(*file, form->WindowTextWidth()) : std::string();
+  }
   void ExpectExistingQuestion(const std::string& name, const std::string& sourceDir, const std::string& targetDir,
                               bool needsBackup, int answer) {
     t.ui().ExpectMsgBox(

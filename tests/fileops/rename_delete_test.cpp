@@ -141,12 +141,8 @@ TEST_F(RenameDeleteTest, AReadOnlyFileInTheMiddleIsAskedAbout) {
     const std::string statusBefore = form->lblStatus->caption();
     ExpectDeleteQuestion(3, mb::kOk);
     t.ui().ExpectMsgBox(ReadOnlyQuestion("C:\\WORK\\B.TXT"), mb::kOkCancel | mb::kCritical, "", c.answer);
-    std::vector<std::string> names = {"", "A.TXT", "B.TXT", "C.TXT"};
-    std::string dir = "C:\\WORK";
-    DeleteFiles(*form, names, 3, dir);
+    DeleteFiles(*form, form->CollectSelected());
     t.ui().VerifyDone();
-    EXPECT_EQ(dir, "C:\\WORK\\");
-    EXPECT_EQ(names[2], "C:\\WORK\\B.TXT");
     EXPECT_FALSE(t.exists("C:\\WORK\\A.TXT"));
     EXPECT_EQ(t.exists("C:\\WORK\\B.TXT"), c.middleStays);
     EXPECT_FALSE(t.exists("C:\\WORK\\C.TXT"));
@@ -224,13 +220,9 @@ TEST_F(RenameDeleteTest, DeleteInARootBuildsRootPaths) {
   t.file("C:\\R.TXT");
   Open("C:\\");
   Select({"R.TXT"});
-  std::vector<std::string> names = {"", "R.TXT"};
-  std::string dir = "C:\\";
   ExpectDeleteQuestion(1, mb::kOk);
-  DeleteFiles(*form, names, 1, dir);
+  DeleteFiles(*form, form->CollectSelected());
   t.ui().VerifyDone();
-  EXPECT_EQ(names[1], "C:\\R.TXT");
-  EXPECT_EQ(dir, "C:\\");
   EXPECT_FALSE(t.exists("C:\\R.TXT"));
 }
 

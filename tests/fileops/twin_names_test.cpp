@@ -28,6 +28,7 @@
 #include "mainwin/globals.h"
 #include "tests/fileops/file_command_fixture.h"
 #include "tests/support/dos_error_of.h"
+#include "tests/support/listed_selection.h"
 #include "tests/support/scratch_mounts.h"
 #include "tests/support/shared_settings.h"
 
@@ -105,10 +106,10 @@ class TwinNames : public testing::FileCommandTest {
     }
   }
 
-  std::vector<std::string> FileSetOf(const Twins& c, int others) {
-    std::vector<std::string> files{"", c.first, c.second};
-    for (int i = 0; i < others; ++i) files.push_back("OTHER" + std::to_string(i) + ".TXT");
-    return files;
+  Selection FileSetOf(const std::string& source, const Twins& c, int others) {
+    std::vector<std::string> names{c.first, c.second};
+    for (int i = 0; i < others; ++i) names.push_back("OTHER" + std::to_string(i) + ".TXT");
+    return testing::ListedSelection(source, names);
   }
 
  private:
@@ -171,14 +172,12 @@ TEST_F(TwinNames, TheBackupCopiesBothAndLaterOnlyTheOneThatChanged) {
     ForEachPair(
         [&](const Twins& c, const std::string& source, const std::string& target) {
           Open(source);
-          std::vector<std::string> files = FileSetOf(c, others);
-          BackupFilesDirect(*form, files, 2 + others, source, target);
+          BackupFilesDirect(*form, FileSetOf(source, c, others), target);
           t.ui().VerifyDone();
           ExpectBothTwins(target, c);
 
           testing::WriteHostFile(t.host(source) + "/" + c.second, "the second twin, changed");
-          files = FileSetOf(c, others);
-          BackupFilesDirect(*form, files, 2 + others, source, target);
+          BackupFilesDirect(*form, FileSetOf(source, c, others), target);
           t.ui().VerifyDone();
           EXPECT_EQ(Read(target, c.first), kFirstBytes);
           EXPECT_EQ(Read(target, c.second), "the second twin, changed");
@@ -311,14 +310,14 @@ TEST_F(TwinNamesOnFat, TheTwinOfAFolderIsNeitherThereNorMade) {
 
 TEST_F(TwinNamesOnFat, TheBackupTellsTheSecondTwinAndGoesOn) {
   Open();
-  std::vector<std::string> files{"", "README", "readme", "Notes.TXT", "notes.txt"};
+  const Selection files = testing::ListedSelection("C:\\WORK", {"README", "readme", "Notes.TXT", "notes.txt"});
   t.ui().ExpectMsgBox(CopyFailureText("C:\\WORK\\readme", "A:\\readme", TakenText("A:\\readme", "README"), false),
                       mb::kYesNo | mb::kExclamation, "", mb::kYes);
   t.ui().ExpectMsgBox(
       CopyFailureText("C:\\WORK\\notes.txt", "A:\\notes.txt", TakenText("A:\\notes.txt", "Notes.TXT"), false),
       mb::kYesNo | mb::kExclamation, "", mb::kYes);
   t.ui().ExpectMsgBox(IncompleteSetText(2, 4), mb::kOkOnly | mb::kExclamation, "", mb::kOk);
-  BackupFilesDirect(*form, files, 4, "C:\\WORK", "A:\\");
+  BackupFilesDirect(*form, files, "A:\\");
   t.ui().VerifyDone();
   ExpectFirstTwinsWhole();
 }

@@ -38,6 +38,7 @@
 #include "mainwin/globals.h"
 #include "mainwin/status_line.h"
 #include "tests/support/dos_error_of.h"
+#include "tests/support/main_window_probe.h"
 #include "tests/support/shared_settings.h"
 #include "tests/support/test_drives.h"
 #include "toolkit/check3d.h"
@@ -85,12 +86,8 @@ class FormTest : public ::testing::Test {
     return entries;
   }
 
-  int IndexOf(const std::string& name) const {
-    for (size_t i = 0; i < form->FileNames.size(); ++i) {
-      if (form->FileNames[i] == name) return static_cast<int>(i);
-    }
-    return -1;
-  }
+  int IndexOf(const std::string& name) const { return probe().IndexOf(name); }
+  frmDovraProbe probe() const { return frmDovraProbe(*form); }
 
   // 400 files F1000.TXT to F1399.TXT of `bytes`, the window shown on them (in details mode
   // when asked), F1200.TXT selected and the list scrolled to F1300.TXT. Returns the first
@@ -385,7 +382,7 @@ TEST_F(FormTest, SortButtonCyclesTheOrders) {
     form->cmdSort->click();
     EXPECT_EQ(form->lblSortStatus->text(), "(Name)");
     EXPECT_EQ(Entries(), c.byName);
-    EXPECT_EQ(form->FileNames, c.byName);
+    EXPECT_EQ(probe().FileNames(), c.byName);
     form->cmdSort->click();
     EXPECT_EQ(form->lblSortStatus->text(), "(Extension)");
     EXPECT_EQ(Entries(), c.byExtension);
@@ -412,10 +409,10 @@ TEST_F(FormTest, SizesAndTotalStandBesideTheEntries) {
   t.file("C:\\WORK\\TWO.TXT", std::string(2345, 'y'));
   t.file("C:\\WORK\\EMPTY.TXT", "");
   Open();
-  ASSERT_EQ(form->FileSizes.size(), 3u);
+  ASSERT_EQ(probe().FileSizes().size(), 3u);
   for (int i = 0; i < 3; ++i) {
     const std::string name = form->List1->list(i);
-    EXPECT_EQ(form->FileSizes[i], static_cast<int64_t>(FileLen("C:\\WORK\\" + name))) << name;
+    EXPECT_EQ(probe().FileSizes()[i], static_cast<int64_t>(FileLen("C:\\WORK\\" + name))) << name;
   }
   EXPECT_EQ(form->ListTotal, 3345);
 }
@@ -432,8 +429,8 @@ TEST_F(FormTest, AFileGoneSinceTheListingIsLeftOutInBothModes) {
     form->chkdetails->setChecked(details);
     form->ReadFileList();  // File1 still holds the old listing
     ASSERT_EQ(form->List1->listCount(), 1);
-    EXPECT_EQ(form->FileNames, std::vector<std::string>{"KEEP.TXT"});
-    EXPECT_EQ(form->FileSizes, std::vector<int64_t>{5});
+    EXPECT_EQ(probe().FileNames(), std::vector<std::string>{"KEEP.TXT"});
+    EXPECT_EQ(probe().FileSizes(), std::vector<int64_t>{5});
     EXPECT_EQ(form->ListTotal, 5);
   }
 }
@@ -462,7 +459,7 @@ TEST_F(FormTest, DetailsModeShowsOneColumnOfDetailsLinesAndKeepsWholeNames) {
     ASSERT_GE(i, 0);
     const std::string& line = entries[static_cast<size_t>(i)];
     EXPECT_TRUE(line.starts_with(name));
-    EXPECT_EQ(line, DetailsLine("C:\\WORK\\" + name, width).line);
+    EXPECT_EQ(line, DetailsLine(*FindFile("C:\\WORK\\" + name, NameFrom::kListing), width));
     EXPECT_NE(line.find(FileDateTime("C:\\WORK\\" + name).substr(0, 8)), std::string::npos);
   }
   EXPECT_NE(entries[static_cast<size_t>(IndexOf(longName))].find("1 234"), std::string::npos);
@@ -471,15 +468,13 @@ TEST_F(FormTest, DetailsModeShowsOneColumnOfDetailsLinesAndKeepsWholeNames) {
   EXPECT_EQ(form->ListTotal, 1234 + 9);
 
   form->List1->setSelected(IndexOf(longName), true);
-  std::vector<std::string> names;
-  std::vector<int64_t> sizes;
-  int count = 0;
-  int64_t bytes = 0;
-  form->CollectSelected(names, count, bytes, sizes);
-  ASSERT_EQ(count, 1);
-  EXPECT_EQ(names[1], longName);
-  EXPECT_EQ(sizes[1], 1234);
-  EXPECT_EQ(bytes, 1234);
+  const Selection selection = form->CollectSelected();
+  ASSERT_EQ(selection.size(), 1u);
+  EXPECT_EQ(selection.folder(), "C:\\WORK");
+  EXPECT_EQ(selection.files()[0].name, longName);
+  EXPECT_EQ(selection.files()[0], *FindFile("C:\\WORK\\" + longName, NameFrom::kListing))
+      << "the file as the listing described it";
+  EXPECT_EQ(selection.bytes(), 1234u);
 
   form->chkdetails->click();
   EXPECT_EQ(form->ListFont(), (FontSpec{"MS Sans Serif", 10, true, true}));
@@ -576,8 +571,8 @@ TEST_F(FormTest, AFailedReadingLeavesAnEmptyListCountedOnTheStatusLine) {
   EXPECT_EQ(form->lblPath->caption(), "  A:\\*.*") << "nothing was listed with the new pattern";
   EXPECT_EQ(form->File1.pattern(), "*.*");
   EXPECT_EQ(form->List1->listCount(), 0);
-  EXPECT_TRUE(form->FileNames.empty());
-  EXPECT_TRUE(form->FileSizes.empty());
+  EXPECT_TRUE(probe().FileNames().empty());
+  EXPECT_TRUE(probe().FileSizes().empty());
   EXPECT_EQ(form->ListTotal, 0);
   EXPECT_TRUE(form->lblStatus->caption().starts_with(" 0 file(s):  0 bytes")) << form->lblStatus->caption();
 
@@ -767,14 +762,8 @@ TEST_F(FormTest, AllSelectsThenDeselectsWhateverWasSelectedBetween) {
 TEST_F(FormTest, NoFileSelectedIsToldWithAnOkBox) {
   t.file("C:\\WORK\\A.TXT");
   Open();
-  std::vector<std::string> names;
-  std::vector<int64_t> sizes;
-  int count = 0;
-  int64_t bytes = 0;
   t.ui().ExpectMsgBox("No file selected!", mb::kOkOnly, "", mb::kOk);
-  EXPECT_FALSE(form->CollectSelectedOrTell(names, count, bytes, sizes));
-  EXPECT_EQ(count, 0);
-  EXPECT_EQ(names.size(), 2u);
+  EXPECT_FALSE(form->CollectSelectedOrTell().has_value());
 }
 
 // --- Commands ---
@@ -1161,7 +1150,7 @@ struct WindowState {
 WindowState StateOf(frmDovra& f) {
   WindowState s;
   for (int i = 0; i < f.List1->listCount(); ++i) s.entries.push_back(f.List1->list(i));
-  s.fileNames = f.FileNames;
+  s.fileNames = frmDovraProbe(f).FileNames();
   s.path = f.lblPath->caption();
   s.status = f.lblStatus->caption();
   s.status.resize(s.status.find("Free:"));  // the disk's free space changes meanwhile
@@ -1231,7 +1220,8 @@ TEST_F(FormTest, ASecondStartUpLeavesTheWindowAsAFreshStartWithTheSameSettingsFi
 
 std::vector<std::string> SelectedNames(const frmDovra& f) {
   std::vector<std::string> names;
-  for (const int row : f.List1->selectedRows()) names.push_back(f.FileNames[static_cast<size_t>(row)]);
+  const Selection selection = f.CollectSelected();
+  for (const DirEntry& e : selection.files()) names.push_back(e.name);
   return names;
 }
 
@@ -1251,7 +1241,7 @@ TEST_F(FormTest, F5ReadsTheFolderAgainAndTheNamesThatStayKeepTheirSelection) {
   }
   ASSERT_NE(f5, nullptr) << "F5 is a shortcut of the window";
   f5->trigger();
-  EXPECT_EQ(form->FileNames, (std::vector<std::string>{"A.TXT", "B.TXT", "D.TXT"}));
+  EXPECT_EQ(probe().FileNames(), (std::vector<std::string>{"A.TXT", "B.TXT", "D.TXT"}));
   EXPECT_EQ(SelectedNames(*form), std::vector<std::string>{"A.TXT"});
   EXPECT_EQ(form->List1->listIndex(), IndexOf("B.TXT"));
   EXPECT_TRUE(form->lblStatus->caption().starts_with(" 3 file(s):  13 bytes")) << form->lblStatus->caption();
@@ -1262,7 +1252,7 @@ TEST_F(FormTest, F5ReadsTheFolderAgainAndTheNamesThatStayKeepTheirSelection) {
 TEST_F(FormTest, AChangeByAnotherProgramIsListedWithinASecondKeepingSelectionAndScrollPlace) {
   const int top = ShowScrolledFolder("", false);
   ASSERT_GT(top, 0) << "the list scrolled";
-  const std::string topName = form->FileNames[static_cast<size_t>(top)];
+  const std::string topName = probe().FileNames()[static_cast<size_t>(top)];
   const auto inView = [this](int row) {
     QListView* view = form->List1->view();
     return view->viewport()->rect().contains(view->visualRect(view->model()->index(row, 0)).center());
@@ -1297,7 +1287,7 @@ TEST_F(FormTest, AFileStillBeingWrittenShowsItsGrowingSizeKeepingSelectionAndScr
   ASSERT_GT(top, 0) << "the list scrolled";
   int rebuilt = 0;
   QObject::connect(form->List1->view()->model(), &QAbstractItemModel::modelReset, [&] { ++rebuilt; });
-  const auto shownSize = [this] { return form->FileSizes[static_cast<size_t>(IndexOf("GROWING.BIN"))]; };
+  const auto shownSize = [this] { return probe().FileSizes()[static_cast<size_t>(IndexOf("GROWING.BIN"))]; };
 
   std::ofstream out(t.host("C:\\WORK\\GROWING.BIN"), std::ios::binary);
   std::set<int64_t> seen;
@@ -1483,7 +1473,7 @@ TEST_F(DriveBarTest, AFolderGoneFromDiskPutsTheTreeBackOnTheFolderTheListShows) 
     EXPECT_EQ(t.platform().CurDir(), "C:\\WORK");
     EXPECT_EQ(form->File1.path(), "C:\\WORK");
     EXPECT_EQ(Entries(), std::vector<std::string>{"A.TXT"});
-    EXPECT_EQ(form->FileNames, std::vector<std::string>{"A.TXT"});
+    EXPECT_EQ(probe().FileNames(), std::vector<std::string>{"A.TXT"});
     EXPECT_EQ(form->lblPath->caption(), "  C:\\WORK\\*.*");
     EXPECT_EQ(PressedButtons(), std::vector<int>{ButtonOf('C')});
   }
@@ -1518,7 +1508,7 @@ TEST_F(DriveBarTest, AfterAFloppySwapTheDriveShowsTheNearestFolderTheNewDiskHas)
     EXPECT_EQ(form->lblPath->caption(), "  " + std::string(c.shown) + (std::string(c.shown).size() > 3 ? "\\" : "") + "*.*");
     const std::vector<std::string> expected =
         c.newDiskFolders.empty() ? std::vector<std::string>{} : std::vector<std::string>{"NEW.TXT"};
-    EXPECT_EQ(form->FileNames, expected);
+    EXPECT_EQ(probe().FileNames(), expected);
     EXPECT_TRUE(form->lblStatus->caption().starts_with(" " + std::to_string(expected.size()) + " file(s):"))
         << form->lblStatus->caption();
     EXPECT_EQ(form->lblVolume->caption(), " [ OTHER ] ");
@@ -1534,7 +1524,7 @@ class RemovedFolderTest : public FormTest {
     t.file("C:\\WORK\\SUB\\IN.TXT");
     t.file("C:\\WORK\\SUB\\IN2.DOC");
     Open("C:\\WORK\\SUB");
-    ASSERT_EQ(form->FileNames, (std::vector<std::string>{"IN.TXT", "IN2.DOC"}));
+    ASSERT_EQ(probe().FileNames(), (std::vector<std::string>{"IN.TXT", "IN2.DOC"}));
   }
   std::string RemoveSub() {
     EXPECT_GT(std::filesystem::remove_all(t.host("C:\\WORK\\SUB")), 0u);
@@ -1545,7 +1535,7 @@ class RemovedFolderTest : public FormTest {
     EXPECT_EQ(form->File1.path(), "C:\\WORK");
     EXPECT_EQ(t.platform().CurDir(), "C:\\WORK");
     EXPECT_EQ(form->lblPath->caption(), "  C:\\WORK\\*.*");
-    EXPECT_EQ(form->FileNames, std::vector<std::string>{"A.TXT"});
+    EXPECT_EQ(probe().FileNames(), std::vector<std::string>{"A.TXT"});
     EXPECT_EQ(Entries().size(), 1u);
     EXPECT_TRUE(form->lblStatus->caption().starts_with(" 1 file(s):")) << form->lblStatus->caption();
   }
@@ -1619,7 +1609,7 @@ TEST_F(DriveBarTest, SortOnATakenOutDiskKeepsTheModeWithItsCaptionAndEmptiesTheL
   t.ui().VerifyDone();
   EXPECT_EQ(form->SortMode, 0);
   EXPECT_EQ(form->lblSortStatus->text(), "");
-  EXPECT_TRUE(form->FileNames.empty());
+  EXPECT_TRUE(probe().FileNames().empty());
   EXPECT_EQ(form->List1->listCount(), 0);
   EXPECT_TRUE(form->lblStatus->caption().starts_with(" 0 file(s):  0 bytes")) << form->lblStatus->caption();
   EXPECT_EQ(form->Dir1->path(), "A:\\");
