@@ -1,6 +1,5 @@
 #include "backup/backup_commands.h"
 
-#include <QAction>
 #include <map>
 #include <memory>
 
@@ -10,34 +9,22 @@
 #include "backup/tree_backup.h"
 #include "mainwin/frm_dovra.h"
 #include "toolkit/dir_list_box.h"
-#include "toolkit/picture_toolbar.h"
 
 namespace dovra {
 
 namespace {
 
-const char* const kBackupItems[] = {"mnuBac", "mnuBacDir", "mnuBacSpecial"};
-
-void SetItemEnabled(frmDovra& form, const std::string& itemName, bool on) {
-  if (QAction* item = form.menuItem(itemName)) item->setEnabled(on);
-  for (int i = 1; i <= form.Toolbar2->buttonCount(); ++i) {
-    if (!form.Toolbar2->isSeparator(i) && frmDovra::CommandForWord(form.Toolbar2->tag(i)) == itemName) {
-      form.Toolbar2->setButtonEnabled(i, on);
-    }
-  }
-}
+constexpr Command kBackupCommands[] = {Command::Bac, Command::BacDir, Command::BacSpecial};
 
 // While a backup copy loop runs, the backup commands of the main window are out of reach;
 // afterwards those that were enabled before come back.
 void HoldBackupCommandsWhileCopying(frmDovra& form) {
-  auto enabledBefore = std::make_shared<std::map<std::string, bool>>();
+  auto enabledBefore = std::make_shared<std::map<Command, bool>>();
   QObject::connect(&BackupActivity::instance(), &BackupActivity::runningChanged, &form,
                    [&form, enabledBefore](bool running) {
-                     for (const char* name : kBackupItems) {
-                       const QAction* item = form.menuItem(name);
-                       if (item == nullptr) continue;
-                       if (running) (*enabledBefore)[name] = item->isEnabled();
-                       SetItemEnabled(form, name, running ? false : (*enabledBefore)[name]);
+                     for (const Command command : kBackupCommands) {
+                       if (running) (*enabledBefore)[command] = form.CommandEnabled(command);
+                       form.SetCommandEnabled(command, running ? false : (*enabledBefore)[command]);
                      }
                    });
 }
@@ -60,9 +47,9 @@ void mnuBacSpecial_Click(frmDovra& form) {
 }  // namespace
 
 void InstallBackupCommands(frmDovra& form) {
-  form.SetCommand("mnuBac", [&form] { mnuBac_Click(form); });
-  form.SetCommand("mnuBacDir", [&form] { BackupTreeToZip(form); });
-  form.SetCommand("mnuBacSpecial", [&form] { mnuBacSpecial_Click(form); });
+  form.SetCommand(Command::Bac, [&form] { mnuBac_Click(form); });
+  form.SetCommand(Command::BacDir, [&form] { BackupTreeToZip(form); });
+  form.SetCommand(Command::BacSpecial, [&form] { mnuBacSpecial_Click(form); });
   HoldBackupCommandsWhileCopying(form);
 }
 

@@ -8,15 +8,15 @@
 namespace dovra {
 
 void InstallDialogsCommands(frmDovra& form) {
-  form.SetCommand("mnuPreferences", [&form] {
+  form.SetCommand(Command::Preferences, [&form] {
     {
       frmOptions options(form);
       platform().ui().ShowModal(options);
     }
     form.mnuPreferences_Click();
   });
-  form.SetCommand("mnuZip", [&form] { mnuZip_Click(form); });
-  form.SetCommand("mnuUnzip", [&form] { mnuUnzip_Click(form); });
+  form.SetCommand(Command::Zip, [&form] { mnuZip_Click(form); });
+  form.SetCommand(Command::Unzip, [&form] { mnuUnzip_Click(form); });
 }
 
 }  // namespace dovra

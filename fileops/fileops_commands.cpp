@@ -9,18 +9,22 @@
 namespace dovra {
 
 void InstallFileopsCommands(frmDovra& form) {
-  form.SetCommand("mnuCopy", [&form] { mnuCopy_Click(form); });
-  form.SetCommand("mnuMove", [&form] { mnuMove_Click(form); });
-  form.SetCommand("mnuRename", [&form] { mnuRename_Click(form); });
-  form.SetCommand("mnuDelete", [&form] { mnuDelete_Click(form); });
-  for (const char* item : {"popAddDir", "mnuAddDir"}) form.SetCommand(item, [&form] { popAddDir_Click(form); });
-  for (const char* item : {"popKillDir", "mnuKillDir"}) form.SetCommand(item, [&form] { popKillDir_Click(form); });
-  for (const char* item : {"popRENDir", "mnuRenameDir"}) form.SetCommand(item, [&form] { popRENDir_Click(form); });
-  form.SetCommand("popCopyDir", [&form] { popCopyDir_Click(form); });
-  form.SetCommand("mnuCopyDir", [&form] { mnuCopyDir_Click(form); });
-  form.SetCommand("mnuReadDirSize", [&form] { mnuReadDirSize_Click(form); });
-  form.SetCommand("mnuView", [&form] { mnuView_Click(form); });
-  form.SetCommand("mnuEdit", [&form] { mnuEdit_Click(form); });
+  form.SetCommand(Command::Copy, [&form] { mnuCopy_Click(form); });
+  form.SetCommand(Command::Move, [&form] { mnuMove_Click(form); });
+  form.SetCommand(Command::Rename, [&form] { mnuRename_Click(form); });
+  form.SetCommand(Command::Delete, [&form] { mnuDelete_Click(form); });
+  for (const Command c : {Command::PopAddDir, Command::AddDir}) form.SetCommand(c, [&form] { popAddDir_Click(form); });
+  for (const Command c : {Command::PopKillDir, Command::KillDir}) {
+    form.SetCommand(c, [&form] { popKillDir_Click(form); });
+  }
+  for (const Command c : {Command::PopRENDir, Command::RenameDir}) {
+    form.SetCommand(c, [&form] { popRENDir_Click(form); });
+  }
+  form.SetCommand(Command::PopCopyDir, [&form] { popCopyDir_Click(form); });
+  form.SetCommand(Command::CopyDir, [&form] { mnuCopyDir_Click(form); });
+  form.SetCommand(Command::ReadDirSize, [&form] { mnuReadDirSize_Click(form); });
+  form.SetCommand(Command::View, [&form] { mnuView_Click(form); });
+  form.SetCommand(Command::Edit, [&form] { mnuEdit_Click(form); });
 }
 
 }  // namespace dovra

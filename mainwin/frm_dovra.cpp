@@ -248,7 +248,7 @@ void frmDovra::ConnectHandlers() {
 
 void frmDovra::Guarded(const std::function<void()>& handler) {
   ++runningCommands_;
-  RunCommand(platform().ui(), handler);
+  dovra::RunCommand(platform().ui(), handler);
   --runningCommands_;
 }
 

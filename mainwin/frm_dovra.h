@@ -17,6 +17,7 @@
 
 #include "core/platform/ui.h"
 #include "core/selection.h"
+#include "mainwin/commands.h"
 #include "mainwin/file_list_logic.h"
 #include "mainwin/settings_file.h"
 #include "toolkit/file_list_box.h"
@@ -87,15 +88,11 @@ class frmDovra : public QMainWindow {
   FileListBox File1;
   DriveListBox* Drive1;
 
+  // The menus; their items are those of Commands(), each reached by its command.
   QMenu* mnuFile;
-  QAction *mnuBac, *mnuCopy, *mnuMove, *mnuRename, *mnuDelete, *mnuZip, *mnuUnzip, *mnuView,
-      *mnuEdit, *mnuExit;
   QMenu* mnuDirectory;
-  QAction *mnuBacDir, *mnuAddDir, *mnuKillDir, *mnuRenameDir, *mnuCopyDir, *mnuReadDirSize;
   QMenu* mnuOptions;
-  QAction *mnuBacSpecial, *mnuPreferences, *mnuInfo;
   QMenu* PopUp;
-  QAction *popAddDir, *popKillDir, *popRENDir, *popCopyDir;
 
   // --- Window state read by the commands ---
   // Every List1 entry's file as the reading of its folder described it (the name as on
@@ -195,17 +192,16 @@ class frmDovra : public QMainWindow {
   std::optional<Selection> CollectSelectedOrTell() const;
 
   // --- Commands ---
-  // The menu item (its name, "mnuCopy") a List1 key code chooses; empty for any other key.
-  static std::string CommandForKey(int key);
-  // The menu item a command-bar word chooses ("Copy" -> "mnuCopy"); empty for another word.
-  static std::string CommandForWord(const std::string& word);
-  // The menu or pop-up item of that name; nullptr when there is none.
-  QAction* menuItem(const std::string& name) const;
-  // Gives a menu item its command and enables it and its command-bar button; the command
-  // runs inside RunCommand.
-  void SetCommand(const std::string& itemName, std::function<void()> command);
-  // Runs the item's command as its menu would: a disabled item does nothing.
-  void RunMenuItem(const std::string& itemName);
+  // The menu or pop-up item of a command.
+  QAction* menuItem(Command command) const;
+  // Gives a command its handler and enables its menu item and command-bar button; the
+  // handler runs inside dovra::RunCommand.
+  void SetCommand(Command command, std::function<void()> handler);
+  // Enables or disables a command: its menu item and its command-bar button together.
+  void SetCommandEnabled(Command command, bool enabled);
+  bool CommandEnabled(Command command) const;
+  // Runs a command as its menu item would: a disabled one does nothing.
+  void RunCommand(Command command);
 
   // --- Handlers ---
   void Form_Resize();
@@ -307,8 +303,8 @@ class frmDovra : public QMainWindow {
   // Reads the folder again after a command that was running when another program changed it.
   QTimer* folderChangedTimer_;
   int runningCommands_ = 0;
-  std::map<std::string, QAction*> menuItems_;
-  std::map<std::string, std::function<void()>> commands_;
+  std::map<Command, QAction*> menuItems_;
+  std::map<Command, std::function<void()>> commands_;
   FontSpec listFont_;
   FontSpec dirFont_;
   FontSpec windowFont_;

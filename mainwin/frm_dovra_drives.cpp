@@ -107,7 +107,7 @@ void frmDovra::lblVolume_Click() {
   // The panel shows the disk's own label again once the tool has ended, also after a failure.
   const QPointer<frmDovra> window(this);
   const bool started = RelabelDrive(platform().CurDir(), label, [window] {
-    if (window) RunCommand(platform().ui(), [window] { window->ShowVolume(); });
+    if (window) dovra::RunCommand(platform().ui(), [window] { window->ShowVolume(); });
   });
   if (started) ShowVolume();
 }

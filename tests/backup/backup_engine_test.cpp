@@ -199,7 +199,7 @@ TEST_F(EngineTest, BackUpCommandOffersDriveAAndCopiesTheSelection) {
     EXPECT_THAT(EntriesOf(bac.ListBac), ElementsAre("B.TXT"));
     bac.cmdOk_Click();
   });
-  form->RunMenuItem("mnuBac");
+  form->RunCommand(Command::Bac);
   EXPECT_EQ(gBacStartDir, "A:\\");
   EXPECT_TRUE(t.exists("A:\\B.TXT"));
   EXPECT_FALSE(t.exists("A:\\A.TXT"));
@@ -209,11 +209,11 @@ TEST_F(EngineTest, BackUpCommandWithoutSelectionOrWithTheSelectorCancelled) {
   TwoFilesInWork();
   Open();
   t.ui().ExpectMsgBox("No file selected!", mb::kOkOnly, "", mb::kOk);
-  form->RunMenuItem("mnuBac");
+  form->RunCommand(Command::Bac);
 
   form->List1->setSelected(0, true);
   t.ui().ExpectModal("frmSelectFD", [](ModalForm& f) { dynamic_cast<frmSelectFD&>(f).cmdCancel_Click(); });
-  form->RunMenuItem("mnuBac");
+  form->RunCommand(Command::Bac);
   EXPECT_FALSE(t.exists("A:\\A.TXT"));
   EXPECT_EQ(t.ui().boxes().size(), 1u) << "a cancelled selector says nothing";
 }
@@ -229,7 +229,7 @@ TEST_F(EngineTest, WithoutAFloppyTheSourceIsOffered) {
     EXPECT_EQ(s.Dir1->path(), "C:\\WORK");
     s.cmdCancel_Click();
   });
-  form->RunMenuItem("mnuBac");
+  form->RunCommand(Command::Bac);
   EXPECT_EQ(gBacStartDir, "C:\\WORK");
 }
 
@@ -246,7 +246,7 @@ TEST_F(EngineTest, RestoringFromAFloppyOffersTheDirectoryNamedByItsLabel) {
     s.cmdOk_Click();
   });
   ExpectBac([](frmBac& bac) { bac.cmdOk_Click(); });
-  form->RunMenuItem("mnuBac");
+  form->RunCommand(Command::Bac);
   EXPECT_EQ(t.read("C:\\WORK\\LETTERS\\NOTE.TXT"), "from the floppy");
 }
 
@@ -337,7 +337,7 @@ TEST_F(EngineTest, BackupCommandsAreHeldWhileACopyLoopRuns) {
   };
   std::vector<Seen> seen;
   t.ui().OnYield([&] {
-    seen.push_back({form->mnuBac->isEnabled(), form->mnuBacDir->isEnabled(),
+    seen.push_back({form->CommandEnabled(Command::Bac), form->CommandEnabled(Command::BacDir),
                     form->Toolbar2->buttonEnabled(buttonOf("BacFiles")), BackupActivity::instance().running()});
   });
   const Selection files = FileSet("C:\\WORK", {"A.TXT", "B.TXT"});
@@ -347,8 +347,8 @@ TEST_F(EngineTest, BackupCommandsAreHeldWhileACopyLoopRuns) {
     EXPECT_FALSE(s.bac || s.bacDir || s.bacButton);
     EXPECT_TRUE(s.running);
   }
-  EXPECT_TRUE(form->mnuBac->isEnabled());
-  EXPECT_TRUE(form->mnuBacDir->isEnabled());
+  EXPECT_TRUE(form->CommandEnabled(Command::Bac));
+  EXPECT_TRUE(form->CommandEnabled(Command::BacDir));
   EXPECT_TRUE(form->Toolbar2->buttonEnabled(buttonOf("BacFiles")));
   EXPECT_FALSE(BackupActivity::instance().running());
 }
@@ -364,7 +364,7 @@ TEST_F(EngineTest, StopWhileFrmBacCopiesHidesItButTheCopyingGoesOnHeld) {
         bac.cmdStop_Click();
         return;
       }
-      heldAfterStop.push_back(!form->mnuBac->isEnabled() && !form->mnuBacDir->isEnabled());
+      heldAfterStop.push_back(!form->CommandEnabled(Command::Bac) && !form->CommandEnabled(Command::BacDir));
       bac.cmdOk_Click();  // a second Ok while copying is ignored
     });
     bac.cmdOk_Click();
@@ -375,7 +375,7 @@ TEST_F(EngineTest, StopWhileFrmBacCopiesHidesItButTheCopyingGoesOnHeld) {
   for (const char* name : {"A:\\A.TXT", "A:\\B.TXT", "A:\\C.TXT"}) EXPECT_TRUE(t.exists(name)) << name;
   EXPECT_EQ(gStopFlag, -1);
   EXPECT_THAT(heldAfterStop, ElementsAre(true, true));
-  EXPECT_TRUE(form->mnuBac->isEnabled());
+  EXPECT_TRUE(form->CommandEnabled(Command::Bac));
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ TEST_F(FatFloppy, TheFloppyRestoresToTheDirectoryOfItsLabel) {
     EXPECT_THAT(EntriesOf(bac.ListBac), ElementsAre("ANN.TXT")) << "BOB.TXT on the disk is as new as the floppy's";
     bac.cmdOk_Click();
   });
-  form->RunMenuItem("mnuBac");
+  form->RunCommand(Command::Bac);
   EXPECT_EQ(t.read("C:\\WORK\\LETTERS\\ANN.TXT"), "Dear Ann");
 }
 

@@ -85,7 +85,7 @@ class SpBacTest : public testing::BackupFixture {
   void ListThree() { WriteBacDirFile("B\r\nC:\\WORK\\LETTERS\r\nC:\\WORK\\NOTES\r\nC:\\WORK\\PICS\r\n"); }
 
   frmSp_Bac& OpenSpecial() {
-    form->RunMenuItem("mnuBacSpecial");
+    form->RunCommand(Command::BacSpecial);
     auto all = form->findChildren<frmSp_Bac*>();
     EXPECT_EQ(all.size(), 1);
     return *all.front();
@@ -113,7 +113,7 @@ class SpBacTest : public testing::BackupFixture {
 
 TEST_F(SpBacTest, OpensModelessWithTheListOfBacDirAndTheDrives) {
   ListThree();
-  ASSERT_TRUE(form->mnuBacSpecial->isEnabled());
+  ASSERT_TRUE(form->CommandEnabled(Command::BacSpecial));
   frmSp_Bac& special = OpenSpecial();
   EXPECT_FALSE(special.isModal());
   EXPECT_TRUE(special.isVisible());
@@ -128,7 +128,7 @@ TEST_F(SpBacTest, OpensModelessWithTheListOfBacDirAndTheDrives) {
   EXPECT_EQ(special.Label1->text(), "Select dirs you don't want to back up!");
 
   // A second Special back up brings the same dialog forward.
-  form->RunMenuItem("mnuBacSpecial");
+  form->RunCommand(Command::BacSpecial);
   EXPECT_EQ(form->findChildren<frmSp_Bac*>().size(), 1);
 }
 
@@ -445,7 +445,7 @@ TEST_F(SpBacTest, TheRunsAreHeldWhileABackupCopies) {
   form->List1->setAllSelected(true);
   ExpectSelectorChoosing("A:\\");
   ExpectBacOk({"MAY.TXT", "JUNE.TXT"});
-  form->RunMenuItem("mnuBac");
+  form->RunCommand(Command::Bac);
   t.ui().VerifyDone();
   ASSERT_FALSE(seen.empty());
   for (const bool enabled : seen) EXPECT_FALSE(enabled);

@@ -283,7 +283,7 @@ TEST_F(OptionsTest, PreferencesInDetailsModeWritesTheChosenFont) {
     options.cmdFont->click();
     options.cmdOk->click();
   });
-  form->RunMenuItem("mnuPreferences");
+  form->RunCommand(Command::Preferences);
   t.ui().VerifyDone();
   const std::string ini = ReadHostFile(t.settingsHost() + "/DOVRA95.INI");
   EXPECT_NE(ini.find("\r\nDejaVu Sans Mono\r\n 12 \r\n 0 \r\n-1 \r\n"), std::string::npos) << ini;
@@ -358,7 +358,7 @@ TEST_F(OptionsTest, PreferencesWritesTheSettingsAndStartsUpAgainAfterTheDialog) 
     for (int i = 1; i < n; ++i) start = text.find("\r\n", start) + 2;
     return text.substr(start, text.find("\r\n", start) - start);
   };
-  ASSERT_TRUE(form->menuItem("mnuPreferences")->isEnabled());
+  ASSERT_TRUE(form->menuItem(Command::Preferences)->isEnabled());
 
   t.ui().ExpectModal("frmOptions", [](ModalForm& m) {
     auto& options = dynamic_cast<frmOptions&>(m);
@@ -367,7 +367,7 @@ TEST_F(OptionsTest, PreferencesWritesTheSettingsAndStartsUpAgainAfterTheDialog) 
     options.chkSourceSmall->click();
     options.cmdOk->click();
   });
-  form->RunMenuItem("mnuPreferences");
+  form->RunCommand(Command::Preferences);
   t.ui().VerifyDone();
   EXPECT_EQ(line(5), " 25 ");
   EXPECT_EQ(line(8), "-1 ");

@@ -110,7 +110,7 @@ TEST_F(ZipCommandsTest, ZipWritesTheListFileAndStartsPkzip) {
     t.starter().started.clear();
     t.ui().ExpectSaveDialog(c.archive);
     t.ui().ExpectMsgBox(kReminder, mb::kOkOnly, "", mb::kOk);
-    form->RunMenuItem("mnuZip");
+    form->RunCommand(Command::Zip);
     t.ui().VerifyDone();
 
     ASSERT_FALSE(t.ui().fileDialogs().empty());
@@ -141,7 +141,7 @@ TEST_F(ZipCommandsTest, ZipCancelledInTheSaveDialogDoesNothing) {
   Select({"A.TXT"});
   PressOnly("A");
   t.ui().ExpectSaveDialog("");
-  form->RunMenuItem("mnuZip");
+  form->RunCommand(Command::Zip);
   t.ui().VerifyDone();
   EXPECT_FALSE(t.exists("C:\\WORK\\$temp.tmp"));
   EXPECT_TRUE(t.starter().started.empty());
@@ -150,11 +150,11 @@ TEST_F(ZipCommandsTest, ZipCancelledInTheSaveDialogDoesNothing) {
 
 TEST_F(ZipCommandsTest, ZipAndUnzipWithoutSelectionSayNoFileSelected) {
   OpenWithZip("C:\\WORK");
-  for (const char* item : {"mnuZip", "mnuUnzip"}) {
-    SCOPED_TRACE(item);
-    EXPECT_TRUE(form->menuItem(item)->isEnabled());
+  for (const Command command : {Command::Zip, Command::Unzip}) {
+    SCOPED_TRACE(ItemOf(command).item);
+    EXPECT_TRUE(form->CommandEnabled(command));
     t.ui().ExpectMsgBox("No file selected!", mb::kOkOnly, "", mb::kOk);
-    form->RunMenuItem(item);
+    form->RunCommand(command);
     t.ui().VerifyDone();
   }
 }
@@ -169,7 +169,7 @@ TEST_F(ZipCommandsTest, AListFileThatCannotBeWrittenIsToldAndNothingStarts) {
   t.ui().ExpectSaveDialog("C:\\WORK\\A.zip");
   t.ui().ExpectMsgBox("The list file $temp.tmp cannot be written in C:\\WORK, so nothing is packed:\r" + reason,
                       mb::kOkOnly | mb::kExclamation, "", mb::kOk);
-  form->RunMenuItem("mnuZip");
+  form->RunCommand(Command::Zip);
   t.ui().VerifyDone();
   EXPECT_TRUE(t.starter().started.empty());
 }
@@ -185,7 +185,7 @@ TEST_F(ZipCommandsTest, AListFileOnAReadOnlyMediumIsTold) {
   t.ui().ExpectSaveDialog("C:\\A.zip");
   t.ui().ExpectMsgBox("The list file $temp.tmp cannot be written in C:\\RO, so nothing is packed:\r" + reason,
                       mb::kOkOnly | mb::kExclamation, "", mb::kOk);
-  form->RunMenuItem("mnuZip");
+  form->RunCommand(Command::Zip);
   t.ui().VerifyDone();
   EXPECT_TRUE(t.starter().started.empty());
 }
@@ -209,7 +209,7 @@ TEST_F(ZipCommandsTest, ZipEndingShowsAFailureOrTheArchiveInTheList) {
     Select({"A.TXT"});
     t.ui().ExpectSaveDialog("C:\\WORK\\A.zip");
     t.ui().ExpectMsgBox(kReminder, mb::kOkOnly, "", mb::kOk);
-    form->RunMenuItem("mnuZip");
+    form->RunCommand(Command::Zip);
     t.ui().VerifyDone();
     ASSERT_FALSE(Listed("A.zip"));
     t.file("C:\\WORK\\A.zip", "what zip wrote");
@@ -236,7 +236,7 @@ TEST_F(ZipCommandsTest, UnzipAsksWithTheNamesAndStartsPkunzipIntoTheChosenDirect
                       mb::kYesNo | mb::kInformation, "Unzipping", mb::kYes);
   Choose("UNZIP C:\\WORK\\X.ZIP", "C:\\OUT");
   t.ui().ExpectMsgBox(kReminder, mb::kOkOnly, "", mb::kOk);
-  form->RunMenuItem("mnuUnzip");
+  form->RunCommand(Command::Unzip);
   t.ui().VerifyDone();
   ASSERT_EQ(t.starter().started.size(), 1u);
   const HostCommand& started = t.starter().started.front().command;
@@ -260,13 +260,13 @@ TEST_F(ZipCommandsTest, UnzipNoOrCancelStartsNothing) {
   Select({"X.ARC"});
   PressOnly("A");
   t.ui().ExpectMsgBox(question, mb::kYesNo | mb::kInformation, "Unzipping", mb::kNo);
-  form->RunMenuItem("mnuUnzip");
+  form->RunCommand(Command::Unzip);
   t.ui().VerifyDone();
   EXPECT_TRUE(Pressed("A")) << "No stops before the drive bar";
 
   t.ui().ExpectMsgBox(question, mb::kYesNo | mb::kInformation, "Unzipping", mb::kYes);
   Choose("UNZIP C:\\WORK\\X.ARC", "");
-  form->RunMenuItem("mnuUnzip");
+  form->RunCommand(Command::Unzip);
   t.ui().VerifyDone();
   EXPECT_TRUE(t.starter().started.empty());
   EXPECT_TRUE(Pressed("C")) << "Cancel in the selector still presses the drive button";
@@ -317,7 +317,7 @@ TEST_F(RealZipTest, ThreeFilesZippedByTheRealZipListTheirNames) {
   Select({"A.TXT", "B LETTER.TXT", "C.DOC"});
   t.ui().ExpectSaveDialog("C:\\WORK\\A.zip");
   t.ui().ExpectMsgBox(kReminder, mb::kOkOnly, "", mb::kOk);
-  form->RunMenuItem("mnuZip");
+  form->RunCommand(Command::Zip);
   t.ui().VerifyDone();
   ASSERT_TRUE(ReapUntil([&] { return !Exists("C:\\WORK\\$temp.tmp"); })) << "zip did not end";
   std::vector<std::string> names;
@@ -361,7 +361,7 @@ TEST_F(RealZipTest, UnzipNeverReplacesAFileNorWritesOutsideTheTarget) {
                         mb::kYesNo | mb::kInformation, "Unzipping", mb::kYes);
     Choose("UNZIP C:\\WORK\\" + std::string(c.archive), target);
     t.ui().ExpectMsgBox(kReminder, mb::kOkOnly, "", mb::kOk);
-    form->RunMenuItem("mnuUnzip");
+    form->RunCommand(Command::Unzip);
     t.ui().VerifyDone();
     // NEW.TXT is the last entry of both archives: once it is whole, unzip has been through all.
     ASSERT_TRUE(ReapUntil([&] {

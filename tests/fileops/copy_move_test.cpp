@@ -144,22 +144,25 @@ class CopyMoveTest : public FileCommandTest {
 TEST_F(CopyMoveTest, CommandsAreEnabledAndEachSaysSoWhenNothingIsSelected) {
   Open();
   struct Case {
-    const char* item;
+    Command command;
     const char* word;
     int key;
   };
-  const Case cases[] = {{"mnuCopy", "Copy", 'C'}, {"mnuMove", "Move", 'M'}, {"mnuRename", "Rename", 'R'},
-                        {"mnuDelete", "Delete", 'T'}, {"mnuDelete", "Delete", 46}};
+  const Case cases[] = {{Command::Copy, "Copy", 'C'},
+                        {Command::Move, "Move", 'M'},
+                        {Command::Rename, "Rename", 'R'},
+                        {Command::Delete, "Delete", 'T'},
+                        {Command::Delete, "Delete", 46}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.item) + " key " + std::to_string(c.key));
-    EXPECT_TRUE(form->menuItem(c.item)->isEnabled());
+    SCOPED_TRACE(std::string(c.word) + " key " + std::to_string(c.key));
+    EXPECT_TRUE(form->CommandEnabled(c.command));
     for (int i = 1; i <= form->Toolbar2->buttonCount(); ++i) {
       if (!form->Toolbar2->isSeparator(i) && form->Toolbar2->tag(i) == c.word) {
         EXPECT_TRUE(form->Toolbar2->buttonEnabled(i));
       }
     }
     t.ui().ExpectMsgBox("No file selected!", mb::kOkOnly, "", mb::kOk);
-    form->RunMenuItem(c.item);
+    form->RunCommand(c.command);
     t.ui().ExpectMsgBox("No file selected!", mb::kOkOnly, "", mb::kOk);
     form->List1_KeyDown(c.key);
     t.ui().VerifyDone();
@@ -179,7 +182,7 @@ TEST_F(CopyMoveTest, TheSecondOfThreeAnsweredNoIsLeftAndTheBarSkipsIt) {
 
   ExpectSelectorOk("D:\\SAVE");
   ExpectExistingQuestion("B.TXT", "C:\\WORK\\", "D:\\SAVE\\", true, mb::kNo);
-  form->RunMenuItem("mnuCopy");
+  form->RunCommand(Command::Copy);
   t.ui().VerifyDone();
 
   EXPECT_EQ(t.read("D:\\SAVE\\A.TXT"), "aaa");
@@ -219,7 +222,7 @@ TEST_F(CopyMoveTest, TheQuestionSaysWhetherTheExistingTargetNeedsBackup) {
     Select({"A.TXT"});
     ExpectSelectorOk("D:\\SAVE");
     ExpectExistingQuestion("A.TXT", "C:\\WORK\\", "D:\\SAVE\\", c.needsBackup, mb::kYes);
-    form->RunMenuItem("mnuCopy");
+    form->RunCommand(Command::Copy);
     t.ui().VerifyDone();
     EXPECT_EQ(t.read("D:\\SAVE\\A.TXT"), "new") << "Yes replaces";
   }
@@ -234,7 +237,7 @@ TEST_F(CopyMoveTest, CancelInTheFirstQuestionCopiesNothingAndPutsEverythingBack)
   const std::string statusBefore = form->lblStatus->caption();
   ExpectSelectorOk("D:\\SAVE");
   ExpectExistingQuestion("A.TXT", "C:\\WORK\\", "D:\\SAVE\\", true, mb::kCancel);
-  form->RunMenuItem("mnuCopy");
+  form->RunCommand(Command::Copy);
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("D:\\SAVE\\A.TXT"), "old");
   EXPECT_FALSE(t.exists("D:\\SAVE\\B.TXT"));
@@ -251,7 +254,7 @@ TEST_F(CopyMoveTest, ACancelledSelectorCopiesNothingAndForgetsTheLastTarget) {
   Select({"A.TXT"});
   form->lblStatus->setCaption("as before");
   ExpectSelectorCancel();
-  form->RunMenuItem("mnuCopy");
+  form->RunCommand(Command::Copy);
   t.ui().VerifyDone();
   EXPECT_FALSE(t.exists("D:\\SAVE\\A.TXT"));
   EXPECT_EQ(form->lblStatus->caption(), "as before");
@@ -270,7 +273,7 @@ TEST_F(CopyMoveTest, TheLastTargetIsCurrentForTheSelectorAndTheTreeIsCurrentAfte
     EXPECT_EQ(s.Dir1->path(), "D:\\SAVE\\DEEP") << "a selector loaded afresh opens in the last target";
     s.cmdOk_Click();
   });
-  form->RunMenuItem("mnuCopy");
+  form->RunCommand(Command::Copy);
   t.ui().VerifyDone();
   EXPECT_TRUE(t.exists("D:\\SAVE\\DEEP\\A.TXT"));
   EXPECT_EQ(platform().CurDir(), "C:\\WORK") << "the drive bar and relative names follow the tree again";
@@ -292,7 +295,7 @@ TEST_F(CopyMoveTest, ALastTargetThatVanishedIsReportedAndTheSelectorStillOpens) 
   platform().ChDrive('C');
   t.ui().ExpectMsgBox(gone, mb::kExclamation, "", mb::kOk);
   ExpectSelectorOk("D:\\SAVE");
-  form->RunMenuItem("mnuCopy");
+  form->RunCommand(Command::Copy);
   t.ui().VerifyDone();
   EXPECT_TRUE(t.exists("D:\\SAVE\\A.TXT"));
 }
@@ -308,7 +311,7 @@ TEST_F(CopyMoveTest, CopyingOntoTheSameDirectoryAsksAndFailsWithoutHarm) {
     const std::string reason = std::string("Path/File access error: C:\\WORK\\") + name + " cannot be copied onto itself";
     t.ui().ExpectMsgBox(CopyFailureMessage(name, "C:\\WORK\\", false, reason), mb::kOkOnly, "", mb::kOk);
   }
-  form->RunMenuItem("mnuCopy");
+  form->RunCommand(Command::Copy);
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("C:\\WORK\\A.TXT"), "keep me");
   EXPECT_EQ(t.read("C:\\WORK\\B.TXT"), "me too");
@@ -322,7 +325,7 @@ TEST_F(CopyMoveTest, RootsOnBothSides) {
   Select({"R.TXT"});
   ExpectSelectorOk("D:\\");
   ExpectExistingQuestion("R.TXT", "C:\\", "D:\\", true, mb::kYes);
-  form->RunMenuItem("mnuCopy");
+  form->RunCommand(Command::Copy);
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("D:\\R.TXT"), "root");
   EXPECT_EQ(form->LastTargetDir, "D:\\");
@@ -338,7 +341,7 @@ TEST_F(CopyMoveTest, AMoveNeverReplacesAndTheMovedFilesLeaveTheList) {
   ExpectExistingQuestion("B.TXT", "C:\\WORK\\", "D:\\SAVE\\", true, mb::kYes);
   t.ui().ExpectMsgBox(CopyFailureMessage("B.TXT", "D:\\SAVE\\", true, "File already exists: D:\\SAVE\\B.TXT"),
                       mb::kOkOnly, "", mb::kOk);
-  form->RunMenuItem("mnuMove");
+  form->RunCommand(Command::Move);
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("D:\\SAVE\\A.TXT"), "aaa");
   EXPECT_FALSE(t.exists("C:\\WORK\\A.TXT"));
@@ -359,7 +362,7 @@ TEST_F(CopyMoveTest, NamesWithWildcardCharactersAreThatOneFile) {
   Open();
   Select({"A*.TXT", "[X].TXT"});
   ExpectSelectorOk("D:\\SAVE");  // no question: neither name exists there
-  form->RunMenuItem("mnuCopy");
+  form->RunCommand(Command::Copy);
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("D:\\SAVE\\A*.TXT"), "star");
   EXPECT_EQ(t.read("D:\\SAVE\\[X].TXT"), "bracket");
@@ -370,7 +373,7 @@ TEST_F(CopyMoveTest, NamesWithWildcardCharactersAreThatOneFile) {
   t.file("D:\\MOVED\\AB.TXT", "look-alike");
   Select({"A*.TXT"});
   ExpectSelectorOk("D:\\MOVED", "Directory Selecter  for   MOVE");
-  form->RunMenuItem("mnuMove");
+  form->RunCommand(Command::Move);
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("D:\\MOVED\\A*.TXT"), "star");
   EXPECT_EQ(t.read("D:\\MOVED\\AB.TXT"), "look-alike");
@@ -391,7 +394,7 @@ TEST_F(CopyMoveTest, AFileThatVanishedBeforeItsTurnIsReportedAndTheRunGoesOn) {
   t.ui().ExpectMsgBox(
       CopyFailureMessage("B.TXT", "D:\\SAVE\\", false, "File not found: C:\\WORK\\B.TXT\r(No such file or directory)"),
       mb::kOkOnly, "", mb::kOk);
-  form->RunMenuItem("mnuCopy");
+  form->RunCommand(Command::Copy);
   t.ui().VerifyDone();
   EXPECT_TRUE(t.exists("D:\\SAVE\\A.TXT"));
   EXPECT_FALSE(t.exists("D:\\SAVE\\B.TXT"));
@@ -411,7 +414,7 @@ TEST_F(CopyMoveTest, ATargetDirectoryThatVanishedFailsEachFileAndTheRunEnds) {
     t.ui().ExpectMsgBox(CopyFailureMessage(name, "D:\\SAVE\\", false, std::string("Path not found: D:\\SAVE\\") + name),
                         mb::kOkOnly, "", mb::kOk);
   }
-  form->RunMenuItem("mnuCopy");
+  form->RunCommand(Command::Copy);
   t.ui().VerifyDone();
   EXPECT_FALSE(fs::exists(t.host("D:\\SAVE")));
   EXPECT_EQ(form->lblProCentBar->floodPercent(), 0);
@@ -448,7 +451,7 @@ TEST_F(CopyMoveMountTest, AMoveAcrossFileSystemsCopiesThenDeletes) {
   Open();
   Select({"A.TXT"});
   ExpectSelectorOk("D:\\SMALL", "Directory Selecter  for   MOVE");
-  form->RunMenuItem("mnuMove");
+  form->RunCommand(Command::Move);
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("D:\\SMALL\\A.TXT"), "moving");
   EXPECT_EQ(FileMTime("D:\\SMALL\\A.TXT"), kNew);
@@ -478,7 +481,7 @@ TEST_F(CopyMoveMountTest, ASelectionLargerThanTheFreeSpaceAsksBeforeTheFileThatD
     ExpectSelectorOk("D:\\SMALL");
     t.ui().ExpectMsgBox(kDiskFullQuestion, mb::kOkCancel | mb::kCritical, "", c.answer);
     if (c.failureMessage) ExpectDiskFullFailure("4.BIN");
-    form->RunMenuItem("mnuCopy");
+    form->RunCommand(Command::Copy);
     t.ui().VerifyDone();
     for (const char* name : {"1.BIN", "2.BIN", "3.BIN"}) EXPECT_TRUE(t.exists(std::string("D:\\SMALL\\") + name)) << name;
     EXPECT_FALSE(t.exists("D:\\SMALL\\4.BIN"));
@@ -499,7 +502,7 @@ TEST_F(CopyMoveMountTest, ALeftoverOfAKilledCopyGivesItsRoomToTheNextCopy) {
   Open();
   Select({"A.BIN"});
   ExpectSelectorOk("D:\\SMALL");
-  form->RunMenuItem("mnuCopy");
+  form->RunCommand(Command::Copy);
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("D:\\SMALL\\A.BIN"), data);
   EXPECT_TRUE(t.leftoverTemporaries("D:\\SMALL").empty());
@@ -515,17 +518,17 @@ TEST_F(CopyMoveMountTest, ADriveThatTellsNoSizeIsNotTakenForFull) {
   for (const char* name : {"1.TXT", "2.TXT", "3.TXT"}) t.file(std::string("C:\\WORK\\") + name, name, kNew);
   Open();
   struct Case {
-    const char* command;
+    Command command;
     const char* caption;
     std::vector<std::string> names;
   };
-  const Case cases[] = {{"mnuCopy", "Directory Selecter  for   COPY", {"1.TXT", "2.TXT"}},
-                        {"mnuMove", "Directory Selecter  for   MOVE", {"3.TXT"}}};
+  const Case cases[] = {{Command::Copy, "Directory Selecter  for   COPY", {"1.TXT", "2.TXT"}},
+                        {Command::Move, "Directory Selecter  for   MOVE", {"3.TXT"}}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.command);
+    SCOPED_TRACE(c.caption);
     Select(c.names);
     ExpectSelectorOk("D:\\SMALL", c.caption);  // and no "Target disk is full!"
-    form->RunMenuItem(c.command);
+    form->RunCommand(c.command);
     t.ui().VerifyDone();
     for (const std::string& name : c.names) EXPECT_EQ(t.read("D:\\SMALL\\" + name), name) << name;
   }
@@ -544,7 +547,7 @@ TEST_F(CopyMoveMountTest, AMoveOnItsOwnDriveTakesNoRoomAndAsksNothing) {
   Open("D:\\SMALL\\SRC");
   Select({"1.BIN", "2.BIN"});
   ExpectSelectorOk("D:\\SMALL\\DST", "Directory Selecter  for   MOVE");
-  form->RunMenuItem("mnuMove");
+  form->RunCommand(Command::Move);
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("D:\\SMALL\\DST\\2.BIN"), Bytes(fileBytes, '2'));
   EXPECT_FALSE(t.exists("D:\\SMALL\\SRC\\1.BIN"));
@@ -574,7 +577,7 @@ TEST_F(CopyMoveMountTest, ADiskThatFillsMidFileKeepsTheOldTargetAndTheRunGoesOn)
   ExpectSelectorOk("D:\\SMALL");
   ExpectExistingQuestion("BIG.BIN", "C:\\WORK\\", "D:\\SMALL\\", true, mb::kYes);
   ExpectDiskFullFailure("BIG.BIN");
-  form->RunMenuItem("mnuCopy");
+  form->RunCommand(Command::Copy);
   t.ui().VerifyDone();
   ASSERT_GE(yields, 2) << "the copy yields between chunks";
   EXPECT_EQ(t.read("D:\\SMALL\\BIG.BIN"), "old target");

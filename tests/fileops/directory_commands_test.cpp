@@ -39,11 +39,11 @@ class DirectoryCommandsTest : public testing::FileCommandTest {
 
 TEST_F(DirectoryCommandsTest, MenuAndPopUpItemsAreEnabled) {
   Open("C:\\WORK");
-  for (const char* item : {"mnuAddDir", "mnuKillDir", "mnuRenameDir", "mnuCopyDir", "mnuReadDirSize", "popAddDir",
-                           "popKillDir", "popRENDir", "popCopyDir"}) {
-    SCOPED_TRACE(item);
-    ASSERT_NE(form->menuItem(item), nullptr);
-    EXPECT_TRUE(form->menuItem(item)->isEnabled());
+  for (const Command command : {Command::AddDir, Command::KillDir, Command::RenameDir, Command::CopyDir,
+                                Command::ReadDirSize, Command::PopAddDir, Command::PopKillDir, Command::PopRENDir,
+                                Command::PopCopyDir}) {
+    SCOPED_TRACE(ItemOf(command).item);
+    EXPECT_TRUE(form->CommandEnabled(command));
   }
 }
 
@@ -67,7 +67,7 @@ TEST_F(DirectoryCommandsTest, AddDirectoryMakesTheSubdirectoryAndKeepsTheShownOn
     SCOPED_TRACE(c.shown);
     Open(c.shown);
     t.ui().ExpectInputBox(std::string("Please enter new sub directory name for ") + c.shown, "", "", c.answer);
-    form->RunMenuItem("popAddDir");
+    form->RunCommand(Command::PopAddDir);
     t.ui().VerifyDone();
     EXPECT_EQ(form->Dir1->path(), c.shown);
     if (c.made) {
@@ -87,7 +87,7 @@ TEST_F(DirectoryCommandsTest, DeleteDirectoryWithFilesAsksWithTheCountAndShowsTh
   Open("C:\\WORK\\OLD");
   t.ui().ExpectMsgBox("C:\\WORK\\OLD\rand  0 sub directories will be deleted!\rProceed ?", kOkCancelExclamation, "",
                       mb::kOk);
-  form->RunMenuItem("mnuKillDir");
+  form->RunCommand(Command::KillDir);
   t.ui().VerifyDone();
   EXPECT_FALSE(t.exists("C:\\WORK\\OLD"));
   EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
@@ -105,7 +105,7 @@ TEST_F(DirectoryCommandsTest, DeleteEmptyDirectoryAsksCurrentDirectoryAndShowsTh
     Open(c.dir);
     t.ui().ExpectMsgBox(std::string("Current directory \r") + c.dir + "\rwill be deleted!", kOkCancelExclamation, "",
                         mb::kOk);
-    form->RunMenuItem("popKillDir");
+    form->RunCommand(Command::PopKillDir);
     t.ui().VerifyDone();
     EXPECT_FALSE(t.exists(c.dir));
     EXPECT_EQ(form->Dir1->path(), c.parent);
@@ -118,7 +118,7 @@ TEST_F(DirectoryCommandsTest, DeleteDirectoryCancelledLeavesEverything) {
   const std::string status = form->lblStatus->caption();
   t.ui().ExpectMsgBox("C:\\WORK\\OLD\rand  1 sub directories will be deleted!\rProceed ?", kOkCancelExclamation, "",
                       mb::kCancel);
-  form->RunMenuItem("mnuKillDir");
+  form->RunCommand(Command::KillDir);
   EXPECT_TRUE(t.exists("C:\\WORK\\OLD\\SUB\\A.TXT"));
   EXPECT_EQ(form->Dir1->path(), "C:\\WORK\\OLD");
   EXPECT_EQ(form->lblStatus->caption(), status) << "the walk's last directory does not stay on the status line";
@@ -155,7 +155,7 @@ TEST_F(DirectoryCommandsTest, DeleteDirectoryOfADriveRootIsRefusedBeforeAnyWalk)
   const int yieldsBefore = t.ui().yields();
   t.ui().ExpectMsgBox("C:\\ is the root of drive C: Dovra does not delete a whole drive.",
                       mb::kOkOnly | mb::kExclamation, "", mb::kOk);
-  form->RunMenuItem("mnuKillDir");
+  form->RunCommand(Command::KillDir);
   t.ui().VerifyDone();
   EXPECT_EQ(t.ui().yields(), yieldsBefore) << "nothing was walked";
   EXPECT_TRUE(t.exists("C:\\KEEP.TXT"));
@@ -175,7 +175,7 @@ TEST_F(DirectoryCommandsTest, DeleteDirectoryRemovesLinksAsLinksAndNothingTheyPo
   Open("C:\\WORK\\OLD");
   t.ui().ExpectMsgBox("C:\\WORK\\OLD\rand  1 sub directories will be deleted!\rProceed ?", kOkCancelExclamation, "",
                       mb::kOk);
-  form->RunMenuItem("mnuKillDir");
+  form->RunCommand(Command::KillDir);
   t.ui().VerifyDone();
   EXPECT_FALSE(t.exists("C:\\WORK\\OLD"));
 
@@ -183,7 +183,7 @@ TEST_F(DirectoryCommandsTest, DeleteDirectoryRemovesLinksAsLinksAndNothingTheyPo
   form->Dir1->setPath("C:\\WORK\\LINKED");
   ASSERT_EQ(form->Dir1->path(), "C:\\WORK\\LINKED");
   t.ui().ExpectMsgBox("Current directory \rC:\\WORK\\LINKED\rwill be deleted!", kOkCancelExclamation, "", mb::kOk);
-  form->RunMenuItem("mnuKillDir");
+  form->RunCommand(Command::KillDir);
   t.ui().VerifyDone();
   EXPECT_FALSE(fs::is_symlink(t.host("C:\\WORK\\LINKED")));
   EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
@@ -207,7 +207,7 @@ TEST_F(DirectoryCommandsTest, APartlyDeletedTreeNamesTheFirstPathThatStayedAndWh
   t.ui().ExpectMsgBox("C:\\WORK\\OLD could not be deleted completely.\rThe first that stayed: "
                       "C:\\WORK\\OLD\\SUB\\RO.TXT\r(" + reason + ")\rStill there: 2 file(s) and 2 directories.",
                       mb::kOkOnly | mb::kExclamation, "Delete directory", mb::kOk);
-  form->RunMenuItem("mnuKillDir");
+  form->RunCommand(Command::KillDir);
   t.ui().VerifyDone();
   EXPECT_FALSE(t.exists("C:\\WORK\\OLD\\A.TXT"));
   EXPECT_FALSE(t.exists("C:\\WORK\\OLD\\GONE"));
@@ -224,7 +224,7 @@ TEST_F(DirectoryCommandsTest, ADirectoryHoldingOnlyHiddenFilesStaysWithAMessage)
   t.ui().ExpectMsgBox("C:\\WORK\\OLD could not be deleted completely.\rThe first that stayed: C:\\WORK\\OLD\\.secret\r(" +
                           reason + ")\rStill there: 1 file(s) and 1 directories.",
                       mb::kOkOnly | mb::kExclamation, "Delete directory", mb::kOk);
-  form->RunMenuItem("mnuKillDir");
+  form->RunCommand(Command::KillDir);
   t.ui().VerifyDone();
   EXPECT_TRUE(t.exists("C:\\WORK\\OLD\\.secret"));
   EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
@@ -242,7 +242,7 @@ TEST_F(DirectoryCommandsTest, DeleteDirectoryNeverEntersAMountInside) {
   t.ui().ExpectMsgBox("C:\\WORK\\OLD could not be deleted completely.\rThe first that stayed: C:\\WORK\\OLD\\MNT\r(" +
                           reason + ")\rStill there: 0 file(s) and 1 directories.",
                       mb::kOkOnly | mb::kExclamation, "Delete directory", mb::kOk);
-  form->RunMenuItem("mnuKillDir");
+  form->RunCommand(Command::KillDir);
   t.ui().VerifyDone();
   EXPECT_EQ(testing::ReadHostFile(t.host("C:\\WORK\\OLD\\MNT") + "/OTHER.TXT"), "another file system");
 
@@ -250,7 +250,7 @@ TEST_F(DirectoryCommandsTest, DeleteDirectoryNeverEntersAMountInside) {
   form->Dir1->setPath("C:\\WORK\\OLD\\MNT");
   t.ui().ExpectMsgBox("C:\\WORK\\OLD\\MNT is where another file system is mounted: Dovra does not delete it.",
                       mb::kOkOnly | mb::kExclamation, "", mb::kOk);
-  form->RunMenuItem("mnuKillDir");
+  form->RunCommand(Command::KillDir);
   t.ui().VerifyDone();
   EXPECT_TRUE(t.exists("C:\\WORK\\OLD\\MNT\\OTHER.TXT"));
 }
@@ -278,7 +278,7 @@ TEST_F(DirectoryCommandsTest, RenameDirectoryTakesOnlyALastName) {
       t.ui().ExpectInputBox(shown, "RENAME directory", "OLD", answer);
       shown = warning + shown;
     }
-    form->RunMenuItem("mnuRenameDir");
+    form->RunCommand(Command::RenameDir);
     t.ui().VerifyDone();
     EXPECT_TRUE(t.exists("C:\\WORK\\NEW\\A.TXT"));
     EXPECT_FALSE(t.exists("C:\\WORK\\OLD"));
@@ -291,7 +291,7 @@ TEST_F(DirectoryCommandsTest, RenameDirectoryTakesOnlyALastName) {
 TEST_F(DirectoryCommandsTest, RenameDirectoryCancelledChangesNothing) {
   Open("C:\\WORK\\OLD");
   t.ui().ExpectInputBox("Please enter new directory name for\rC:\\WORK\\OLD", "RENAME directory", "OLD", "");
-  form->RunMenuItem("popRENDir");
+  form->RunCommand(Command::PopRENDir);
   t.ui().VerifyDone();
   EXPECT_TRUE(t.exists("C:\\WORK\\OLD"));
   EXPECT_EQ(form->Dir1->path(), "C:\\WORK\\OLD");
@@ -306,7 +306,7 @@ TEST_F(DirectoryCommandsTest, RenameOntoAnExistingDirectoryShowsThePlatformsMess
   const std::string refusal = testing::DosErrorOf([] { Name("C:\\WORK\\OLD", "C:\\WORK\\NEW"); }).message;
   ASSERT_FALSE(refusal.empty());
   t.ui().ExpectMsgBox(refusal, mb::kCritical, "", mb::kOk);
-  form->RunMenuItem("popRENDir");
+  form->RunCommand(Command::PopRENDir);
   t.ui().VerifyDone();
   EXPECT_TRUE(t.exists("C:\\WORK\\OLD\\A.TXT"));
   EXPECT_TRUE(t.exists("C:\\WORK\\NEW\\B.TXT"));
@@ -334,7 +334,7 @@ TEST_F(CopyDirectoryTest, StartsXcopy32HiddenWithTheRedStatusText) {
   Open("C:\\DATA");
   const QColor normal = StatusColour();
   Choose("D:\\SAVE");
-  form->RunMenuItem("mnuCopyDir");
+  form->RunCommand(Command::CopyDir);
   t.ui().VerifyDone();
   EXPECT_TRUE(fs::is_directory(t.host("D:\\SAVE\\DATA")));
   ASSERT_EQ(t.starter().started.size(), 1u);
@@ -362,7 +362,7 @@ TEST_F(CopyDirectoryTest, ACopyEndingInFailureNamesTheDirectoryAndTheLastErrorLi
   const std::string status = form->lblStatus->caption();
   const QColor normal = StatusColour();
   Choose("D:\\SAVE");
-  form->RunMenuItem("popCopyDir");
+  form->RunCommand(Command::PopCopyDir);
   const struct {
     ProgramExit exit;
     const char* text;
@@ -388,14 +388,14 @@ TEST_F(CopyDirectoryTest, AnExistingTargetIsCopiedOntoOnlyAfterYes) {
   Choose("D:\\SAVE");
   t.ui().ExpectMsgBox(question, 20, "Copy directory", mb::kNo);
   t.ui().ExpectMsgBox("Dovra recommands to use BACK UP command !", 64, "Copy directory", mb::kOk);
-  form->RunMenuItem("mnuCopyDir");
+  form->RunCommand(Command::CopyDir);
   t.ui().VerifyDone();
   EXPECT_TRUE(t.starter().started.empty());
   EXPECT_NE(form->lblStatus->caption().find("file(s)"), std::string::npos) << "the status line untouched";
 
   Choose("D:\\SAVE");
   t.ui().ExpectMsgBox(question, 20, "Copy directory", mb::kYes);
-  form->RunMenuItem("mnuCopyDir");
+  form->RunCommand(Command::CopyDir);
   t.ui().VerifyDone();
   EXPECT_EQ(t.starter().started.size(), 1u);
   EXPECT_TRUE(t.exists("D:\\SAVE\\DATA\\OLD.TXT"));
@@ -418,7 +418,7 @@ TEST_F(CopyDirectoryTest, IntoItselfOrBelowItselfIsRefusedBeforeAnythingStarts) 
       t.ui().ExpectMsgBox(std::string("C:\\DATA cannot be copied into itself: ") + c.target + " lies in C:\\DATA.",
                           mb::kOkOnly | mb::kExclamation, "Copy directory", mb::kOk);
     }
-    form->RunMenuItem("mnuCopyDir");
+    form->RunCommand(Command::CopyDir);
     t.ui().VerifyDone();
     EXPECT_EQ(t.starter().started.empty(), c.refused);
     EXPECT_EQ(t.exists(std::string(c.target) + "\\DATA"), !c.refused);
@@ -429,12 +429,12 @@ TEST_F(CopyDirectoryTest, CancelInTheSelectorOrADriveRootStartsNothing) {
   t.file("C:\\DATA\\A.TXT");
   Open("C:\\DATA");
   Choose("");
-  form->RunMenuItem("mnuCopyDir");
+  form->RunCommand(Command::CopyDir);
   t.ui().VerifyDone();
   Open("C:\\");
   t.ui().ExpectMsgBox("C:\\ is the root of drive C: Dovra does not copy a whole drive.", mb::kOkOnly | mb::kExclamation,
                       "", mb::kOk);
-  form->RunMenuItem("popCopyDir");
+  form->RunCommand(Command::PopCopyDir);
   t.ui().VerifyDone();
   EXPECT_TRUE(t.starter().started.empty());
 }
@@ -463,7 +463,7 @@ TEST_F(DirectoryCommandsTest, ReadDirectorySizeCountsDirectoriesBelowAndAllBytes
     std::vector<std::string> shownWhileWalking;
     t.ui().OnYield([&] { shownWhileWalking.push_back(form->lblStatus->caption()); });
     t.ui().ExpectMsgBox(c.text, mb::kOkOnly | mb::kInformation, "Dovra - Directory information", mb::kOk);
-    form->RunMenuItem("mnuReadDirSize");
+    form->RunCommand(Command::ReadDirSize);
     t.ui().VerifyDone();
     t.ui().OnYield({});
     EXPECT_EQ(form->lblStatus->caption(), status);

@@ -174,11 +174,11 @@ class ViewerTest : public testing::FileCommandTest {
 TEST_F(ViewerTest, ViewAndEditWithoutSelectionSayNoFileSelected) {
   t.file("C:\\WORK\\A.TXT");
   Open("C:\\WORK");
-  for (const char* item : {"mnuView", "mnuEdit"}) {
-    SCOPED_TRACE(item);
-    EXPECT_TRUE(form->menuItem(item)->isEnabled());
+  for (const Command command : {Command::View, Command::Edit}) {
+    SCOPED_TRACE(ItemOf(command).item);
+    EXPECT_TRUE(form->CommandEnabled(command));
     t.ui().ExpectMsgBox("No file selected!", mb::kOkOnly, "", mb::kOk);
-    form->RunMenuItem(item);
+    form->RunCommand(command);
     t.ui().VerifyDone();
   }
   EXPECT_EQ(frmViewFile::Loaded(), nullptr);
@@ -196,7 +196,7 @@ TEST_F(ViewerTest, ViewShowsTheFirstSelectedFileWithTheLeadingEmptyLine) {
     t.file(std::string(c.dir) + "\\ZZZ.TXT", "other");
     Open(c.dir);
     Select({"ABC.TXT", "ZZZ.TXT"});
-    form->RunMenuItem("mnuView");
+    form->RunCommand(Command::View);
     frmViewFile* viewer = frmViewFile::Loaded();
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(viewer->Tag, c.tag);
@@ -216,11 +216,11 @@ TEST_F(ViewerTest, OneViewerAtATimeAndAFurtherViewShowsTheNewFileAtOnce) {
   t.file("C:\\WORK\\TWO.TXT", "two");
   Open("C:\\WORK");
   Select({"ONE.TXT"});
-  form->RunMenuItem("mnuView");
+  form->RunCommand(Command::View);
   frmViewFile* viewer = frmViewFile::Loaded();
   ASSERT_TRUE(Settle([&] { return Shown(viewer->Text1) == "\none"; }));
   Select({"TWO.TXT"});
-  form->RunMenuItem("mnuView");
+  form->RunCommand(Command::View);
   EXPECT_EQ(frmViewFile::Loaded(), viewer);
   EXPECT_EQ(Shown(viewer->Text1), "\ntwo");
 }
@@ -229,7 +229,7 @@ TEST_F(ViewerTest, TheFileIsReadAgainOnResizeAndRestoreButNeverPerPaint) {
   t.file("C:\\WORK\\LOG.TXT", "first");
   Open("C:\\WORK");
   Select({"LOG.TXT"});
-  form->RunMenuItem("mnuView");
+  form->RunCommand(Command::View);
   frmViewFile* viewer = frmViewFile::Loaded();
   ASSERT_TRUE(Settle([&] { return viewer->readings() > 0; }));
   Idle(400);  // past any reading the showing has scheduled
@@ -281,7 +281,7 @@ TEST_F(ViewerTest, AFileThatVanishedOrIsAPipeShowsWhyInThePane) {
                          }).message;
     ASSERT_FALSE(reason.empty());
     std::replace(reason.begin(), reason.end(), '\r', '\n');
-    form->RunMenuItem("mnuView");
+    form->RunCommand(Command::View);
     frmViewFile* viewer = frmViewFile::Loaded();
     ASSERT_TRUE(Settle([&] { return Shown(viewer->Text1) == reason; })) << Shown(viewer->Text1) << " / " << reason;
     delete viewer;
@@ -293,7 +293,7 @@ TEST_F(ViewerTest, TwoPanesWithTheRightOpenDialogFollowingAtOnce) {
   t.file("C:\\WORK\\RIGHT.TXT", "right 1\nright 2");
   Open("C:\\WORK");
   Select({"LEFT.TXT"});
-  form->RunMenuItem("mnuView");
+  form->RunCommand(Command::View);
   frmViewFile* viewer = frmViewFile::Loaded();
 
   t.ui().ExpectOpenDialog("");
@@ -356,7 +356,7 @@ TEST_F(ViewerTest, EditOpensTheFirstOfThreeFilesAndAPathWithBlanksStaysOneArgume
   t.file("C:\\MY LETTERS\\C.TXT");
   Open("C:\\MY LETTERS");
   Select({"A letter to Ann.txt", "B.TXT", "C.TXT"});
-  form->RunMenuItem("mnuEdit");
+  form->RunCommand(Command::Edit);
   ASSERT_EQ(t.starter().started.size(), 1u);
   const auto& started = t.starter().started.front();
   EXPECT_EQ(started.windowStyle, kWindowNormal);

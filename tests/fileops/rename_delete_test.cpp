@@ -50,7 +50,7 @@ TEST_F(RenameDeleteTest, CancelForTheFirstOfTwoStillOffersTheSecond) {
   Select({"A.TXT", "B.TXT"});
   ExpectRename("A.TXT", "");
   ExpectRename("B.TXT", "NEWB.TXT");
-  form->RunMenuItem("mnuRename");
+  form->RunCommand(Command::Rename);
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("C:\\WORK\\A.TXT"), "a");
   EXPECT_EQ(t.read("C:\\WORK\\NEWB.TXT"), "b");
@@ -69,7 +69,7 @@ TEST_F(RenameDeleteTest, ANameThatExistsIsNeverReplacedAndTheNextFileIsOffered) 
   ExpectRename("A.TXT", "B.TXT");
   t.ui().ExpectMsgBox(RenameFailureMessage("A.TXT", "B.TXT", exists), mb::kExclamation, "", mb::kOk);
   ExpectRename("C.TXT", "C.TXT");  // unchanged: nothing to do, nothing to say
-  form->RunMenuItem("mnuRename");
+  form->RunCommand(Command::Rename);
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("C:\\WORK\\A.TXT"), "a");
   EXPECT_EQ(t.read("C:\\WORK\\B.TXT"), "b") << "the existing file is whole";
@@ -84,7 +84,7 @@ TEST_F(RenameDeleteTest, ANameInAnotherFolderMovesTheFileThere) {
   platform().ChDir("C:\\ELSE");  // the shown directory, not the current one, is the base
   Select({"A.TXT"});
   ExpectRename("A.TXT", "SUB\\MOVED.TXT");
-  form->RunMenuItem("mnuRename");
+  form->RunCommand(Command::Rename);
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("C:\\WORK\\SUB\\MOVED.TXT"), "a");
   EXPECT_FALSE(Listed("A.TXT"));
@@ -99,7 +99,7 @@ TEST_F(RenameDeleteTest, AnInvalidNameIsReportedWithBothNames) {
   ASSERT_FALSE(refused.empty());
   ExpectRename("A.TXT", "NO\\SUCH\\X.TXT");
   t.ui().ExpectMsgBox(RenameFailureMessage("A.TXT", "NO\\SUCH\\X.TXT", refused), mb::kExclamation, "", mb::kOk);
-  form->RunMenuItem("mnuRename");
+  form->RunCommand(Command::Rename);
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("C:\\WORK\\A.TXT"), "a");
 }
@@ -111,7 +111,7 @@ TEST_F(RenameDeleteTest, OneFileGetsThePluralQuestionAndCancelKeepsIt) {
   Open();
   Select({"A.TXT"});
   ExpectDeleteQuestion(1, mb::kCancel);
-  form->RunMenuItem("mnuDelete");
+  form->RunCommand(Command::Delete);
   EXPECT_TRUE(t.exists("C:\\WORK\\A.TXT"));
   Select({"A.TXT"});  // the list was read anew
   ExpectDeleteQuestion(1, mb::kOk);
@@ -169,7 +169,7 @@ TEST_F(RenameDeleteTest, AFileRemovedBeforeItsTurnEndsTheRunWithTheApology) {
   });
   ExpectDeleteQuestion(3, mb::kOk);
   t.ui().ExpectMsgBox(kUnexpectedDeleteError, mb::kCritical, "", mb::kOk);
-  form->RunMenuItem("mnuDelete");
+  form->RunCommand(Command::Delete);
   t.ui().VerifyDone();
   EXPECT_TRUE(t.exists("C:\\WORK\\C.TXT")) << "the files after it stay";
   EXPECT_TRUE(Listed("C.TXT"));
@@ -185,7 +185,7 @@ TEST_F(RenameDeleteTest, DeletingALinkRemovesTheLinkAndNotWhatItPointsTo) {
   Open();
   Select({"LINK.TXT"});
   ExpectDeleteQuestion(1, mb::kOk);
-  form->RunMenuItem("mnuDelete");
+  form->RunCommand(Command::Delete);
   t.ui().VerifyDone();
   EXPECT_FALSE(fs::is_symlink(t.host("C:\\WORK") + "/LINK.TXT"));
   EXPECT_EQ(t.read("C:\\OUTSIDE\\TARGET.TXT"), "precious");
@@ -201,7 +201,7 @@ TEST_F(RenameDeleteTest, NamesWithWildcardCharactersAreThatOneFile) {
   SCOPED_TRACE("delete");
   Select({"A*.TXT"});
   ExpectDeleteQuestion(1, mb::kOk);
-  form->RunMenuItem("mnuDelete");
+  form->RunCommand(Command::Delete);
   t.ui().VerifyDone();
   EXPECT_FALSE(t.exists("C:\\WORK\\A*.TXT"));
   EXPECT_EQ(t.read("C:\\WORK\\AB.TXT"), "look-alike");
@@ -209,7 +209,7 @@ TEST_F(RenameDeleteTest, NamesWithWildcardCharactersAreThatOneFile) {
   SCOPED_TRACE("rename");
   Select({"Q?.TXT"});
   ExpectRename("Q?.TXT", "[Q].TXT");
-  form->RunMenuItem("mnuRename");
+  form->RunCommand(Command::Rename);
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("C:\\WORK\\[Q].TXT"), "question");
   EXPECT_EQ(t.read("C:\\WORK\\QQ.TXT"), "look-alike");

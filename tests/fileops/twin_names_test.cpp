@@ -121,7 +121,7 @@ TEST_F(TwinNames, TheCopyCommandCopiesBothWithoutAQuestion) {
     Open(source);
     Select({c.first, c.second});
     ExpectSelectorOk(target);  // neither twin is there: no question
-    form->RunMenuItem("mnuCopy");
+    form->RunCommand(Command::Copy);
     t.ui().VerifyDone();
     ExpectBothTwins(target, c);
   });
@@ -141,7 +141,7 @@ TEST_F(TwinNames, TheMoveCommandMovesBoth) {
     Open(source);
     Select({c.first, c.second});
     ExpectSelectorOk(target, "Directory Selecter  for   MOVE");
-    form->RunMenuItem("mnuMove");
+    form->RunCommand(Command::Move);
     t.ui().VerifyDone();
     ExpectBothTwins(target, c);
     EXPECT_TRUE(Files(source).empty());
@@ -157,7 +157,7 @@ TEST_F(TwinNames, RenamingToTheOtherTwinsNameMakesTheSecondTwin) {
     Open(dir);
     Select({"NEW"});
     t.ui().ExpectInputBox(RenamePrompt("NEW"), "RENAME", "NEW", c.second);
-    form->RunMenuItem("mnuRename");
+    form->RunCommand(Command::Rename);
     t.ui().VerifyDone();
     ExpectBothTwins(dir, c);
     EXPECT_TRUE(Listed(c.first));
@@ -219,7 +219,7 @@ TEST_F(TwinNames, ANewDirectoryBesideItsTwinIsMade) {
     Put(dir, std::string(c.first) + "/IN.TXT", kFirstBytes);
     Open(dir);
     t.ui().ExpectInputBox("Please enter new sub directory name for " + dir, "", "", c.second);
-    form->RunMenuItem("popAddDir");
+    form->RunCommand(Command::PopAddDir);
     t.ui().VerifyDone();
     EXPECT_TRUE(fs::is_directory(t.host(dir) + "/" + c.second));
     EXPECT_TRUE(fs::is_empty(t.host(dir) + "/" + c.second));
@@ -235,7 +235,7 @@ TEST_F(TwinNames, ATypedPathFindsTheFolderInAnotherCase) {
   Open();
   Select({"A.TXT"});
   ExpectSelectorOk("d:\\MÜLL");
-  form->RunMenuItem("mnuCopy");
+  form->RunCommand(Command::Copy);
   t.ui().VerifyDone();
   EXPECT_EQ(Files("D:\\Müll"), (std::map<std::string, std::string>{{"A.TXT", "a"}}));
   EXPECT_EQ(form->LastTargetDir, "D:\\Müll\\");

@@ -768,18 +768,19 @@ TEST_F(FormTest, NoFileSelectedIsToldWithAnOkBox) {
 
 // --- Commands ---
 
-TEST(CommandForKeyTest, LettersAndDeleteChooseTheirMenuItems) {
+TEST(CommandForKeyTest, LettersAndDeleteChooseTheirCommands) {
   struct Case {
     int key;
-    const char* item;
+    std::optional<Command> command;
   };
   const Case cases[] = {
-      {46, "mnuDelete"}, {'T', "mnuDelete"}, {'C', "mnuCopy"}, {'M', "mnuMove"}, {'R', "mnuRename"},
-      {Qt::Key_F5, ""},  {'X', ""},          {'c', ""},        {13, ""},        {Qt::Key_Plus, ""},
+      {46, Command::Delete},    {'T', Command::Delete}, {'C', Command::Copy}, {'M', Command::Move},
+      {'R', Command::Rename},   {Qt::Key_F5, {}},       {'X', {}},            {'c', {}},
+      {13, {}},                 {Qt::Key_Plus, {}},     {0, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
-    EXPECT_EQ(frmDovra::CommandForKey(c.key), c.item);
+    EXPECT_EQ(CommandForKey(c.key), c.command);
   }
 }
 
@@ -787,8 +788,8 @@ TEST_F(FormTest, KeysAndCommandBarReachTheCommandsAndADisabledCommandDoesNothing
   t.file("C:\\WORK\\A.TXT");
   Open();
   std::vector<std::string> ran;
-  form->SetCommand("mnuCopy", [&] { ran.push_back("copy"); });
-  form->SetCommand("mnuDelete", [&] { ran.push_back("delete"); });
+  form->SetCommand(Command::Copy, [&] { ran.push_back("copy"); });
+  form->SetCommand(Command::Delete, [&] { ran.push_back("delete"); });
 
   QWidget* view = form->List1->view();
   SendKey(view, Qt::Key_C);
@@ -808,8 +809,8 @@ TEST_F(FormTest, PunctuationAndKeypadKeysRunNoCommand) {
   t.file("C:\\WORK\\A.TXT");
   Open();
   std::vector<std::string> ran;
-  for (const char* item : {"mnuCopy", "mnuMove", "mnuRename", "mnuDelete"}) {
-    form->SetCommand(item, [&ran, item] { ran.push_back(item); });
+  for (const Command command : {Command::Copy, Command::Move, Command::Rename, Command::Delete}) {
+    form->SetCommand(command, [&ran, command] { ran.push_back(ItemOf(command).item); });
   }
   form->List1->setSelected(0, true);
   const struct {
@@ -837,7 +838,7 @@ TEST_F(FormTest, PunctuationAndKeypadKeysRunNoCommand) {
 
 TEST_F(FormTest, AFailureOfACommandIsShownAndDovraGoesOn) {
   Open();
-  form->SetCommand("mnuView", [] { ThrowDosError(kErrFileNotFound, "C:\\WORK\\GONE.TXT"); });
+  form->SetCommand(Command::View, [] { ThrowDosError(kErrFileNotFound, "C:\\WORK\\GONE.TXT"); });
   std::string message;
   try {
     ThrowDosError(kErrFileNotFound, "C:\\WORK\\GONE.TXT");
@@ -845,9 +846,9 @@ TEST_F(FormTest, AFailureOfACommandIsShownAndDovraGoesOn) {
     message = e.what();
   }
   t.ui().ExpectMsgBox(message, mb::kCritical, "", mb::kOk);
-  form->RunMenuItem("mnuView");
+  form->RunCommand(Command::View);
   t.ui().VerifyDone();
-  EXPECT_TRUE(form->mnuView->isEnabled());
+  EXPECT_TRUE(form->CommandEnabled(Command::View));
 }
 
 TEST(RunStepsTest, EveryStepRunsAndTheSameFailureIsShownOnce) {
@@ -900,7 +901,7 @@ TEST_F(FormTest, MenusHoldTheirItemsInOrderAndOnlyTheBuiltOnesAreEnabled) {
       items.push_back(a->isSeparator() ? "-" : a->text().toStdString());
       if (a->isSeparator()) continue;
       // Preferences waits for the Options dialog.
-      const bool built = a == form->mnuExit || a == form->mnuInfo;
+      const bool built = a == form->menuItem(Command::Exit) || a == form->menuItem(Command::Info);
       EXPECT_EQ(a->isEnabled(), built) << a->text().toStdString();
     }
     EXPECT_EQ(items, c.items);
@@ -943,7 +944,6 @@ TEST_F(FormTest, CommandBarCarriesWordsTipsAndPictures) {
     EXPECT_EQ(form->Toolbar2->tipText(i), c.tip);
     EXPECT_EQ(form->Toolbar2->tag(i), c.word);
     EXPECT_EQ(form->Toolbar2->image(i), c.picture);
-    EXPECT_FALSE(frmDovra::CommandForWord(c.word).empty());
   }
 }
 
@@ -961,9 +961,9 @@ TEST_F(FormTest, CommandBarButtonsAreLiveExactlyWhileTheirCommandIs) {
   EXPECT_EQ(enabledWords(), (std::vector<std::string>{"End"}));
 
   int copies = 0;
-  form->SetCommand("mnuCopy", [&] { ++copies; });
-  form->SetCommand("mnuBacSpecial", [] {});
-  form->SetCommand("mnuZip", [] {});  // a menu item without a button
+  form->SetCommand(Command::Copy, [&] { ++copies; });
+  form->SetCommand(Command::BacSpecial, [] {});
+  form->SetCommand(Command::Zip, [] {});  // a menu item without a button
   EXPECT_EQ(enabledWords(), (std::vector<std::string>{"Copy", "BacSpecial", "End"}));
   form->Toolbar2->button(1)->click();
   EXPECT_EQ(copies, 1);
@@ -992,7 +992,7 @@ TEST_F(FormTest, AboutBoxIsShownModallyAndClosedByItsButton) {
     SendKey(&info, Qt::Key_Escape);
     EXPECT_FALSE(info.isVisible());
   });
-  form->RunMenuItem("mnuInfo");
+  form->RunCommand(Command::Info);
   EXPECT_TRUE(shown);
 }
 
