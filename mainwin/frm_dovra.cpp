@@ -17,6 +17,7 @@
 
 #include "core/platform/platform.h"
 #include "mainwin/command_dispatch.h"
+#include "mainwin/drive_bar.h"
 #include "mainwin/globals.h"
 #include "mainwin/window_layout.h"
 #include "toolkit/check3d.h"
@@ -118,11 +119,7 @@ void frmDovra::CreateControls() {
   setCentralWidget(client);
   const QFont formFont = ScreenFont(kFormFont);
 
-  Toolbar1 = new PictureToolbar(&ImageDisks(), 8, client);
-  for (int i = 1; i <= Toolbar1->buttonCount(); ++i) {
-    Toolbar1->setButtonVisible(i, false);
-    Toolbar1->setGroup(i, true);
-  }
+  Toolbar1 = new DriveBar(8, client);
   // As high as the path panel leaves it: the design's 552 ran 5 pixels over the panel.
   PlaceTwips(Toolbar1, 0, 0, 3372, 480);
   Toolbar2 = new PictureToolbar(&ImageButtons(), 13, client);

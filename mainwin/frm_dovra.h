@@ -34,6 +34,7 @@ namespace dovra {
 
 class Check3D;
 class DirListBox;
+class DriveBar;
 class DriveTable;
 class DriveListBox;
 class FolderWatcher;
@@ -61,7 +62,7 @@ class frmDovra : public QMainWindow {
   ~frmDovra() override;
 
   // --- Controls, named as in the window's design ---
-  PictureToolbar* Toolbar1;  // drive bar
+  DriveBar* Toolbar1;  // drive bar
   PictureToolbar* Toolbar2;  // command bar
   Panel3D* lblPath;
   QLineEdit* txtPattern;
@@ -162,10 +163,7 @@ class frmDovra : public QMainWindow {
   bool DetailsMode() const;
 
   // --- Drive bar, path, volume ---
-  // The drive pictures shrink from the largest to the smallest size as drives are added;
-  // past the smallest, the drive bar scrolls rather than push the command bar away.
-  static constexpr int kLargestDrivePicture = 16;
-  static constexpr int kSmallestDrivePicture = 12;
+  // The drive bar built from the drive table (DriveBar::Build), the tree's drive pressed.
   void BuildDriveBar();
   void ShowPath();
   void ShowVolume();
@@ -292,8 +290,6 @@ class frmDovra : public QMainWindow {
   void FitFrameToPlace();
   // Enter in the pattern box: the box's text becomes File1's pattern.
   void ApplyPatternBox();
-  // Presses the drive button captioned `letter` (either case), releasing the others.
-  void PressDriveButton(char letter);
   // A program by its name (EXE, COM, BAT), or a host program: a file with the execute
   // permission that starts with an ELF header or "#!", on a file system that keeps Unix
   // permissions (on FAT or NTFS every file has the execute bit).

@@ -24,6 +24,7 @@
 #include "core/platform/drive_table.h"
 #include "core/text_helpers.h"
 #include "dialogs/frm_select_fd.h"
+#include "mainwin/drive_bar.h"
 #include "mainwin/frm_dovra.h"
 #include "mainwin/globals.h"
 #include "tests/backup/backup_fixture.h"

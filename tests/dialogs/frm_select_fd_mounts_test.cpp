@@ -14,6 +14,7 @@
 #include "core/platform/drive_table_update.h"
 #include "dialogs/frm_select_fd.h"
 #include "mainwin/command_dispatch.h"
+#include "mainwin/drive_bar.h"
 #include "mainwin/frm_dovra.h"
 #include "mainwin/mount_follower.h"
 #include "tests/support/scratch_mounts.h"

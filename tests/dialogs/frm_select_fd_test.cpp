@@ -15,6 +15,7 @@
 #include "core/platform/dos_error.h"
 #include "core/platform/file_ops.h"
 #include "dialogs/select_fd_logic.h"
+#include "mainwin/drive_bar.h"
 #include "mainwin/frm_dovra.h"
 #include "tests/support/dos_error_of.h"
 #include "tests/support/test_drives.h"
@@ -120,6 +121,18 @@ TEST_F(SelectorTest, FirstLoadTakesTheCurrentDirectoryAndTheDesign) {
   EXPECT_EQ(&Selector(), &s) << "loaded once";
   s.setCaption("Directory Selecter  for   COPY");
   EXPECT_EQ(s.windowTitle(), "Directory Selecter  for   COPY");
+}
+
+// The selector's bar is its own, built from the drive table: nothing of the main window's
+// buttons is copied, and each button holds its drive.
+TEST_F(SelectorTest, TheDriveBarIsBuiltFromTheDrivesNotCopiedFromTheMainWindow) {
+  Open();
+  form->Toolbar1->setCaption(1, "X");
+  form->Toolbar1->setTipText(1, "not a drive");
+  frmSelectFD& s = Selector();
+  EXPECT_EQ(s.Toolbar1->caption(1), "A");
+  EXPECT_EQ(s.Toolbar1->tipText(1), "Disk A");
+  EXPECT_EQ(s.Toolbar1->DriveOf(1), 'A');
 }
 
 TEST_F(SelectorTest, ASecondUseOpensWhereTheFirstWasClosedAndStartDirBecomesCurrentAgain) {

@@ -19,6 +19,7 @@
 #include "dialogs/dialogs_commands.h"
 #include "dialogs/frm_select_fd.h"
 #include "dialogs/zip_names.h"
+#include "mainwin/drive_bar.h"
 #include "mainwin/frm_dovra.h"
 #include "tests/dialogs/zip_fixture.h"
 #include "tests/support/dos_error_of.h"

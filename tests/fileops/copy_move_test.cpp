@@ -13,6 +13,7 @@
 #include "core/platform/dos_error.h"
 #include "core/platform/file_ops.h"
 #include "fileops/copy_move_logic.h"
+#include "mainwin/drive_bar.h"
 #include "mainwin/file_list_logic.h"
 #include "tests/fileops/file_command_fixture.h"
 #include "tests/support/dos_error_of.h"

@@ -16,6 +16,7 @@
 #include "core/platform/programs.h"
 #include "dialogs/frm_select_fd.h"
 #include "fileops/fileops_commands.h"
+#include "mainwin/drive_bar.h"
 #include "mainwin/frm_dovra.h"
 #include "tests/support/dos_error_of.h"
 #include "tests/support/scratch_mounts.h"

@@ -11,6 +11,7 @@
 
 #include "core/platform/drive_discovery.h"
 #include "core/platform/drive_table_update.h"
+#include "mainwin/drive_bar.h"
 #include "mainwin/frm_dovra.h"
 #include "mainwin/globals.h"
 #include "tests/support/scratch_mounts.h"

@@ -34,6 +34,7 @@
 #include "core/platform/file_ops.h"
 #include "core/platform/programs.h"
 #include "mainwin/command_dispatch.h"
+#include "mainwin/drive_bar.h"
 #include "mainwin/frm_dovra_info.h"
 #include "mainwin/globals.h"
 #include "mainwin/status_line.h"
