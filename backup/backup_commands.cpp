@@ -7,8 +7,7 @@
 #include "backup/backup_engine.h"
 #include "backup/frm_sp_bac.h"
 #include "backup/tree_backup.h"
-#include "mainwin/frm_dovra.h"
-#include "toolkit/dir_list_box.h"
+#include "mainwin/main_window_port.h"
 
 namespace dovra {
 
@@ -18,27 +17,27 @@ constexpr Command kBackupCommands[] = {Command::Bac, Command::BacDir, Command::B
 
 // While a backup copy loop runs, the backup commands of the main window are out of reach;
 // afterwards those that were enabled before come back.
-void HoldBackupCommandsWhileCopying(frmDovra& form) {
+void HoldBackupCommandsWhileCopying(MainWindowPort& window) {
   auto enabledBefore = std::make_shared<std::map<Command, bool>>();
-  QObject::connect(&BackupActivity::instance(), &BackupActivity::runningChanged, &form,
-                   [&form, enabledBefore](bool running) {
+  QObject::connect(&BackupActivity::instance(), &BackupActivity::runningChanged, &window.Window(),
+                   [&window, enabledBefore](bool running) {
                      for (const Command command : kBackupCommands) {
-                       if (running) (*enabledBefore)[command] = form.CommandEnabled(command);
-                       form.SetCommandEnabled(command, running ? false : (*enabledBefore)[command]);
+                       if (running) (*enabledBefore)[command] = window.CommandEnabled(command);
+                       window.SetCommandEnabled(command, running ? false : (*enabledBefore)[command]);
                      }
                    });
 }
 
-void mnuBac_Click(frmDovra& form) {
-  const std::optional<Selection> selection = form.CollectSelectedOrTell();
+void mnuBac_Click(MainWindowPort& window) {
+  const std::optional<Selection> selection = window.CollectSelectedOrTell();
   if (!selection) return;
-  BackupFiles(form, *selection, "");
-  form.MarkDriveButton();
+  BackupFiles(window, *selection, "");
+  window.MarkDriveButton();
 }
 
 // The special backup beside the main window, modeless; one at a time.
-void mnuBacSpecial_Click(frmDovra& form) {
-  frmSp_Bac& special = frmSp_Bac::Open(form);
+void mnuBacSpecial_Click(MainWindowPort& window) {
+  frmSp_Bac& special = frmSp_Bac::Open(window);
   special.show();
   special.raise();
   special.activateWindow();
@@ -46,11 +45,11 @@ void mnuBacSpecial_Click(frmDovra& form) {
 
 }  // namespace
 
-void InstallBackupCommands(frmDovra& form) {
-  form.SetCommand(Command::Bac, [&form] { mnuBac_Click(form); });
-  form.SetCommand(Command::BacDir, [&form] { BackupTreeToZip(form); });
-  form.SetCommand(Command::BacSpecial, [&form] { mnuBacSpecial_Click(form); });
-  HoldBackupCommandsWhileCopying(form);
+void InstallBackupCommands(MainWindowPort& window) {
+  window.SetCommand(Command::Bac, [&window] { mnuBac_Click(window); });
+  window.SetCommand(Command::BacDir, [&window] { BackupTreeToZip(window); });
+  window.SetCommand(Command::BacSpecial, [&window] { mnuBacSpecial_Click(window); });
+  HoldBackupCommandsWhileCopying(window);
 }
 
 }  // namespace dovra

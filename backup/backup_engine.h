@@ -10,7 +10,7 @@
 
 namespace dovra {
 
-class frmDovra;
+class MainWindowPort;
 
 // The directory the Back up command offers first in the selector; kept between backups.
 extern std::string gBacStartDir;
@@ -23,12 +23,12 @@ extern std::string gBacStartDir;
 // the files of the source's listing that the set lacks because no DOS path can carry their
 // names; the user is told of them before the set (TellLeftOutOfBackup).
 // Throws DosError when a drive cannot be read.
-void BackupFiles(frmDovra& form, const Selection& selection, const std::string& targetDir,
+void BackupFiles(MainWindowPort& window, const Selection& selection, const std::string& targetDir,
                  const std::vector<std::string>& leftOut = {});
 // As BackupFiles to a given target, without the dialog: copies the kept files at once with
 // the main window's progress panel, until gStopFlag is set (read, not cleared). Not enough
 // room: the message, and nothing is copied.
-void BackupFilesDirect(frmDovra& form, const Selection& selection, const std::string& targetDir,
+void BackupFilesDirect(MainWindowPort& window, const Selection& selection, const std::string& targetDir,
                        const std::vector<std::string>& leftOut = {});
 
 }  // namespace dovra

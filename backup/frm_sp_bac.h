@@ -20,14 +20,14 @@ class QTimer;
 namespace dovra {
 
 class ListBox;
-class frmDovra;
+class MainWindowPort;
 
 class frmSp_Bac : public QDialog {
   Q_OBJECT
 
  public:
-  // The dialog of `form` that is open, or a new one (loaded, not yet shown).
-  static frmSp_Bac& Open(frmDovra& form);
+  // The dialog of the main window that is open, or a new one (loaded, not yet shown).
+  static frmSp_Bac& Open(MainWindowPort& window);
 
   QLabel* lblDate;
   QLabel* Label1;
@@ -67,7 +67,7 @@ class frmSp_Bac : public QDialog {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  explicit frmSp_Bac(frmDovra& form);
+  explicit frmSp_Bac(MainWindowPort& window);
 
   enum class DiskAnswer { kYes, kNo, kCancel };
   // Asks `question` until the drive of `root` is ready (Yes), or No or Cancel.
@@ -87,7 +87,7 @@ class frmSp_Bac : public QDialog {
   // during this dialog's own run also its other buttons and the close box.
   void UpdateButtons();
 
-  frmDovra& form_;
+  MainWindowPort& window_;
   std::string zipLetter_;
   std::function<ClockTime()> clock_;
   bool running_ = false;

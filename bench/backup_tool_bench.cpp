@@ -71,8 +71,7 @@ int BackUpTree(const std::string& srcHost) {
   const std::string source = DosPathOf(srcHost);
   platform().ChDir(source);
   frmDovra form;
-  form.Dir1->setPath(source);
-  form.File1.setPath(source);
+  form.ShowFolder(source);
   BackupTreeToZip(form);
   return 0;
 }

@@ -62,8 +62,8 @@ int main(int argc, char** argv) {
   ui.setTarget(*target);
 
   dovra::frmDovra form;
-  form.Dir1->setPath(*source);  // its Change handler reads the list
-  form.List1->setAllSelected(true);
+  form.ShowFolder(*source);  // the tree's Change handler reads the list
+  form.cmdAll_Click();
   const dovra::Selection selection = form.CollectSelected();
 
   const auto start = std::chrono::steady_clock::now();

@@ -16,13 +16,12 @@
 #include "mainwin/drive_bar.h"
 #include "mainwin/drive_bar_logic.h"
 #include "mainwin/file_list_logic.h"
-#include "mainwin/frm_dovra.h"
 #include "mainwin/label_limits.h"
 #include "toolkit/dir_list_box.h"
 #include "toolkit/form_palette.h"
 #include "toolkit/image_list.h"
+#include "toolkit/qt_ui.h"
 #include "toolkit/panel3d.h"
-#include "toolkit/picture_toolbar.h"
 #include "toolkit/twips.h"
 
 namespace dovra {
@@ -54,14 +53,14 @@ std::string FallbackDirectory(const std::string& startDir) {
 
 }  // namespace
 
-frmSelectFD& frmSelectFD::Load(frmDovra& owner) {
+frmSelectFD& frmSelectFD::Load(QWidget& owner) {
   if (auto* loaded = owner.findChild<frmSelectFD*>("frmSelectFD", Qt::FindDirectChildrenOnly)) return *loaded;
   auto* form = new frmSelectFD(owner);
   form->Form_Load();
   return *form;
 }
 
-void frmSelectFD::MountsChanged(frmDovra& owner, char toldGone) {
+void frmSelectFD::MountsChanged(QWidget& owner, char toldGone) {
   auto* loaded = owner.findChild<frmSelectFD*>("frmSelectFD", Qt::FindDirectChildrenOnly);
   if (!loaded) return;
   RunSteps(platform().ui(), {
@@ -82,8 +81,7 @@ void frmSelectFD::LeaveGoneDrive(char toldGone) {
   if (isVisible() && gone && !toldAlready) platform().ui().MsgBox(DriveGoneText(gone, instead[0]), mb::kExclamation);
 }
 
-frmSelectFD::frmSelectFD(frmDovra& owner)
-    : QDialog(&owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), owner_(owner) {
+frmSelectFD::frmSelectFD(QWidget& owner) : QDialog(&owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName("frmSelectFD");
   setWindowTitle("Directory Selecter");
   setPalette(GreyFormPalette(palette()));

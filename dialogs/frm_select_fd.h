@@ -17,22 +17,22 @@ namespace dovra {
 class DirListBox;
 class Panel3D;
 class DriveBar;
-class frmDovra;
 
 class frmSelectFD : public QDialog, public ModalForm {
   Q_OBJECT
 
  public:
-  // The selector of `owner`: created and loaded (Form_Load) on the first call, then only
-  // hidden between uses; it is a child of the main window and dies with it. Throws nothing.
-  static frmSelectFD& Load(frmDovra& owner);
+  // The selector of `owner` (the main window): created and loaded (Form_Load) on the first
+  // call, then only hidden between uses; it is a child of the window and dies with it.
+  // Throws nothing.
+  static frmSelectFD& Load(QWidget& owner);
   // After a mount change, once the main window's drive bar is built again (`toldGone`: the
   // drive whose going the main window told, as its MountsChanged returns it): a loaded
   // selector builds its drive bar again, so a drive that went loses its button and a new
   // one gains one. A tree whose drive went moves to the start drive, or C: when that went too;
   // an open selector says so with DriveGoneText, unless the main window said the same
   // already. Does nothing when the selector was never loaded. Nothing escapes.
-  static void MountsChanged(frmDovra& owner, char toldGone = 0);
+  static void MountsChanged(QWidget& owner, char toldGone = 0);
 
   std::string FormName() const override { return "frmSelectFD"; }
   // Shows the form modally; returns when OK, Cancel, Esc or the window's close box hid it.
@@ -89,7 +89,7 @@ class frmSelectFD : public QDialog, public ModalForm {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  explicit frmSelectFD(frmDovra& owner);
+  explicit frmSelectFD(QWidget& owner);
   void ConnectHandlers();
   // The tree of a drive that went moves elsewhere (see MountsChanged).
   void LeaveGoneDrive(char toldGone);
@@ -98,7 +98,6 @@ class frmSelectFD : public QDialog, public ModalForm {
   // Tag = `answer`, StartDir current again, hidden.
   void Close(const std::string& answer);
 
-  frmDovra& owner_;
 };
 
 }  // namespace dovra

@@ -1,6 +1,7 @@
 #include "dialogs/zip_commands.h"
 
 #include <QPointer>
+#include <QWidget>
 #include <optional>
 
 #include "core/platform/dos_error.h"
@@ -11,7 +12,7 @@
 #include "dialogs/frm_select_fd.h"
 #include "dialogs/zip_names.h"
 #include "mainwin/command_dispatch.h"
-#include "mainwin/frm_dovra.h"
+#include "mainwin/main_window_port.h"
 #include "toolkit/dir_list_box.h"
 
 namespace dovra {
@@ -28,21 +29,14 @@ std::string FolderOf(const std::string& path) {
   return dir.size() == 2 ? dir + "\\" : dir;
 }
 
-// The tree on `dir` again, re-read, and its change handling run: the file list is read anew.
-void ShowDirectoryAgain(frmDovra& form, const std::string& dir) {
-  form.Dir1->setPathSilently(dir);
-  form.Dir1->refresh();
-  form.Dir1_Change();
-}
-
 // Once the program has ended: a failure shown with its last error line; when the folder
 // it wrote to is still on view, the list read again so what it wrote shows as it ended.
-ExitHandler ReportEnd(frmDovra& form, const std::string& archive, const std::string& folder,
+ExitHandler ReportEnd(MainWindowPort& window, const std::string& archive, const std::string& folder,
                       const std::string& title) {
-  return [window = QPointer<frmDovra>(&form), archive, folder, title](const ProgramExit& exit) {
+  return [alive = QPointer<QWidget>(&window.Window()), &window, archive, folder, title](const ProgramExit& exit) {
     Ui& ui = platform().ui();
     if (exit.exitCode != 0) ui.MsgBox(ArchiveFailedText(archive, exit), mb::kOkOnly | mb::kExclamation, title);
-    if (window && NormalizedDirPath(folder) == window->Dir1->path()) RunCommand(ui, [&window] { window->Dir1_Change(); });
+    if (alive && NormalizedDirPath(folder) == window.ShownFolder()) RunCommand(ui, [&window] { window.Dir1_Change(); });
   };
 }
 
@@ -91,10 +85,10 @@ std::string ArchiveFailedText(const std::string& archive, const ProgramExit& exi
                                      : exit.lastErrorLine);
 }
 
-void mnuZip_Click(frmDovra& form) {
-  const std::optional<Selection> selected = form.CollectSelectedOrTell();
+void mnuZip_Click(MainWindowPort& window) {
+  const std::optional<Selection> selected = window.CollectSelectedOrTell();
   if (!selected) return;
-  const std::string shown = form.Dir1->path();
+  const std::string shown = window.ShownFolder();
   FileDialogSpec spec;
   spec.title = "Enter ZIP file name !";
   spec.filter = "ZIP archives (*.zip)|*.zip|All files (*.*)|*.*";
@@ -105,7 +99,7 @@ void mnuZip_Click(frmDovra& form) {
 
   const std::string listFile = WriteListFile(ZipListLines(*selected));
   if (listFile.empty()) return;
-  const ExitHandler reportEnd = ReportEnd(form, archive, FolderOf(archive), "Zip");
+  const ExitHandler reportEnd = ReportEnd(window, archive, FolderOf(archive), "Zip");
   try {
     StartProgram("PKZIP " + archive + " @" + kZipListFile + " >nul", kWindowNormal,
                  [listFile, reportEnd](const ProgramExit& exit) {
@@ -116,17 +110,17 @@ void mnuZip_Click(frmDovra& form) {
     DeleteListFile(listFile);
     throw;
   }
-  ShowDirectoryAgain(form, shown);
+  window.ReturnToFolder(shown);
   platform().ui().MsgBox(kReminder, mb::kOkOnly, {});
-  form.MarkDriveButton();
+  window.MarkDriveButton();
 }
 
-void mnuUnzip_Click(frmDovra& form) {
+void mnuUnzip_Click(MainWindowPort& window) {
   Ui& ui = platform().ui();
-  const std::optional<Selection> selected = form.CollectSelectedOrTell();
+  const std::optional<Selection> selected = window.CollectSelectedOrTell();
   if (!selected) return;
   const std::string& name = selected->files().front().name;
-  const std::string shown = form.Dir1->path();
+  const std::string shown = window.ShownFolder();
   const std::string archive = DirectoryForm(shown) + name;
   std::vector<std::string> stored;
   int storedCount = 0;
@@ -134,16 +128,16 @@ void mnuUnzip_Click(frmDovra& form) {
   if (ui.MsgBox(UnzipQuestion(name, stored, storedCount), mb::kYesNo | mb::kInformation, "Unzipping") == mb::kNo) {
     return;
   }
-  frmSelectFD& selector = frmSelectFD::Load(form);
+  frmSelectFD& selector = frmSelectFD::Load(window.Window());
   selector.setCaption("UNZIP " + archive);
   ui.ShowModal(selector);
   if (selector.Tag == "OK") {
     const std::string target = selector.Dir1->path();
-    StartProgram("PKUNZIP " + archive + " " + target, kWindowNormal, ReportEnd(form, archive, target, "Unzipping"));
-    ShowDirectoryAgain(form, shown);
+    StartProgram("PKUNZIP " + archive + " " + target, kWindowNormal, ReportEnd(window, archive, target, "Unzipping"));
+    window.ReturnToFolder(shown);
     ui.MsgBox(kReminder, mb::kOkOnly, {});
   }
-  form.MarkDriveButton();
+  window.MarkDriveButton();
 }
 
 }  // namespace dovra

@@ -11,7 +11,7 @@
 
 namespace dovra {
 
-class frmDovra;
+class MainWindowPort;
 
 // The list file PKZIP reads its names from, in the current directory.
 inline constexpr const char* kZipListFile = "$temp.tmp";
@@ -33,7 +33,7 @@ std::string UnzipQuestion(const std::string& firstName, const std::vector<std::s
 // line (its exit code when it wrote none).
 std::string ArchiveFailedText(const std::string& archive, const ProgramExit& exit);
 
-void mnuZip_Click(frmDovra& form);
-void mnuUnzip_Click(frmDovra& form);
+void mnuZip_Click(MainWindowPort& window);
+void mnuUnzip_Click(MainWindowPort& window);
 
 }  // namespace dovra

@@ -2,6 +2,7 @@
 // copied by the external xcopy32 in the background.
 
 #include <QPointer>
+#include <QWidget>
 #include <filesystem>
 #include <optional>
 
@@ -11,16 +12,12 @@
 #include "core/text_helpers.h"
 #include "dialogs/frm_select_fd.h"
 #include "fileops/directory_commands.h"
-#include "mainwin/frm_dovra.h"
+#include "mainwin/main_window_port.h"
 #include "toolkit/dir_list_box.h"
-#include "toolkit/panel3d.h"
 
 namespace dovra {
 
 namespace {
-
-// Colour 4 of the 16-colour palette.
-const QColor kDarkRed(128, 0, 0);
 
 std::string Collapsed(std::string path) {
   CollapseDouble(path, "\\");
@@ -39,23 +36,8 @@ bool LiesInOrIs(const std::string& dosPath, const std::string& dosDir) {
   return p == d || p.starts_with(d.ends_with('/') ? d : d + "/");
 }
 
-// The status line as it was before the copy started: its caption and colours.
-struct SavedStatus {
-  explicit SavedStatus(const frmDovra& form)
-      : caption(form.lblStatus->caption()), palette(form.lblStatus->palette()) {}
-  void PutBack(frmDovra& form) const {
-    form.lblStatus->setPalette(palette);
-    form.lblStatus->setCaption(caption);
-  }
-  std::string caption;
-  QPalette palette;
-};
-
-void ShowCopying(frmDovra& form, const std::string& source, const std::string& newDir) {
-  QPalette red = form.lblStatus->palette();
-  red.setColor(QPalette::WindowText, kDarkRed);
-  form.lblStatus->setPalette(red);
-  form.lblStatus->setCaption("Copying " + source + " to " + newDir + "       (including subdirectories)");
+void ShowCopying(MainWindowPort& window, const std::string& source, const std::string& newDir) {
+  window.SetStatusLine({"Copying " + source + " to " + newDir + "       (including subdirectories)", true});
 }
 
 // False when the user would rather not copy onto the existing directory.
@@ -81,11 +63,11 @@ std::string CopyFailedText(const std::string& dir, const std::string& newDir, co
                                      : exit.lastErrorLine);
 }
 
-void popCopyDir_Click(frmDovra& form) {
+void popCopyDir_Click(MainWindowPort& window) {
   Ui& ui = platform().ui();
-  const std::string shown = form.Dir1->path();
+  const std::string shown = window.ShownFolder();
   if (RefusedAsDriveRoot(shown, "copy")) return;
-  frmSelectFD& selector = frmSelectFD::Load(form);
+  frmSelectFD& selector = frmSelectFD::Load(window.Window());
   selector.setCaption("COPY Directory ");
   ui.ShowModal(selector);
   if (selector.Tag != "OK") return;
@@ -99,28 +81,30 @@ void popCopyDir_Click(frmDovra& form) {
   if (!MayCopyOnto(newDir)) return;
 
   const std::string source = Collapsed(shown + "\\*.*  ");
-  const SavedStatus saved(form);
-  ShowCopying(form, source, newDir);
+  // The status line as it was before the copy started.
+  const MainWindowPort::StatusText saved = window.StatusLine();
+  ShowCopying(window, source, newDir);
   ui.SetBusy(true);
   try {
     StartProgram("xcopy32 " + source + newDir + " /s/e  ", kWindowHidden,
-                 [window = QPointer<frmDovra>(&form), saved, shown, newDir](const ProgramExit& exit) {
+                 [alive = QPointer<QWidget>(&window.Window()), &window, saved, shown, newDir](
+                     const ProgramExit& exit) {
                    if (exit.exitCode == 0) return;
-                   if (window) saved.PutBack(*window);
+                   if (alive) window.SetStatusLine(saved);
                    platform().ui().MsgBox(CopyFailedText(shown, newDir, exit), mb::kOkOnly | mb::kCritical,
                                           "Copy directory");
                  });
   } catch (...) {
-    saved.PutBack(form);
+    window.SetStatusLine(saved);
     ui.SetBusy(false);
     throw;
   }
   ui.SetBusy(false);
 }
 
-void mnuCopyDir_Click(frmDovra& form) {
-  popCopyDir_Click(form);
-  form.MarkDriveButton();
+void mnuCopyDir_Click(MainWindowPort& window) {
+  popCopyDir_Click(window);
+  window.MarkDriveButton();
 }
 
 }  // namespace dovra

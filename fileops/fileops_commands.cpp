@@ -4,27 +4,29 @@
 #include "fileops/directory_commands.h"
 #include "fileops/frm_view_file.h"
 #include "fileops/rename_delete.h"
-#include "mainwin/frm_dovra.h"
+#include "mainwin/main_window_port.h"
 
 namespace dovra {
 
-void InstallFileopsCommands(frmDovra& form) {
-  form.SetCommand(Command::Copy, [&form] { mnuCopy_Click(form); });
-  form.SetCommand(Command::Move, [&form] { mnuMove_Click(form); });
-  form.SetCommand(Command::Rename, [&form] { mnuRename_Click(form); });
-  form.SetCommand(Command::Delete, [&form] { mnuDelete_Click(form); });
-  for (const Command c : {Command::PopAddDir, Command::AddDir}) form.SetCommand(c, [&form] { popAddDir_Click(form); });
+void InstallFileopsCommands(MainWindowPort& window) {
+  window.SetCommand(Command::Copy, [&window] { mnuCopy_Click(window); });
+  window.SetCommand(Command::Move, [&window] { mnuMove_Click(window); });
+  window.SetCommand(Command::Rename, [&window] { mnuRename_Click(window); });
+  window.SetCommand(Command::Delete, [&window] { mnuDelete_Click(window); });
+  for (const Command c : {Command::PopAddDir, Command::AddDir}) {
+    window.SetCommand(c, [&window] { popAddDir_Click(window); });
+  }
   for (const Command c : {Command::PopKillDir, Command::KillDir}) {
-    form.SetCommand(c, [&form] { popKillDir_Click(form); });
+    window.SetCommand(c, [&window] { popKillDir_Click(window); });
   }
   for (const Command c : {Command::PopRENDir, Command::RenameDir}) {
-    form.SetCommand(c, [&form] { popRENDir_Click(form); });
+    window.SetCommand(c, [&window] { popRENDir_Click(window); });
   }
-  form.SetCommand(Command::PopCopyDir, [&form] { popCopyDir_Click(form); });
-  form.SetCommand(Command::CopyDir, [&form] { mnuCopyDir_Click(form); });
-  form.SetCommand(Command::ReadDirSize, [&form] { mnuReadDirSize_Click(form); });
-  form.SetCommand(Command::View, [&form] { mnuView_Click(form); });
-  form.SetCommand(Command::Edit, [&form] { mnuEdit_Click(form); });
+  window.SetCommand(Command::PopCopyDir, [&window] { popCopyDir_Click(window); });
+  window.SetCommand(Command::CopyDir, [&window] { mnuCopyDir_Click(window); });
+  window.SetCommand(Command::ReadDirSize, [&window] { mnuReadDirSize_Click(window); });
+  window.SetCommand(Command::View, [&window] { mnuView_Click(window); });
+  window.SetCommand(Command::Edit, [&window] { mnuEdit_Click(window); });
 }
 
 }  // namespace dovra

@@ -17,8 +17,7 @@
 #include "core/text_helpers.h"
 #include "fileops/view_file_logic.h"
 #include "mainwin/command_dispatch.h"
-#include "mainwin/frm_dovra.h"
-#include "toolkit/dir_list_box.h"
+#include "mainwin/main_window_port.h"
 #include "toolkit/image_list.h"
 #include "toolkit/twips.h"
 
@@ -100,8 +99,8 @@ std::string FolderOf(const std::string& path) {
 }
 
 // The first file selected in the list; nullopt after telling the user that none is.
-std::optional<std::string> FirstSelected(const frmDovra& form) {
-  const std::optional<Selection> selection = form.CollectSelectedOrTell();
+std::optional<std::string> FirstSelected(const MainWindowPort& window) {
+  const std::optional<Selection> selection = window.CollectSelectedOrTell();
   if (!selection) return std::nullopt;
   return selection->files().front().name;
 }
@@ -263,11 +262,11 @@ bool frmViewFile::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void mnuView_Click(frmDovra& form) {
-  const std::optional<std::string> first = FirstSelected(form);
+void mnuView_Click(MainWindowPort& window) {
+  const std::optional<std::string> first = FirstSelected(window);
   if (!first) return;
-  frmViewFile& viewer = frmViewFile::Load(&form);
-  if (!first->empty()) viewer.Tag = form.Dir1->path() + "\\" + *first;
+  frmViewFile& viewer = frmViewFile::Load(&window.Window());
+  if (!first->empty()) viewer.Tag = window.ShownFolder() + "\\" + *first;
   // Already on view, it shows the new file at once, as its repaint would.
   if (viewer.isVisible()) viewer.Form_Paint();
   viewer.show();
@@ -275,10 +274,10 @@ void mnuView_Click(frmDovra& form) {
   viewer.activateWindow();
 }
 
-void mnuEdit_Click(frmDovra& form) {
-  const std::optional<std::string> first = FirstSelected(form);
+void mnuEdit_Click(MainWindowPort& window) {
+  const std::optional<std::string> first = FirstSelected(window);
   if (!first) return;
-  StartProgram("notepad.exe " + Collapsed(form.Dir1->path() + "\\" + *first), kWindowNormal);
+  StartProgram("notepad.exe " + Collapsed(window.ShownFolder() + "\\" + *first), kWindowNormal);
 }
 
 }  // namespace dovra

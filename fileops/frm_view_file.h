@@ -13,7 +13,7 @@ class QToolButton;
 
 namespace dovra {
 
-class frmDovra;
+class MainWindowPort;
 
 class frmViewFile : public QWidget {
   Q_OBJECT
@@ -65,7 +65,7 @@ class frmViewFile : public QWidget {
 };
 
 // The command-bar and menu commands View and Edit of the main window.
-void mnuView_Click(frmDovra& form);
-void mnuEdit_Click(frmDovra& form);
+void mnuView_Click(MainWindowPort& window);
+void mnuEdit_Click(MainWindowPort& window);
 
 }  // namespace dovra

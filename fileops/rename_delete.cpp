@@ -4,11 +4,8 @@
 #include "core/platform/file_ops.h"
 #include "core/platform/platform.h"
 #include "core/text_helpers.h"
-#include "fileops/copy_move_logic.h"
-#include "fileops/copy_move_progress.h"
 #include "fileops/rename_delete_logic.h"
-#include "mainwin/frm_dovra.h"
-#include "toolkit/dir_list_box.h"
+#include "mainwin/main_window_port.h"
 
 namespace dovra {
 
@@ -36,18 +33,12 @@ Deleted DeleteOne(const std::string& path) {
   }
 }
 
-// The tree on `dir` again and the list read anew.
-void Reread(frmDovra& form, const std::string& dir) {
-  form.Dir1->setPathSilently(dir);
-  form.Dir1_Change();
-}
-
 }  // namespace
 
-void mnuRename_Click(frmDovra& form) {
-  const std::optional<Selection> selection = form.CollectSelectedOrTell();
+void mnuRename_Click(MainWindowPort& window) {
+  const std::optional<Selection> selection = window.CollectSelectedOrTell();
   if (!selection) return;
-  const std::string shown = form.Dir1->path();
+  const std::string shown = window.ShownFolder();
   platform().ChDrive(shown[0]);
   platform().ChDir(shown);
   Ui& ui = platform().ui();
@@ -61,31 +52,31 @@ void mnuRename_Click(frmDovra& form) {
       ui.MsgBox(RenameFailureMessage(name, newName, e.what()), mb::kExclamation);
     }
   }
-  Reread(form, shown);
+  window.ReturnToFolder(shown);
 }
 
-void mnuDelete_Click(frmDovra& form) {
-  const std::optional<Selection> selection = form.CollectSelectedOrTell();
+void mnuDelete_Click(MainWindowPort& window) {
+  const std::optional<Selection> selection = window.CollectSelectedOrTell();
   if (!selection) return;
-  DeleteFiles(form, *selection);
-  Reread(form, selection->folder());
+  DeleteFiles(window, *selection);
+  window.ReturnToFolder(selection->folder());
 }
 
-void DeleteFiles(frmDovra& form, const Selection& selection) {
+void DeleteFiles(MainWindowPort& window, const Selection& selection) {
   const std::string directory = DirectoryForm(selection.folder());
   const int n = static_cast<int>(selection.size());
   Ui& ui = platform().ui();
   if (ui.MsgBox(DeleteQuestion(n), mb::kOkCancel | mb::kQuestion) != mb::kOk) return;
-  RunProgress progress(form, false);
+  const std::unique_ptr<RunProgress> progress = window.StartRunProgress(false);
   for (int i = 1; i <= n; ++i) {
     const std::string path = directory + selection.files()[static_cast<size_t>(i - 1)].name;
-    progress.ShowFile("Deleting " + path, false);
+    progress->ShowFile("Deleting " + path, false);
     ui.Yield();
     if (DeleteOne(path) == Deleted::kFailed) {
       ui.MsgBox(kUnexpectedDeleteError, mb::kCritical);
       return;
     }
-    progress.ShowDone(i, n);
+    progress->ShowDone(i, n);
   }
 }
 

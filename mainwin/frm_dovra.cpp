@@ -71,12 +71,6 @@ TwipRect AvailableAreaTwips() {
 
 }  // namespace
 
-QFont ScreenFont(const FontSpec& spec, QFont::StyleHint hint) {
-  QFont font = FontFromSpec(spec);
-  font.setStyleHint(hint);
-  return font;
-}
-
 frmDovra::frmDovra(QWidget* parent) : QMainWindow(parent) {
   setObjectName("frmDovra");
   setWindowTitle("Dovra Win");
@@ -155,6 +149,7 @@ void frmDovra::CreateControls() {
   // Free space in 64 bits makes the line longer than the design was sized for.
   lblStatus->setShrinkToFit(true);
   PlaceTwips(lblStatus, 1920, 5280, 8412, 252);
+  statusPalette_ = lblStatus->palette();
 
   cmdSort = new QPushButton("&Sort", client);
   cmdSort->setFont(formFont);

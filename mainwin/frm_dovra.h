@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QMainWindow>
+#include <QPalette>
 #include <QMargins>
 #include <QRect>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "core/selection.h"
 #include "mainwin/commands.h"
 #include "mainwin/file_list_logic.h"
+#include "mainwin/main_window_port.h"
 #include "mainwin/settings_file.h"
 #include "toolkit/file_list_box.h"
 
@@ -42,17 +44,13 @@ class ListBox;
 class Panel3D;
 class PictureToolbar;
 
-// The font of `spec` with a fallback of the hint's kind: a face this system lacks ("MS Sans
-// Serif") is drawn with a similar one while the font keeps the face's name.
-QFont ScreenFont(const FontSpec& spec, QFont::StyleHint hint = QFont::SansSerif);
-
 // Whether `dosPath` is a folder that exists on a drive that answers. Asks nothing.
 bool FolderExists(const std::string& dosPath);
 // `dosPath` when it is a folder that exists, else its nearest parent that does: the root of
 // its drive at worst, also when the drive does not answer.
 std::string NearestExistingFolder(std::string dosPath);
 
-class frmDovra : public QMainWindow {
+class frmDovra : public QMainWindow, public MainWindowPort {
   Q_OBJECT
 
  public:
@@ -60,6 +58,158 @@ class frmDovra : public QMainWindow {
   // current directory. The start-up sequence runs only in Form_Load.
   explicit frmDovra(QWidget* parent = nullptr);
   ~frmDovra() override;
+
+  // --- Start-up, settings and layout ---
+  // The start-up sequence: ResetViewState, ReadSettings, pattern box "*.*", ArrangeWindow,
+  // ShowVolume, BuildDriveBar, SetListColumns, ReadFileList. A step that fails is shown in a
+  // box (the same failure of several steps once) and the later steps still run; nothing
+  // escapes. Run again (Preferences) it leaves the window as a fresh start with the same
+  // settings file would, on the folder shown.
+  void Form_Load();
+  // What a new window shows before its settings are read: details and programs-only off,
+  // pattern "*.*", nothing remembered of them, the tree's design font.
+  void ResetViewState();
+  // Reads DOVRA95.INI and applies what it holds over the values of a first run; a failed
+  // read sets gMsgNoFiles 1 and gCharsPerColumn 15. Never shows anything.
+  void ReadSettings();
+  // Writes DOVRA95.INI; a failed write sets gMsgNoFiles 1. Never shows anything.
+  void WriteSettings();
+  // What WriteSettings would write now.
+  DovraSettings CurrentSettings() const;
+  // Places the controls for the window's size, then SetListColumns. Never fails, however
+  // small the window.
+  void ArrangeWindow();
+  // The outer frame of the window in twips (its normal place while minimised or maximised).
+  QRect OuterPlaceTwips() const;
+
+  // --- File list ---
+  // Rebuilds List1, ListEntries, NotShownNames and ListTotal from File1 (names in
+  // one bulk), then ShowStatus and the note of the files not shown. A file that vanished
+  // since File1 listed it is left out. Throws DosError when the folder cannot be read (drive
+  // not ready, folder gone): the list is then empty and the status line counts it so; a
+  // folder that is gone gives way to its nearest parent that exists, in tree, path panel,
+  // list and current directory.
+  void ReadFileList();
+  void SetListColumns();
+  void ShowSortMode();
+  // The width of a text in the window's font, in twips.
+  TextWidth WindowTextWidth() const override;
+  FontSpec ListFont() const { return listFont_; }
+  FontSpec DirFont() const { return dirFont_; }
+  // List1's font (and what the settings file will keep of it).
+  void SetListFont(const FontSpec& font);
+  // The font List1 has outside details mode, which lends it the System font: what the
+  // settings file keeps.
+  FontSpec UserListFont() const override;
+  // The list font the user chose (Options): UserListFont becomes `font`. Outside details mode
+  // List1 takes it; in details mode List1 keeps the System face at its size, bold and italic,
+  // and gets the whole font back when details mode ends.
+  void SetUserListFont(const FontSpec& font) override;
+  // Whether the details check box is on.
+  bool DetailsMode() const;
+
+  // --- Drive bar, path, volume ---
+  // The drive bar built from the drive table (DriveBar::Build), the tree's drive pressed.
+  void BuildDriveBar();
+  void ShowPath();
+  void ShowVolume();
+  // Presses the drive button of the tree's drive, releasing the others.
+  void MarkDriveButton() override;
+  // After a mount change: installs `table` (InstallDriveTable) and builds the drive bar
+  // again; a drive on view that went away gives way to C: with one message (DriveGoneText).
+  // Returns the letter of the drive that message named, 0 when there was none. Nothing
+  // escapes.
+  char MountsChanged(const DriveTable& table);
+
+  // --- Selection and status ---
+  // Counts entries, selection and bytes and asks the tree's drive for its free space.
+  void ShowStatus();
+  // F5, and a change in the shown folder by another program: reads the tree's subfolders
+  // and the list again. The names that stay keep their selection, the focus and the scroll
+  // place stay. Throws DosError as ReadFileList does.
+  void ReadShownFolderAgain();
+  // The selected files in list order, each as ListEntries holds it, and the folder of the
+  // list (File1's). In details mode too the names are whole file names.
+  Selection CollectSelected() const;
+  // CollectSelected for a command: nullopt after telling the user "No file selected!" when
+  // nothing is selected.
+  std::optional<Selection> CollectSelectedOrTell() const override;
+
+  // --- Commands ---
+  // The menu or pop-up item of a command.
+  QAction* menuItem(Command command) const;
+  // Gives a command its handler and enables its menu item and command-bar button; the
+  // handler runs inside dovra::RunCommand.
+  void SetCommand(Command command, std::function<void()> handler) override;
+  // Enables or disables a command: its menu item and its command-bar button together.
+  void SetCommandEnabled(Command command, bool enabled) override;
+  bool CommandEnabled(Command command) const override;
+  // Runs a command as its menu item would: a disabled one does nothing.
+  void RunCommand(Command command);
+
+  // --- Handlers ---
+  void Form_Resize();
+  void Form_Paint();
+  void cmdSort_Click();
+  void chkdetails_Click();
+  void chkMenu_Click();
+  void txtPattern_KeyDown(int key);
+  void txtPattern_LostFocus();
+  void lblPath_Click();
+  // Makes the tree's path current and lists its files. Throws DosError when the folder
+  // cannot be entered: tree, list and current directory then show the folder the list
+  // showed (the list as it was), or when that is gone too its nearest parent that exists
+  // (read again; empty when that fails). Throws DosError when the folder cannot be read:
+  // the list is then empty.
+  void Dir1_Change() override;
+  void Dir1_Click(int listIndex);
+  void Dir1_MouseDown(int button, QPoint globalPos);
+  void Toolbar1_ButtonClick(int index);
+  void lblVolume_Click();
+  // Names the files not shown, and why, in a box.
+  void lblNotShown_Click();
+  void List1_Click();
+  void List1_KeyDown(int key);
+  void List1_DblClick();
+  void List1_MouseDown(int button, QPoint globalPos);
+  void cmdAll_Click();
+  void Toolbar2_ButtonClick(int index);
+  void cmdStpBackingAllDir_Click();
+  void mnuExit_Click();
+  void mnuInfo_Click();
+
+  // --- The rest of what the forms ask (MainWindowPort) ---
+  QWidget& Window() override { return *this; }
+  std::string ShownFolder() const override;
+  std::vector<std::string> ListedNames() override;
+  std::string FilePattern() const override;
+  void ReturnToFolder(const std::string& dir) override;
+  void ShowFolder(const std::string& dir) override;
+  void ReadTreeAgain() override;
+  StatusText StatusLine() const override;
+  void SetStatusLine(const StatusText& text) override;
+  void SetStatusCaption(const std::string& caption) override;
+  void SetStatusCaptionNow(const std::string& caption) override;
+  std::unique_ptr<RunProgress> StartRunProgress(bool busy) override;
+  std::unique_ptr<BackupProgress> ShowBackupProgress(const std::string& sourceDir,
+                                                     const std::string& targetDir) override;
+  std::string LastTargetDir() const override { return lastTargetDir_; }
+  void SetLastTargetDir(const std::string& dir) override { lastTargetDir_ = dir; }
+  // Writes the settings and runs Form_Load again (Preferences, after the Options dialog).
+  void ApplyPreferences() override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // Tests look at the controls and the state through it.
+  friend struct frmDovraProbe;
 
   // --- Controls, named as in the window's design ---
   DriveBar* Toolbar1;  // drive bar
@@ -109,140 +259,9 @@ class frmDovra : public QMainWindow {
   FontSpec SavedListFont;
   int16_t SelectingAll = 0;
   int16_t AllSelected = 0;
-  // The target directory of the last copy or move, in directory form; empty at start and
-  // after a run whose selector was cancelled.
-  std::string LastTargetDir;
+  // The target directory of the last copy or move (LastTargetDir).
+  std::string lastTargetDir_;
 
-  // --- Start-up, settings and layout ---
-  // The start-up sequence: ResetViewState, ReadSettings, pattern box "*.*", ArrangeWindow,
-  // ShowVolume, BuildDriveBar, SetListColumns, ReadFileList. A step that fails is shown in a
-  // box (the same failure of several steps once) and the later steps still run; nothing
-  // escapes. Run again (Preferences) it leaves the window as a fresh start with the same
-  // settings file would, on the folder shown.
-  void Form_Load();
-  // What a new window shows before its settings are read: details and programs-only off,
-  // pattern "*.*", nothing remembered of them, the tree's design font.
-  void ResetViewState();
-  // Reads DOVRA95.INI and applies what it holds over the values of a first run; a failed
-  // read sets gMsgNoFiles 1 and gCharsPerColumn 15. Never shows anything.
-  void ReadSettings();
-  // Writes DOVRA95.INI; a failed write sets gMsgNoFiles 1. Never shows anything.
-  void WriteSettings();
-  // What WriteSettings would write now.
-  DovraSettings CurrentSettings() const;
-  // Places the controls for the window's size, then SetListColumns. Never fails, however
-  // small the window.
-  void ArrangeWindow();
-  // The outer frame of the window in twips (its normal place while minimised or maximised).
-  QRect OuterPlaceTwips() const;
-
-  // --- File list ---
-  // Rebuilds List1, ListEntries, NotShownNames and ListTotal from File1 (names in
-  // one bulk), then ShowStatus and the note of the files not shown. A file that vanished
-  // since File1 listed it is left out. Throws DosError when the folder cannot be read (drive
-  // not ready, folder gone): the list is then empty and the status line counts it so; a
-  // folder that is gone gives way to its nearest parent that exists, in tree, path panel,
-  // list and current directory.
-  void ReadFileList();
-  void SetListColumns();
-  void ShowSortMode();
-  // The width of a text in the window's font, in twips.
-  TextWidth WindowTextWidth() const;
-  FontSpec ListFont() const { return listFont_; }
-  FontSpec DirFont() const { return dirFont_; }
-  // List1's font (and what the settings file will keep of it).
-  void SetListFont(const FontSpec& font);
-  // The font List1 has outside details mode, which lends it the System font: what the
-  // settings file keeps.
-  FontSpec UserListFont() const;
-  // The list font the user chose (Options): UserListFont becomes `font`. Outside details mode
-  // List1 takes it; in details mode List1 keeps the System face at its size, bold and italic,
-  // and gets the whole font back when details mode ends.
-  void SetUserListFont(const FontSpec& font);
-  // Whether the details check box is on.
-  bool DetailsMode() const;
-
-  // --- Drive bar, path, volume ---
-  // The drive bar built from the drive table (DriveBar::Build), the tree's drive pressed.
-  void BuildDriveBar();
-  void ShowPath();
-  void ShowVolume();
-  // Presses the drive button of the tree's drive, releasing the others.
-  void MarkDriveButton();
-  // After a mount change: installs `table` (InstallDriveTable) and builds the drive bar
-  // again; a drive on view that went away gives way to C: with one message (DriveGoneText).
-  // Returns the letter of the drive that message named, 0 when there was none. Nothing
-  // escapes.
-  char MountsChanged(const DriveTable& table);
-
-  // --- Selection and status ---
-  // Counts entries, selection and bytes and asks the tree's drive for its free space.
-  void ShowStatus();
-  // F5, and a change in the shown folder by another program: reads the tree's subfolders
-  // and the list again. The names that stay keep their selection, the focus and the scroll
-  // place stay. Throws DosError as ReadFileList does.
-  void ReadShownFolderAgain();
-  // The selected files in list order, each as ListEntries holds it, and the folder of the
-  // list (File1's). In details mode too the names are whole file names.
-  Selection CollectSelected() const;
-  // CollectSelected for a command: nullopt after telling the user "No file selected!" when
-  // nothing is selected.
-  std::optional<Selection> CollectSelectedOrTell() const;
-
-  // --- Commands ---
-  // The menu or pop-up item of a command.
-  QAction* menuItem(Command command) const;
-  // Gives a command its handler and enables its menu item and command-bar button; the
-  // handler runs inside dovra::RunCommand.
-  void SetCommand(Command command, std::function<void()> handler);
-  // Enables or disables a command: its menu item and its command-bar button together.
-  void SetCommandEnabled(Command command, bool enabled);
-  bool CommandEnabled(Command command) const;
-  // Runs a command as its menu item would: a disabled one does nothing.
-  void RunCommand(Command command);
-
-  // --- Handlers ---
-  void Form_Resize();
-  void Form_Paint();
-  void cmdSort_Click();
-  void chkdetails_Click();
-  void chkMenu_Click();
-  void txtPattern_KeyDown(int key);
-  void txtPattern_LostFocus();
-  void lblPath_Click();
-  // Makes the tree's path current and lists its files. Throws DosError when the folder
-  // cannot be entered: tree, list and current directory then show the folder the list
-  // showed (the list as it was), or when that is gone too its nearest parent that exists
-  // (read again; empty when that fails). Throws DosError when the folder cannot be read:
-  // the list is then empty.
-  void Dir1_Change();
-  void Dir1_Click(int listIndex);
-  void Dir1_MouseDown(int button, QPoint globalPos);
-  void Toolbar1_ButtonClick(int index);
-  void lblVolume_Click();
-  // Names the files not shown, and why, in a box.
-  void lblNotShown_Click();
-  void List1_Click();
-  void List1_KeyDown(int key);
-  void List1_DblClick();
-  void List1_MouseDown(int button, QPoint globalPos);
-  void cmdAll_Click();
-  void Toolbar2_ButtonClick(int index);
-  void cmdStpBackingAllDir_Click();
-  void mnuExit_Click();
-  void mnuPreferences_Click();
-  void mnuInfo_Click();
-
- protected:
-  void closeEvent(QCloseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  void moveEvent(QMoveEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
   void CreateControls();
   void CreateProgressPanel(QWidget* client);
   void CreateMenus();
@@ -295,6 +314,9 @@ class frmDovra : public QMainWindow {
   // permissions (on FAT or NTFS every file has the execute bit).
   bool IsStartable(const std::string& name) const;
 
+  // The status line's own colours, and whether it shows a run's text in dark red instead.
+  QPalette statusPalette_;
+  bool statusRed_ = false;
   FolderWatcher* folderWatcher_;
   // Reads the folder again after a command that was running when another program changed it.
   QTimer* folderChangedTimer_;

@@ -99,7 +99,7 @@ void frmDovra::cmdStpBackingAllDir_Click() { gStopFlag = -1; }
 
 void frmDovra::mnuExit_Click() { close(); }
 
-void frmDovra::mnuPreferences_Click() {
+void frmDovra::ApplyPreferences() {
   WriteSettings();
   Form_Load();
 }

@@ -188,7 +188,7 @@ TEST_F(EngineTest, CancelOnTheBiggerTargetQuestionShowsNothingAndKeepsNothingFor
 TEST_F(EngineTest, BackUpCommandOffersDriveAAndCopiesTheSelection) {
   TwoFilesInWork();
   Open();
-  form->List1->setSelected(1, true);
+  probe().List1->setSelected(1, true);
   t.ui().ExpectModal("frmSelectFD", [](ModalForm& f) {
     auto& s = dynamic_cast<frmSelectFD&>(f);
     EXPECT_EQ(s.windowTitle().toStdString(), "Directory Selecter  for   BACK UP");
@@ -211,7 +211,7 @@ TEST_F(EngineTest, BackUpCommandWithoutSelectionOrWithTheSelectorCancelled) {
   t.ui().ExpectMsgBox("No file selected!", mb::kOkOnly, "", mb::kOk);
   form->RunCommand(Command::Bac);
 
-  form->List1->setSelected(0, true);
+  probe().List1->setSelected(0, true);
   t.ui().ExpectModal("frmSelectFD", [](ModalForm& f) { dynamic_cast<frmSelectFD&>(f).cmdCancel_Click(); });
   form->RunCommand(Command::Bac);
   EXPECT_FALSE(t.exists("A:\\A.TXT"));
@@ -222,7 +222,7 @@ TEST_F(EngineTest, WithoutAFloppyTheSourceIsOffered) {
   TwoFilesInWork();
   Open();
   t.ejectDisk('A');
-  form->List1->setSelected(0, true);
+  probe().List1->setSelected(0, true);
   t.ui().ExpectMsgBox("Drive A is not ready or corrupt!", mb::kRetryCancel | mb::kExclamation, "", mb::kCancel);
   t.ui().ExpectModal("frmSelectFD", [](ModalForm& f) {
     auto& s = dynamic_cast<frmSelectFD&>(f);
@@ -239,7 +239,7 @@ TEST_F(EngineTest, RestoringFromAFloppyOffersTheDirectoryNamedByItsLabel) {
   t.file("A:\\NOTE.TXT", "from the floppy", kStamp);
   testing::WriteHostFile(t.settingsHost() + "/Tree-C.dat", "C:\\WORK\r\nC:\\WORK\\LETTERS\r\n");
   Open("A:\\");
-  form->List1->setSelected(0, true);
+  probe().List1->setSelected(0, true);
   t.ui().ExpectModal("frmSelectFD", [](ModalForm& f) {
     auto& s = dynamic_cast<frmSelectFD&>(f);
     EXPECT_EQ(s.Dir1->path(), "C:\\WORK\\LETTERS");
@@ -258,19 +258,19 @@ TEST_F(EngineTest, DirectCopyShowsTheProgressPanelWhileItCopies) {
   std::vector<std::string> captions;
   std::vector<int> percents;
   t.ui().OnYield([&] {
-    if (!form->frameProCent->isVisible()) return;
-    captions.push_back(form->frameProCent->caption());
-    percents.push_back(form->lblProCent->floodPercent());
-    EXPECT_EQ(form->lblSourcePath->text(), "C:\\WORK");
-    EXPECT_EQ(form->lblTargetPath->text(), "A:");
+    if (!probe().frameProCent->isVisible()) return;
+    captions.push_back(probe().frameProCent->caption());
+    percents.push_back(probe().lblProCent->floodPercent());
+    EXPECT_EQ(probe().lblSourcePath->text(), "C:\\WORK");
+    EXPECT_EQ(probe().lblTargetPath->text(), "A:");
   });
   form->show();
   const Selection files = FileSet("C:\\WORK", {"A.TXT", "B.TXT"});
   BackupFilesDirect(*form, files, "A:\\");
   EXPECT_THAT(captions, ElementsAre("Backing\rA.TXT", "Backing\rB.TXT"));
   EXPECT_THAT(percents, ElementsAre(50, 100));
-  EXPECT_FALSE(form->frameProCent->isVisible());
-  EXPECT_EQ(form->lblProCent->floodPercent(), 0);
+  EXPECT_FALSE(probe().frameProCent->isVisible());
+  EXPECT_EQ(probe().lblProCent->floodPercent(), 0);
   EXPECT_EQ(t.read("A:\\B.TXT"), "bravo!");
   EXPECT_EQ(t.platform().CurDir(), "C:\\WORK");
 }
@@ -292,7 +292,7 @@ TEST_F(EngineTest, BothBackupFloodBarsRoundTheShareAsCopyDoes) {
     std::filesystem::remove_all(t.host("C:\\BAK"));
     t.dir("C:\\BAK");
     std::vector<int> percents;
-    const Panel3D* bar = form->lblProCent;
+    const Panel3D* bar = probe().lblProCent;
     t.ui().OnYield([&] { percents.push_back(bar->floodPercent()); });
     const Selection files = FileSet("C:\\WORK", {"A.TXT", "B.TXT", "C.TXT"});
     if (c.direct) {
@@ -327,8 +327,8 @@ TEST_F(EngineTest, BackupCommandsAreHeldWhileACopyLoopRuns) {
   TwoFilesInWork();
   Open();
   const auto buttonOf = [&](const std::string& word) {
-    for (int i = 1; i <= form->Toolbar2->buttonCount(); ++i) {
-      if (form->Toolbar2->tag(i) == word) return i;
+    for (int i = 1; i <= probe().Toolbar2->buttonCount(); ++i) {
+      if (probe().Toolbar2->tag(i) == word) return i;
     }
     return 0;
   };
@@ -338,7 +338,7 @@ TEST_F(EngineTest, BackupCommandsAreHeldWhileACopyLoopRuns) {
   std::vector<Seen> seen;
   t.ui().OnYield([&] {
     seen.push_back({form->CommandEnabled(Command::Bac), form->CommandEnabled(Command::BacDir),
-                    form->Toolbar2->buttonEnabled(buttonOf("BacFiles")), BackupActivity::instance().running()});
+                    probe().Toolbar2->buttonEnabled(buttonOf("BacFiles")), BackupActivity::instance().running()});
   });
   const Selection files = FileSet("C:\\WORK", {"A.TXT", "B.TXT"});
   BackupFilesDirect(*form, files, "A:\\");
@@ -349,7 +349,7 @@ TEST_F(EngineTest, BackupCommandsAreHeldWhileACopyLoopRuns) {
   }
   EXPECT_TRUE(form->CommandEnabled(Command::Bac));
   EXPECT_TRUE(form->CommandEnabled(Command::BacDir));
-  EXPECT_TRUE(form->Toolbar2->buttonEnabled(buttonOf("BacFiles")));
+  EXPECT_TRUE(probe().Toolbar2->buttonEnabled(buttonOf("BacFiles")));
   EXPECT_FALSE(BackupActivity::instance().running());
 }
 

@@ -118,9 +118,9 @@ TEST_F(FatFloppy, TheFloppyRestoresToTheDirectoryOfItsLabel) {
 
   t.platform().ChDrive('A');
   t.platform().ChDir("A:\\");
-  form->Dir1->setPath("A:\\");
+  probe().Dir1->setPath("A:\\");
   // The label is no file of the listing: every name selected is a backed-up file.
-  form->List1->setAllSelected(true);
+  probe().List1->setAllSelected(true);
   t.ui().ExpectModal("frmSelectFD", [](ModalForm& f) {
     auto& s = dynamic_cast<frmSelectFD&>(f);
     EXPECT_EQ(s.Dir1->path(), "C:\\WORK\\LETTERS");

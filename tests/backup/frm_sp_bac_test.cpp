@@ -336,13 +336,13 @@ TEST_F(SpBacTest, AfterEachFloppyRunTheTreesDriveIsCurrentAndItsButtonPressed) {
     ExpectBacOk(c.files);
     c.button->click();
     t.ui().VerifyDone();
-    EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+    EXPECT_EQ(probe().Dir1->path(), "C:\\WORK");
     EXPECT_EQ(t.platform().CurrentDrive(), 'C');
     EXPECT_EQ(t.platform().CurDir('C'), c.currentOfC) << "the source of a backup is its drive's current directory";
     form->Form_Paint();
-    for (int i = 1; i <= form->Toolbar1->buttonCount(); ++i) {
-      if (!form->Toolbar1->buttonVisible(i)) continue;
-      EXPECT_EQ(form->Toolbar1->pressed(i), form->Toolbar1->caption(i) == "C") << form->Toolbar1->caption(i);
+    for (int i = 1; i <= probe().Toolbar1->buttonCount(); ++i) {
+      if (!probe().Toolbar1->buttonVisible(i)) continue;
+      EXPECT_EQ(probe().Toolbar1->pressed(i), probe().Toolbar1->caption(i) == "C") << probe().Toolbar1->caption(i);
     }
   }
 }
@@ -442,8 +442,8 @@ TEST_F(SpBacTest, TheRunsAreHeldWhileABackupCopies) {
   frmSp_Bac& special = OpenSpecial();
   std::vector<bool> seen;
   t.ui().OnYield([&] { seen.push_back(special.cmdC_to_A->isEnabled() || special.cmdA_2_C->isEnabled() || special.cmdToZip->isEnabled()); });
-  form->Dir1->setPath("C:\\WORK\\LETTERS");
-  form->List1->setAllSelected(true);
+  probe().Dir1->setPath("C:\\WORK\\LETTERS");
+  probe().List1->setAllSelected(true);
   ExpectSelectorChoosing("A:\\");
   ExpectBacOk({"MAY.TXT", "JUNE.TXT"});
   form->RunCommand(Command::Bac);
@@ -476,7 +476,7 @@ TEST_F(SpBacTest, TheDialogStaysOpenInTheMiddleOfItsRun) {
 TEST_F(SpBacTest, ToZipBacksEachTreeUpAndPutsTheMainWindowBack) {
   WriteBacDirFile("A\r\nC:\\WORK\\LETTERS\r\nC:\\WORK\\NOTES\r\n");
   t.file("C:\\WORK\\LETTERS\\OLD\\APRIL.TXT", "april");
-  const std::string treeBefore = form->Dir1->path();
+  const std::string treeBefore = probe().Dir1->path();
   frmSp_Bac& special = OpenSpecial();
   t.ui().ExpectMsgBox(ToZipQuestion("C:\\WORK\\LETTERS"), kInsert, kToZipTitle, mb::kYes);
   ExpectSelectorChoosing("E:\\");
@@ -491,13 +491,13 @@ TEST_F(SpBacTest, ToZipBacksEachTreeUpAndPutsTheMainWindowBack) {
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("E:\\WORK\\LETTERS\\MAY.TXT"), "may");
   EXPECT_EQ(t.read("E:\\WORK\\LETTERS\\OLD\\APRIL.TXT"), "april");
-  EXPECT_EQ(form->Dir1->path(), treeBefore);
-  EXPECT_EQ(form->File1.path(), treeBefore);
+  EXPECT_EQ(probe().Dir1->path(), treeBefore);
+  EXPECT_EQ(probe().File1.path(), treeBefore);
 }
 
 TEST_F(SpBacTest, AfterTheZipRunTheButtonOfTheTreesDriveIsPressedAgain) {
   WriteBacDirFile("A\r\nC:\\WORK\\NOTES\r\n");
-  form->Dir1->setPath("A:\\");
+  probe().Dir1->setPath("A:\\");
   frmSp_Bac& special = OpenSpecial();
   t.ui().ExpectMsgBox(ToZipQuestion("C:\\WORK\\NOTES"), kInsert, kToZipTitle, mb::kYes);
   ExpectSelectorChoosing("E:\\");
@@ -507,11 +507,11 @@ TEST_F(SpBacTest, AfterTheZipRunTheButtonOfTheTreesDriveIsPressedAgain) {
   special.cmdToZip->click();
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("E:\\WORK\\NOTES\\N.TXT"), "n");
-  EXPECT_EQ(form->Dir1->path(), "A:\\");
+  EXPECT_EQ(probe().Dir1->path(), "A:\\");
   EXPECT_EQ(t.platform().CurrentDrive(), 'A');
-  for (int i = 1; i <= form->Toolbar1->buttonCount(); ++i) {
-    if (!form->Toolbar1->buttonVisible(i)) continue;
-    EXPECT_EQ(form->Toolbar1->pressed(i), form->Toolbar1->caption(i) == "A") << form->Toolbar1->caption(i);
+  for (int i = 1; i <= probe().Toolbar1->buttonCount(); ++i) {
+    if (!probe().Toolbar1->buttonVisible(i)) continue;
+    EXPECT_EQ(probe().Toolbar1->pressed(i), probe().Toolbar1->caption(i) == "A") << probe().Toolbar1->caption(i);
   }
 }
 
@@ -523,7 +523,7 @@ TEST_F(SpBacTest, ToZipCancelledLeavesTheMainWindowOnTheLastDirectory) {
   t.ui().ExpectMsgBox(ToZipQuestion("C:\\WORK\\NOTES"), kInsert, kToZipTitle, mb::kCancel);
   special.cmdToZip->click();
   t.ui().VerifyDone();
-  EXPECT_EQ(form->Dir1->path(), "C:\\WORK\\LETTERS");
+  EXPECT_EQ(probe().Dir1->path(), "C:\\WORK\\LETTERS");
 }
 
 class SpBacWithoutZipTest : public SpBacTest {

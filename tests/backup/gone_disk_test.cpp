@@ -79,11 +79,11 @@ class GoneDiskTest : public testing::BackupFixture, public ::testing::WithParamI
   }
 
   void Select(const std::vector<std::string>& names) {
-    form->List1->setAllSelected(false);
+    probe().List1->setAllSelected(false);
     const std::vector<std::string> listed = probe().FileNames();
     for (size_t i = 0; i < listed.size(); ++i) {
       if (std::find(names.begin(), names.end(), listed[i]) != names.end()) {
-        form->List1->setSelected(static_cast<int>(i), true);
+        probe().List1->setSelected(static_cast<int>(i), true);
       }
     }
   }

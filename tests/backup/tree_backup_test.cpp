@@ -84,7 +84,7 @@ TEST_F(TreeBackupTest, AnEmptyZipDiskGetsThePathAndEveryDirectoryAfterOneQuestio
   t.file("C:\\A\\B\\C\\SUB\\Y.TXT", "y", kStamp);
   t.dir("E:\\ELSEWHERE");
   Open("C:\\A\\B\\C");
-  const std::string status = form->lblStatus->caption();
+  const std::string status = probe().lblStatus->caption();
   t.ui().ExpectModal("frmSelectFD", [&](ModalForm& f) {
     auto& s = dynamic_cast<frmSelectFD&>(f);
     EXPECT_EQ(s.windowTitle().toStdString(), "Directory Selecter  for   BACK UP to ZIP drive");
@@ -107,10 +107,10 @@ TEST_F(TreeBackupTest, AnEmptyZipDiskGetsThePathAndEveryDirectoryAfterOneQuestio
   EXPECT_EQ(t.read("E:\\A\\B\\C\\X.TXT"), "x");
   EXPECT_EQ(t.read("E:\\A\\B\\C\\SUB\\Y.TXT"), "y");
   EXPECT_EQ(t.platform().CurrentDrive(), 'C');
-  EXPECT_EQ(form->Dir1->path(), "C:\\A\\B\\C");
-  EXPECT_EQ(form->File1.path(), "C:\\A\\B\\C");
-  EXPECT_EQ(form->lblStatus->caption(), status);
-  EXPECT_THAT(EntriesOf(form->List1), ElementsAre("X.TXT"));
+  EXPECT_EQ(probe().Dir1->path(), "C:\\A\\B\\C");
+  EXPECT_EQ(probe().File1.path(), "C:\\A\\B\\C");
+  EXPECT_EQ(probe().lblStatus->caption(), status);
+  EXPECT_THAT(EntriesOf(probe().List1), ElementsAre("X.TXT"));
 }
 
 TEST_F(TreeBackupTest, OnlyFilesThroughTheNamePatternAreBackedUp) {
@@ -120,7 +120,7 @@ TEST_F(TreeBackupTest, OnlyFilesThroughTheNamePatternAreBackedUp) {
   t.dir("E:\\PROG");
   Open("C:\\PROG");
   gNoFileList = -1;  // after the start-up, which reads the options afresh
-  form->File1.setPattern("*.exe;*.com;*.bat");
+  probe().File1.setPattern("*.exe;*.com;*.bat");
   ExpectSelectorChoosing("E:\\");
   form->RunCommand(Command::BacDir);
   EXPECT_TRUE(t.exists("E:\\PROG\\RUN.EXE"));
@@ -153,10 +153,10 @@ TEST_F(TreeBackupTest, StopDuringTheSecondOfFiveDirectories) {
     if (c.direct) {
       std::string lastSource;
       t.ui().OnYield([&, lastSource]() mutable {
-        if (!form->frameProCent->isVisible()) return;  // the walker yields too
-        if (form->lblSourcePath->text().toStdString() != lastSource) {
-          lastSource = form->lblSourcePath->text().toStdString();
-          if (++directory == 2) form->cmdStpBackingAllDir->click();
+        if (!probe().frameProCent->isVisible()) return;  // the walker yields too
+        if (probe().lblSourcePath->text().toStdString() != lastSource) {
+          lastSource = probe().lblSourcePath->text().toStdString();
+          if (++directory == 2) probe().cmdStpBackingAllDir->click();
         }
       });
     } else {

@@ -17,6 +17,7 @@
 #include "dialogs/select_fd_logic.h"
 #include "mainwin/drive_bar.h"
 #include "mainwin/frm_dovra.h"
+#include "tests/support/main_window_probe.h"
 #include "tests/support/dos_error_of.h"
 #include "tests/support/test_drives.h"
 #include "toolkit/dir_list_box.h"
@@ -97,6 +98,7 @@ class SelectorTest : public ::testing::Test {
   }
 
   TestDrives t;
+  frmDovraProbe probe() const { return frmDovraProbe(*form); }
   std::unique_ptr<frmDovra> form;
 };
 
@@ -127,8 +129,8 @@ TEST_F(SelectorTest, FirstLoadTakesTheCurrentDirectoryAndTheDesign) {
 // buttons is copied, and each button holds its drive.
 TEST_F(SelectorTest, TheDriveBarIsBuiltFromTheDrivesNotCopiedFromTheMainWindow) {
   Open();
-  form->Toolbar1->setCaption(1, "X");
-  form->Toolbar1->setTipText(1, "not a drive");
+  probe().Toolbar1->setCaption(1, "X");
+  probe().Toolbar1->setTipText(1, "not a drive");
   frmSelectFD& s = Selector();
   EXPECT_EQ(s.Toolbar1->caption(1), "A");
   EXPECT_EQ(s.Toolbar1->tipText(1), "Disk A");
@@ -186,7 +188,7 @@ TEST_F(SelectorTest, ACallerSettingAnotherDriveKeepsTheOldLabel) {
 TEST_F(SelectorTest, TheDriveBarMirrorsTheMainBarWithoutTheNetworkDrive) {
   Open();
   frmSelectFD& s = Selector();
-  const PictureToolbar& main = *form->Toolbar1;
+  const PictureToolbar& main = *probe().Toolbar1;
   std::vector<std::string> shown;
   for (int i = 1; i <= s.Toolbar1->buttonCount(); ++i) {
     if (!s.Toolbar1->buttonVisible(i)) continue;
@@ -221,7 +223,7 @@ TEST_P(ManyDrivesSelectorTest, EveryDriveOfTheMainBarGetsAButton) {
   EXPECT_TRUE(s.Toolbar1->compact());
   form->show();
   // The selector's bar is the wider one: where the main bar fits its buttons, so does it.
-  if (!form->Toolbar1->scrolls()) {
+  if (!probe().Toolbar1->scrolls()) {
     EXPECT_FALSE(s.Toolbar1->scrolls());
   }
   EXPECT_LE(s.Toolbar1->geometry().right(), s.width()) << "the bar stays inside the selector";

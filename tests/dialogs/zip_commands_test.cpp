@@ -78,13 +78,13 @@ class ZipCommandsTest : public testing::FileCommandTest {
   }
   // Presses the drive button of `letter` (and none else), to see the command press its own.
   void PressOnly(const std::string& letter) {
-    for (int i = 1; i <= form->Toolbar1->buttonCount(); ++i) {
-      form->Toolbar1->setPressed(i, form->Toolbar1->caption(i) == letter);
+    for (int i = 1; i <= probe().Toolbar1->buttonCount(); ++i) {
+      probe().Toolbar1->setPressed(i, probe().Toolbar1->caption(i) == letter);
     }
   }
   bool Pressed(const std::string& letter) const {
-    for (int i = 1; i <= form->Toolbar1->buttonCount(); ++i) {
-      if (form->Toolbar1->caption(i) == letter) return form->Toolbar1->pressed(i);
+    for (int i = 1; i <= probe().Toolbar1->buttonCount(); ++i) {
+      if (probe().Toolbar1->caption(i) == letter) return probe().Toolbar1->pressed(i);
     }
     return false;
   }
@@ -126,7 +126,7 @@ TEST_F(ZipCommandsTest, ZipWritesTheListFileAndStartsPkzip) {
     EXPECT_EQ(started.argv, expected.argv);
     EXPECT_EQ(started.argv, (std::vector<std::string>{"zip", "-j", "-q", t.host(c.archive), "-@"}));
     EXPECT_TRUE(started.stdoutToNull);
-    EXPECT_EQ(form->Dir1->path(), c.dir);
+    EXPECT_EQ(probe().Dir1->path(), c.dir);
     EXPECT_TRUE(Pressed("C"));
     EXPECT_FALSE(Pressed("A"));
 
@@ -206,7 +206,7 @@ TEST_F(ZipCommandsTest, ZipEndingShowsAFailureOrTheArchiveInTheList) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(t.host("C:\\WORK\\A.zip"));
-    form->Dir1->setPath("C:\\WORK");
+    probe().Dir1->setPath("C:\\WORK");
     Select({"A.TXT"});
     t.ui().ExpectSaveDialog("C:\\WORK\\A.zip");
     t.ui().ExpectMsgBox(kReminder, mb::kOkOnly, "", mb::kOk);
@@ -214,7 +214,7 @@ TEST_F(ZipCommandsTest, ZipEndingShowsAFailureOrTheArchiveInTheList) {
     t.ui().VerifyDone();
     ASSERT_FALSE(Listed("A.zip"));
     t.file("C:\\WORK\\A.zip", "what zip wrote");
-    if (!c.onView) form->Dir1->setPath("C:\\");
+    if (!c.onView) probe().Dir1->setPath("C:\\");
     if (c.exit.exitCode != 0) {
       t.ui().ExpectMsgBox("C:\\WORK\\A.zip:\r" + c.exit.lastErrorLine, mb::kOkOnly | mb::kExclamation, "Zip", mb::kOk);
     }
@@ -244,7 +244,7 @@ TEST_F(ZipCommandsTest, UnzipAsksWithTheNamesAndStartsPkunzipIntoTheChosenDirect
   EXPECT_EQ(started.argv, TranslateCommandLine(t.platform(), "PKUNZIP C:\\WORK\\X.ZIP C:\\OUT").argv);
   EXPECT_EQ(started.passedFile, t.host("C:\\WORK\\X.ZIP"));
   EXPECT_EQ(started.argv.back(), t.host("C:\\OUT"));
-  EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+  EXPECT_EQ(probe().Dir1->path(), "C:\\WORK");
   EXPECT_TRUE(Pressed("C"));
 
   t.ui().ExpectMsgBox("C:\\WORK\\X.ZIP:\rcheckdir error:  cannot create OUT", mb::kOkOnly | mb::kExclamation,

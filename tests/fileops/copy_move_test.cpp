@@ -135,8 +135,8 @@ class CopyMoveTest : public FileCommandTest {
   };
   void RecordYields() {
     t.ui().OnYield([this] {
-      seen.push_back({form->lblStatus->caption(), form->lblProCentBar->floodPercent(),
-                      form->lblStatus->palette().color(QPalette::WindowText) == QColor(128, 0, 0), t.ui().busy()});
+      seen.push_back({probe().lblStatus->caption(), probe().lblProCentBar->floodPercent(),
+                      probe().lblStatus->palette().color(QPalette::WindowText) == QColor(128, 0, 0), t.ui().busy()});
     });
   }
   std::vector<Seen> seen;
@@ -157,9 +157,9 @@ TEST_F(CopyMoveTest, CommandsAreEnabledAndEachSaysSoWhenNothingIsSelected) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.word) + " key " + std::to_string(c.key));
     EXPECT_TRUE(form->CommandEnabled(c.command));
-    for (int i = 1; i <= form->Toolbar2->buttonCount(); ++i) {
-      if (!form->Toolbar2->isSeparator(i) && form->Toolbar2->tag(i) == c.word) {
-        EXPECT_TRUE(form->Toolbar2->buttonEnabled(i));
+    for (int i = 1; i <= probe().Toolbar2->buttonCount(); ++i) {
+      if (!probe().Toolbar2->isSeparator(i) && probe().Toolbar2->tag(i) == c.word) {
+        EXPECT_TRUE(probe().Toolbar2->buttonEnabled(i));
       }
     }
     t.ui().ExpectMsgBox("No file selected!", mb::kOkOnly, "", mb::kOk);
@@ -177,8 +177,8 @@ TEST_F(CopyMoveTest, TheSecondOfThreeAnsweredNoIsLeftAndTheBarSkipsIt) {
   t.file("D:\\SAVE\\B.TXT", "old", kOld);
   Open();
   Select({"A.TXT", "B.TXT", "C.TXT"});
-  const std::string statusBefore = form->lblStatus->caption();
-  const QColor textBefore = form->lblStatus->palette().color(QPalette::WindowText);
+  const std::string statusBefore = probe().lblStatus->caption();
+  const QColor textBefore = probe().lblStatus->palette().color(QPalette::WindowText);
   RecordYields();
 
   ExpectSelectorOk("D:\\SAVE");
@@ -200,11 +200,11 @@ TEST_F(CopyMoveTest, TheSecondOfThreeAnsweredNoIsLeftAndTheBarSkipsIt) {
     EXPECT_TRUE(s.busy);
   }
   EXPECT_FALSE(t.ui().busy());
-  EXPECT_EQ(form->lblStatus->caption(), statusBefore);
-  EXPECT_EQ(form->lblStatus->palette().color(QPalette::WindowText), textBefore);
-  EXPECT_EQ(form->lblProCentBar->floodPercent(), 0);
-  EXPECT_FALSE(form->lblProCentBar->floodType());
-  EXPECT_EQ(form->LastTargetDir, "D:\\SAVE\\");
+  EXPECT_EQ(probe().lblStatus->caption(), statusBefore);
+  EXPECT_EQ(probe().lblStatus->palette().color(QPalette::WindowText), textBefore);
+  EXPECT_EQ(probe().lblProCentBar->floodPercent(), 0);
+  EXPECT_FALSE(probe().lblProCentBar->floodType());
+  EXPECT_EQ(form->LastTargetDir(), "D:\\SAVE\\");
   EXPECT_TRUE(t.leftoverTemporaries("D:\\SAVE").empty());
 }
 
@@ -235,7 +235,7 @@ TEST_F(CopyMoveTest, CancelInTheFirstQuestionCopiesNothingAndPutsEverythingBack)
   t.file("D:\\SAVE\\A.TXT", "old", kOld);
   Open();
   Select({"A.TXT", "B.TXT"});
-  const std::string statusBefore = form->lblStatus->caption();
+  const std::string statusBefore = probe().lblStatus->caption();
   ExpectSelectorOk("D:\\SAVE");
   ExpectExistingQuestion("A.TXT", "C:\\WORK\\", "D:\\SAVE\\", true, mb::kCancel);
   form->RunCommand(Command::Copy);
@@ -243,30 +243,30 @@ TEST_F(CopyMoveTest, CancelInTheFirstQuestionCopiesNothingAndPutsEverythingBack)
   EXPECT_EQ(t.read("D:\\SAVE\\A.TXT"), "old");
   EXPECT_FALSE(t.exists("D:\\SAVE\\B.TXT"));
   EXPECT_FALSE(t.ui().busy());
-  EXPECT_EQ(form->lblStatus->caption(), statusBefore);
-  EXPECT_EQ(form->LastTargetDir, "D:\\SAVE\\");
+  EXPECT_EQ(probe().lblStatus->caption(), statusBefore);
+  EXPECT_EQ(form->LastTargetDir(), "D:\\SAVE\\");
 }
 
 TEST_F(CopyMoveTest, ACancelledSelectorCopiesNothingAndForgetsTheLastTarget) {
   t.file("C:\\WORK\\A.TXT");
   t.dir("D:\\SAVE");
   Open();
-  form->LastTargetDir = "D:\\SAVE\\";
+  form->SetLastTargetDir("D:\\SAVE\\");
   Select({"A.TXT"});
-  form->lblStatus->setCaption("as before");
+  probe().lblStatus->setCaption("as before");
   ExpectSelectorCancel();
   form->RunCommand(Command::Copy);
   t.ui().VerifyDone();
   EXPECT_FALSE(t.exists("D:\\SAVE\\A.TXT"));
-  EXPECT_EQ(form->lblStatus->caption(), "as before");
-  EXPECT_EQ(form->LastTargetDir, "");
+  EXPECT_EQ(probe().lblStatus->caption(), "as before");
+  EXPECT_EQ(form->LastTargetDir(), "");
 }
 
 TEST_F(CopyMoveTest, TheLastTargetIsCurrentForTheSelectorAndTheTreeIsCurrentAfter) {
   t.file("C:\\WORK\\A.TXT");
   t.dir("D:\\SAVE\\DEEP");
   Open();
-  form->LastTargetDir = "D:\\SAVE\\DEEP\\";
+  form->SetLastTargetDir("D:\\SAVE\\DEEP\\");
   Select({"A.TXT"});
   t.ui().ExpectModal("frmSelectFD", [](ModalForm& f) {
     EXPECT_EQ(platform().CurDir(), "D:\\SAVE\\DEEP");
@@ -281,15 +281,15 @@ TEST_F(CopyMoveTest, TheLastTargetIsCurrentForTheSelectorAndTheTreeIsCurrentAfte
   EXPECT_EQ(platform().CurDir('D'), "D:\\SAVE\\DEEP");
   form->Form_Paint();
   const int c = 2;  // A, C, D
-  ASSERT_EQ(form->Toolbar1->caption(c), "C");
-  EXPECT_TRUE(form->Toolbar1->pressed(c));
+  ASSERT_EQ(probe().Toolbar1->caption(c), "C");
+  EXPECT_TRUE(probe().Toolbar1->pressed(c));
 }
 
 TEST_F(CopyMoveTest, ALastTargetThatVanishedIsReportedAndTheSelectorStillOpens) {
   t.file("C:\\WORK\\A.TXT");
   t.dir("D:\\SAVE");
   Open();
-  form->LastTargetDir = "D:\\GONE\\";
+  form->SetLastTargetDir("D:\\GONE\\");
   Select({"A.TXT"});
   const std::string gone = testing::DosErrorOf([] { ChangeToDir("D:\\GONE\\"); }).message;
   ASSERT_FALSE(gone.empty());
@@ -329,7 +329,7 @@ TEST_F(CopyMoveTest, RootsOnBothSides) {
   form->RunCommand(Command::Copy);
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("D:\\R.TXT"), "root");
-  EXPECT_EQ(form->LastTargetDir, "D:\\");
+  EXPECT_EQ(form->LastTargetDir(), "D:\\");
 }
 
 TEST_F(CopyMoveTest, AMoveNeverReplacesAndTheMovedFilesLeaveTheList) {
@@ -350,7 +350,7 @@ TEST_F(CopyMoveTest, AMoveNeverReplacesAndTheMovedFilesLeaveTheList) {
   EXPECT_EQ(t.read("D:\\SAVE\\B.TXT"), "old") << "the target stays";
   EXPECT_FALSE(Listed("A.TXT"));
   EXPECT_TRUE(Listed("B.TXT"));
-  EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+  EXPECT_EQ(probe().Dir1->path(), "C:\\WORK");
   EXPECT_EQ(platform().CurDir(), "C:\\WORK");
 }
 
@@ -418,7 +418,7 @@ TEST_F(CopyMoveTest, ATargetDirectoryThatVanishedFailsEachFileAndTheRunEnds) {
   form->RunCommand(Command::Copy);
   t.ui().VerifyDone();
   EXPECT_FALSE(fs::exists(t.host("D:\\SAVE")));
-  EXPECT_EQ(form->lblProCentBar->floodPercent(), 0);
+  EXPECT_EQ(probe().lblProCentBar->floodPercent(), 0);
 }
 
 // --- Small real file systems ---

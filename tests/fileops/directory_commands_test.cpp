@@ -35,7 +35,7 @@ constexpr int kOkCancelExclamation = mb::kOkCancel | mb::kExclamation;  // 49
 
 class DirectoryCommandsTest : public testing::FileCommandTest {
  protected:
-  std::vector<std::string> Subfolders() const { return VisibleSubfolders(form->Dir1->path()); }
+  std::vector<std::string> Subfolders() const { return VisibleSubfolders(probe().Dir1->path()); }
 };
 
 TEST_F(DirectoryCommandsTest, MenuAndPopUpItemsAreEnabled) {
@@ -70,10 +70,10 @@ TEST_F(DirectoryCommandsTest, AddDirectoryMakesTheSubdirectoryAndKeepsTheShownOn
     t.ui().ExpectInputBox(std::string("Please enter new sub directory name for ") + c.shown, "", "", c.answer);
     form->RunCommand(Command::PopAddDir);
     t.ui().VerifyDone();
-    EXPECT_EQ(form->Dir1->path(), c.shown);
+    EXPECT_EQ(probe().Dir1->path(), c.shown);
     if (c.made) {
       EXPECT_TRUE(fs::is_directory(t.host(c.made)));
-      EXPECT_EQ(form->Dir1->entryPath(form->Dir1->listCount() - 1), c.made) << "the tree shows it";
+      EXPECT_EQ(probe().Dir1->entryPath(probe().Dir1->listCount() - 1), c.made) << "the tree shows it";
     } else {
       EXPECT_TRUE(Subfolders().empty());
     }
@@ -91,7 +91,7 @@ TEST_F(DirectoryCommandsTest, DeleteDirectoryWithFilesAsksWithTheCountAndShowsTh
   form->RunCommand(Command::KillDir);
   t.ui().VerifyDone();
   EXPECT_FALSE(t.exists("C:\\WORK\\OLD"));
-  EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+  EXPECT_EQ(probe().Dir1->path(), "C:\\WORK");
   EXPECT_EQ(t.platform().CurDir(), "C:\\WORK");
   EXPECT_TRUE(Subfolders().empty());
 }
@@ -109,20 +109,20 @@ TEST_F(DirectoryCommandsTest, DeleteEmptyDirectoryAsksCurrentDirectoryAndShowsTh
     form->RunCommand(Command::PopKillDir);
     t.ui().VerifyDone();
     EXPECT_FALSE(t.exists(c.dir));
-    EXPECT_EQ(form->Dir1->path(), c.parent);
+    EXPECT_EQ(probe().Dir1->path(), c.parent);
   }
 }
 
 TEST_F(DirectoryCommandsTest, DeleteDirectoryCancelledLeavesEverything) {
   t.file("C:\\WORK\\OLD\\SUB\\A.TXT");
   Open("C:\\WORK\\OLD");
-  const std::string status = form->lblStatus->caption();
+  const std::string status = probe().lblStatus->caption();
   t.ui().ExpectMsgBox("C:\\WORK\\OLD\rand  1 sub directories will be deleted!\rProceed ?", kOkCancelExclamation, "",
                       mb::kCancel);
   form->RunCommand(Command::KillDir);
   EXPECT_TRUE(t.exists("C:\\WORK\\OLD\\SUB\\A.TXT"));
-  EXPECT_EQ(form->Dir1->path(), "C:\\WORK\\OLD");
-  EXPECT_EQ(form->lblStatus->caption(), status) << "the walk's last directory does not stay on the status line";
+  EXPECT_EQ(probe().Dir1->path(), "C:\\WORK\\OLD");
+  EXPECT_EQ(probe().lblStatus->caption(), status) << "the walk's last directory does not stay on the status line";
 }
 
 TEST_F(DirectoryCommandsTest, DeleteTreeGoesFromTheLastDirectoryToTheFirst) {
@@ -181,13 +181,13 @@ TEST_F(DirectoryCommandsTest, DeleteDirectoryRemovesLinksAsLinksAndNothingTheyPo
   EXPECT_FALSE(t.exists("C:\\WORK\\OLD"));
 
   // The shown directory itself a link: the link goes, not what it points to.
-  form->Dir1->setPath("C:\\WORK\\LINKED");
-  ASSERT_EQ(form->Dir1->path(), "C:\\WORK\\LINKED");
+  probe().Dir1->setPath("C:\\WORK\\LINKED");
+  ASSERT_EQ(probe().Dir1->path(), "C:\\WORK\\LINKED");
   t.ui().ExpectMsgBox("Current directory \rC:\\WORK\\LINKED\rwill be deleted!", kOkCancelExclamation, "", mb::kOk);
   form->RunCommand(Command::KillDir);
   t.ui().VerifyDone();
   EXPECT_FALSE(fs::is_symlink(t.host("C:\\WORK\\LINKED")));
-  EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+  EXPECT_EQ(probe().Dir1->path(), "C:\\WORK");
 
   EXPECT_EQ(testing::ReadHostFile(outside.path() + "/folder/PRECIOUS.TXT"), "keep");
   EXPECT_EQ(testing::ReadHostFile(outside.path() + "/FILE.TXT"), "keep");
@@ -213,7 +213,7 @@ TEST_F(DirectoryCommandsTest, APartlyDeletedTreeNamesTheFirstPathThatStayedAndWh
   EXPECT_FALSE(t.exists("C:\\WORK\\OLD\\A.TXT"));
   EXPECT_FALSE(t.exists("C:\\WORK\\OLD\\GONE"));
   EXPECT_TRUE(t.exists("C:\\WORK\\OLD\\SUB\\RO.TXT"));
-  EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+  EXPECT_EQ(probe().Dir1->path(), "C:\\WORK");
   EXPECT_EQ(Subfolders(), std::vector<std::string>{"OLD"}) << "the tree shows what is left";
 }
 
@@ -228,7 +228,7 @@ TEST_F(DirectoryCommandsTest, ADirectoryHoldingOnlyHiddenFilesStaysWithAMessage)
   form->RunCommand(Command::KillDir);
   t.ui().VerifyDone();
   EXPECT_TRUE(t.exists("C:\\WORK\\OLD\\.secret"));
-  EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+  EXPECT_EQ(probe().Dir1->path(), "C:\\WORK");
 }
 
 TEST_F(DirectoryCommandsTest, DeleteDirectoryNeverEntersAMountInside) {
@@ -248,7 +248,7 @@ TEST_F(DirectoryCommandsTest, DeleteDirectoryNeverEntersAMountInside) {
   EXPECT_EQ(testing::ReadHostFile(t.host("C:\\WORK\\OLD\\MNT") + "/OTHER.TXT"), "another file system");
 
   // The mount point itself shown: refused, as a drive root is.
-  form->Dir1->setPath("C:\\WORK\\OLD\\MNT");
+  probe().Dir1->setPath("C:\\WORK\\OLD\\MNT");
   t.ui().ExpectMsgBox("C:\\WORK\\OLD\\MNT is where another file system is mounted: Dovra does not delete it.",
                       mb::kOkOnly | mb::kExclamation, "", mb::kOk);
   form->RunCommand(Command::KillDir);
@@ -283,7 +283,7 @@ TEST_F(DirectoryCommandsTest, RenameDirectoryTakesOnlyALastName) {
     t.ui().VerifyDone();
     EXPECT_TRUE(t.exists("C:\\WORK\\NEW\\A.TXT"));
     EXPECT_FALSE(t.exists("C:\\WORK\\OLD"));
-    EXPECT_EQ(form->Dir1->path(), "C:\\WORK\\NEW");
+    EXPECT_EQ(probe().Dir1->path(), "C:\\WORK\\NEW");
     EXPECT_EQ(t.platform().CurDir(), "C:\\WORK\\NEW");
     fs::rename(t.host("C:\\WORK\\NEW"), t.host("C:\\WORK\\OLD"));
   }
@@ -295,7 +295,7 @@ TEST_F(DirectoryCommandsTest, RenameDirectoryCancelledChangesNothing) {
   form->RunCommand(Command::PopRENDir);
   t.ui().VerifyDone();
   EXPECT_TRUE(t.exists("C:\\WORK\\OLD"));
-  EXPECT_EQ(form->Dir1->path(), "C:\\WORK\\OLD");
+  EXPECT_EQ(probe().Dir1->path(), "C:\\WORK\\OLD");
   EXPECT_EQ(t.platform().CurDir(), "C:\\WORK\\OLD");
 }
 
@@ -326,7 +326,7 @@ class CopyDirectoryTest : public DirectoryCommandsTest {
     t.dir(target);
     ExpectSelectorOk(target, "COPY Directory ");
   }
-  QColor StatusColour() const { return form->lblStatus->palette().color(QPalette::WindowText); }
+  QColor StatusColour() const { return probe().lblStatus->palette().color(QPalette::WindowText); }
 };
 
 TEST_F(CopyDirectoryTest, StartsXcopy32HiddenWithTheRedStatusText) {
@@ -345,12 +345,12 @@ TEST_F(CopyDirectoryTest, StartsXcopy32HiddenWithTheRedStatusText) {
             TranslateCommandLine(t.platform(), "xcopy32 C:\\DATA\\*.*  D:\\SAVE\\DATA /s/e  ").argv);
   EXPECT_EQ(started.command.argv, (std::vector<std::string>{"rsync", "-rt", "--", t.host("C:\\DATA") + "/",
                                                             t.host("D:\\SAVE\\DATA")}));
-  EXPECT_EQ(form->lblStatus->caption(),
+  EXPECT_EQ(probe().lblStatus->caption(),
             "Copying C:\\DATA\\*.*   to D:\\SAVE\\DATA       (including subdirectories)");
   EXPECT_EQ(StatusColour(), QColor(128, 0, 0));
   EXPECT_FALSE(t.ui().busy());
-  EXPECT_EQ(form->Dir1->path(), "C:\\DATA");
-  EXPECT_TRUE(form->Toolbar1->pressed(2)) << "the button of drive C";
+  EXPECT_EQ(probe().Dir1->path(), "C:\\DATA");
+  EXPECT_TRUE(probe().Toolbar1->pressed(2)) << "the button of drive C";
 
   t.starter().FinishAll(ProgramExit{0, ""});
   EXPECT_EQ(StatusColour(), QColor(128, 0, 0)) << "a copy that succeeds changes nothing shown";
@@ -360,7 +360,7 @@ TEST_F(CopyDirectoryTest, StartsXcopy32HiddenWithTheRedStatusText) {
 TEST_F(CopyDirectoryTest, ACopyEndingInFailureNamesTheDirectoryAndTheLastErrorLine) {
   t.file("C:\\DATA\\A.TXT");
   Open("C:\\DATA");
-  const std::string status = form->lblStatus->caption();
+  const std::string status = probe().lblStatus->caption();
   const QColor normal = StatusColour();
   Choose("D:\\SAVE");
   form->RunCommand(Command::PopCopyDir);
@@ -376,7 +376,7 @@ TEST_F(CopyDirectoryTest, ACopyEndingInFailureNamesTheDirectoryAndTheLastErrorLi
   t.ui().ExpectMsgBox(cases[0].text, mb::kOkOnly | mb::kCritical, "Copy directory", mb::kOk);
   t.starter().FinishAll(cases[0].exit);
   t.ui().VerifyDone();
-  EXPECT_EQ(form->lblStatus->caption(), status) << "the copying text does not stay after a failure";
+  EXPECT_EQ(probe().lblStatus->caption(), status) << "the copying text does not stay after a failure";
   EXPECT_EQ(StatusColour(), normal);
 }
 
@@ -392,7 +392,7 @@ TEST_F(CopyDirectoryTest, AnExistingTargetIsCopiedOntoOnlyAfterYes) {
   form->RunCommand(Command::CopyDir);
   t.ui().VerifyDone();
   EXPECT_TRUE(t.starter().started.empty());
-  EXPECT_NE(form->lblStatus->caption().find("file(s)"), std::string::npos) << "the status line untouched";
+  EXPECT_NE(probe().lblStatus->caption().find("file(s)"), std::string::npos) << "the status line untouched";
 
   Choose("D:\\SAVE");
   t.ui().ExpectMsgBox(question, 20, "Copy directory", mb::kYes);
@@ -460,14 +460,14 @@ TEST_F(DirectoryCommandsTest, ReadDirectorySizeCountsDirectoriesBelowAndAllBytes
     SCOPED_TRACE(c.dir);
     for (const auto& [name, size] : c.files) t.file(std::string(c.dir) + "\\" + name, std::string(size, 'x'));
     Open(c.dir);
-    const std::string status = form->lblStatus->caption();
+    const std::string status = probe().lblStatus->caption();
     std::vector<std::string> shownWhileWalking;
-    t.ui().OnYield([&] { shownWhileWalking.push_back(form->lblStatus->caption()); });
+    t.ui().OnYield([&] { shownWhileWalking.push_back(probe().lblStatus->caption()); });
     t.ui().ExpectMsgBox(c.text, mb::kOkOnly | mb::kInformation, "Dovra - Directory information", mb::kOk);
     form->RunCommand(Command::ReadDirSize);
     t.ui().VerifyDone();
     t.ui().OnYield({});
-    EXPECT_EQ(form->lblStatus->caption(), status);
+    EXPECT_EQ(probe().lblStatus->caption(), status);
     std::sort(shownWhileWalking.begin(), shownWhileWalking.end());
     EXPECT_EQ(shownWhileWalking, c.walked) << "each directory on the status line, one yield each";
   }

@@ -33,17 +33,17 @@ class FileCommandTest : public ::testing::Test {
     form = std::make_unique<frmDovra>();
     InstallFileopsCommands(*form);
     form->Form_Load();
-    form->SortMode = 1;
+    probe().SortMode = 1;
     form->ReadFileList();
   }
 
   // Selects exactly these files of the list; fails the test for a name it does not hold.
   void Select(const std::vector<std::string>& names) {
-    form->List1->setAllSelected(false);
+    probe().List1->setAllSelected(false);
     for (const std::string& name : names) {
       const int i = probe().IndexOf(name);
       if (i < 0) ADD_FAILURE() << name << " is not in the list";
-      form->List1->setSelected(i, true);
+      probe().List1->setSelected(i, true);
     }
   }
 

@@ -13,6 +13,8 @@
 #include "fileops/rename_delete_logic.h"
 #include "tests/fileops/file_command_fixture.h"
 #include "tests/support/dos_error_of.h"
+#include "tests/support/listed_selection.h"
+#include "tests/support/recording_window.h"
 #include "toolkit/panel3d.h"
 
 namespace dovra {
@@ -88,7 +90,7 @@ TEST_F(RenameDeleteTest, ANameInAnotherFolderMovesTheFileThere) {
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("C:\\WORK\\SUB\\MOVED.TXT"), "a");
   EXPECT_FALSE(Listed("A.TXT"));
-  EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+  EXPECT_EQ(probe().Dir1->path(), "C:\\WORK");
 }
 
 TEST_F(RenameDeleteTest, AnInvalidNameIsReportedWithBothNames) {
@@ -137,8 +139,8 @@ TEST_F(RenameDeleteTest, AReadOnlyFileInTheMiddleIsAskedAbout) {
     Open();
     Select({"A.TXT", "B.TXT", "C.TXT"});
     std::vector<std::pair<std::string, int>> seen;
-    t.ui().OnYield([&] { seen.emplace_back(form->lblStatus->caption(), form->lblProCentBar->floodPercent()); });
-    const std::string statusBefore = form->lblStatus->caption();
+    t.ui().OnYield([&] { seen.emplace_back(probe().lblStatus->caption(), probe().lblProCentBar->floodPercent()); });
+    const std::string statusBefore = probe().lblStatus->caption();
     ExpectDeleteQuestion(3, mb::kOk);
     t.ui().ExpectMsgBox(ReadOnlyQuestion("C:\\WORK\\B.TXT"), mb::kOkCancel | mb::kCritical, "", c.answer);
     DeleteFiles(*form, form->CollectSelected());
@@ -150,9 +152,9 @@ TEST_F(RenameDeleteTest, AReadOnlyFileInTheMiddleIsAskedAbout) {
     EXPECT_EQ(seen[0], (std::pair<std::string, int>{"Deleting C:\\WORK\\A.TXT", 0}));
     EXPECT_EQ(seen[1], (std::pair<std::string, int>{"Deleting C:\\WORK\\B.TXT", 33}));
     EXPECT_EQ(seen[2], (std::pair<std::string, int>{"Deleting C:\\WORK\\C.TXT", 67}));
-    EXPECT_EQ(form->lblStatus->caption(), statusBefore);
-    EXPECT_EQ(form->lblProCentBar->floodPercent(), 0);
-    EXPECT_FALSE(form->lblProCentBar->floodType());
+    EXPECT_EQ(probe().lblStatus->caption(), statusBefore);
+    EXPECT_EQ(probe().lblProCentBar->floodPercent(), 0);
+    EXPECT_FALSE(probe().lblProCentBar->floodType());
     if (c.middleStays) fs::remove(t.host("C:\\WORK\\B.TXT"));
   }
 }
@@ -163,9 +165,9 @@ TEST_F(RenameDeleteTest, AFileRemovedBeforeItsTurnEndsTheRunWithTheApology) {
   t.file("C:\\WORK\\C.TXT");
   Open();
   Select({"A.TXT", "B.TXT", "C.TXT"});
-  const std::string statusBefore = form->lblStatus->caption();
+  const std::string statusBefore = probe().lblStatus->caption();
   t.ui().OnYield([this] {
-    if (form->lblStatus->caption() == "Deleting C:\\WORK\\A.TXT") fs::remove(t.host("C:\\WORK\\B.TXT"));
+    if (probe().lblStatus->caption() == "Deleting C:\\WORK\\A.TXT") fs::remove(t.host("C:\\WORK\\B.TXT"));
   });
   ExpectDeleteQuestion(3, mb::kOk);
   t.ui().ExpectMsgBox(kUnexpectedDeleteError, mb::kCritical, "", mb::kOk);
@@ -174,8 +176,8 @@ TEST_F(RenameDeleteTest, AFileRemovedBeforeItsTurnEndsTheRunWithTheApology) {
   EXPECT_TRUE(t.exists("C:\\WORK\\C.TXT")) << "the files after it stay";
   EXPECT_TRUE(Listed("C.TXT"));
   EXPECT_FALSE(Listed("A.TXT"));
-  EXPECT_EQ(form->lblProCentBar->floodPercent(), 0);
-  EXPECT_NE(form->lblStatus->caption().rfind("Deleting", 0), 0u) << "the status line is put back";
+  EXPECT_EQ(probe().lblProCentBar->floodPercent(), 0);
+  EXPECT_NE(probe().lblStatus->caption().rfind("Deleting", 0), 0u) << "the status line is put back";
 }
 
 TEST_F(RenameDeleteTest, DeletingALinkRemovesTheLinkAndNotWhatItPointsTo) {
@@ -214,6 +216,22 @@ TEST_F(RenameDeleteTest, NamesWithWildcardCharactersAreThatOneFile) {
   EXPECT_EQ(t.read("C:\\WORK\\[Q].TXT"), "question");
   EXPECT_EQ(t.read("C:\\WORK\\QQ.TXT"), "look-alike");
   EXPECT_TRUE(Listed("[Q].TXT"));
+}
+
+// The engine needs no main window: the selection it is handed and a view of its progress.
+TEST_F(RenameDeleteTest, DeleteFilesRunsOnTheSelectionWithoutTheMainWindow) {
+  t.file("C:\\WORK\\A.TXT");
+  t.file("C:\\WORK\\B.TXT");
+  testing::RecordingWindow window;
+  window.status = {"the status before", false};
+  ExpectDeleteQuestion(2, mb::kOk);
+  DeleteFiles(window, testing::ListedSelection("C:\\WORK", {"B.TXT", "A.TXT"}));
+  t.ui().VerifyDone();
+  EXPECT_EQ(window.shown, (std::vector<std::string>{"file: Deleting C:\\WORK\\B.TXT", "done: 1/2",
+                                                    "file: Deleting C:\\WORK\\A.TXT", "done: 2/2", "put back"}));
+  EXPECT_EQ(window.status.caption, "the status before");
+  EXPECT_FALSE(t.exists("C:\\WORK\\A.TXT"));
+  EXPECT_FALSE(t.exists("C:\\WORK\\B.TXT"));
 }
 
 TEST_F(RenameDeleteTest, DeleteInARootBuildsRootPaths) {

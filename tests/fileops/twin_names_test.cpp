@@ -238,7 +238,7 @@ TEST_F(TwinNames, ATypedPathFindsTheFolderInAnotherCase) {
   form->RunCommand(Command::Copy);
   t.ui().VerifyDone();
   EXPECT_EQ(Files("D:\\Müll"), (std::map<std::string, std::string>{{"A.TXT", "a"}}));
-  EXPECT_EQ(form->LastTargetDir, "D:\\Müll\\");
+  EXPECT_EQ(form->LastTargetDir(), "D:\\Müll\\");
 
   ChangeToStartDirectory(t.platform(), "d:\\müll", "/");
   EXPECT_EQ(t.platform().CurDir(), "D:\\Müll") << "the command line";
