@@ -309,9 +309,8 @@ class frmDovra : public QMainWindow, public MainWindowPort {
   void FitFrameToPlace();
   // Enter in the pattern box: the box's text becomes File1's pattern.
   void ApplyPatternBox();
-  // A program by its name (EXE, COM, BAT), or a host program: a file with the execute
-  // permission that starts with an ELF header or "#!", on a file system that keeps Unix
-  // permissions (on FAT or NTFS every file has the execute bit).
+  // A program by its name (EXE, COM, BAT), or a host program of the tree's folder
+  // (IsHostProgram).
   bool IsStartable(const std::string& name) const;
 
   // The status line's own colours, and whether it shows a run's text in dark red instead.

@@ -1,13 +1,9 @@
 // The file list: reading, sorting, columns and details, the pattern box, the selection, the
 // status line and what a click, double-click or key on the list does.
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QCheckBox>
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -18,8 +14,8 @@
 
 #include "core/drive_services.h"
 #include "core/platform/dos_error.h"
-#include "core/platform/dos_time.h"
 #include "core/platform/file_ops.h"
+#include "core/platform/host_programs.h"
 #include "core/platform/platform.h"
 #include "core/platform/programs.h"
 #include "mainwin/drive_bar_logic.h"
@@ -45,29 +41,6 @@ std::unordered_map<std::string, DirEntry> FolderEntries(const std::string& treeP
   std::unordered_map<std::string, DirEntry> entries;
   for (DirEntry& e : ListMatching(FullPath(treePath, "*.*"), kAttrNormal)) entries.emplace(e.name, std::move(e));
   return entries;
-}
-
-// The first bytes of a regular host file; empty when it cannot be read.
-std::string HeadOf(const std::string& hostPath) {
-  std::ifstream file(hostPath, std::ios::binary);
-  std::string head(4, '\0');
-  file.read(head.data(), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<size_t>(std::max<std::streamsize>(file.gcount(), 0)));
-  return head;
-}
-
-// What a symbolic link points to, as it is written in the link; empty when it cannot be read.
-std::string LinkTargetOf(const std::string& dosPath) {
-  std::string host;
-  try {
-    host = platform().ToHost(dosPath, NameFrom::kListing);
-  } catch (const DosError&) {
-    return {};
-  }
-  std::string target(4096, '\0');
-  const ssize_t length = readlink(host.c_str(), target.data(), target.size());
-  target.resize(length > 0 ? static_cast<size_t>(length) : 0);
-  return target;
 }
 
 }  // namespace
@@ -421,19 +394,7 @@ void frmDovra::List1_Click() {
 // --- Starting programs and file information ---
 
 bool frmDovra::IsStartable(const std::string& name) const {
-  if (IsProgramName(name)) return true;
-  const std::string dosPath = FullPath(Dir1->path(), name);
-  const Drive* drive = dosPath.empty() ? nullptr : platform().drives().find(dosPath[0]);
-  if (drive == nullptr || !KeepsUnixPermissions(drive->fsType) || IsOnFatMedia(dosPath)) return false;
-  std::string host;
-  try {
-    host = platform().ToHost(dosPath, NameFrom::kListing);
-  } catch (const DosError&) {
-    return false;
-  }
-  struct stat st {};
-  if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & S_IXUSR) == 0) return false;
-  return StartsLikeHostProgram(HeadOf(host));
+  return IsProgramName(name) || IsHostProgram(FullPath(Dir1->path(), name));
 }
 
 void frmDovra::List1_DblClick() {
@@ -459,7 +420,7 @@ void frmDovra::List1_MouseDown(int button, QPoint) {
   // The entry describes a link by what it points to, a dangling one by itself.
   const std::optional<DirEntry> entry = FindFile(path, NameFrom::kListing, kAttrNormal | kAttrHidden | kAttrSystem);
   if (!entry) ThrowDosError(kErrFileNotFound, path);
-  const std::string target = entry->isLink ? LinkTargetOf(path) : std::string();
+  const std::string target = entry->isLink ? ReadLinkTarget(path) : std::string();
   platform().ui().MsgBox(FileInformationText(dir, name, GetFileInfo(*entry), target), mb::kOkOnly | mb::kInformation,
                          "File information");
 }

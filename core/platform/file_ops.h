@@ -97,6 +97,9 @@ uint64_t FileLen(const std::string& dosPath);  // 0 for a folder
 int64_t FileMTime(const std::string& dosPath);  // seconds since the epoch
 // The date (8 characters), a blank and the time hh:mm:ss of the last change.
 std::string FileDateTime(const std::string& dosPath);
+// What the symbolic link `dosPath` (named as listed) points to, as the link holds it; empty
+// when it is no link or cannot be read. Throws nothing.
+std::string ReadLinkTarget(const std::string& dosPath);
 
 // Attributes: on FAT media the real bits; elsewhere read-only = no write permission for
 // the caller's class (owner, group, others; root counts as owner), hidden = name starts
