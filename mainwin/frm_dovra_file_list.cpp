@@ -354,7 +354,8 @@ void frmDovra::RelistWrittenFiles(const std::vector<std::string>& names) {
   for (size_t row = 0; row < ListEntries.size(); ++row) {
     DirEntry& listed = ListEntries[row];
     if (!written.contains(listed.name)) continue;
-    const std::optional<DirEntry> entry = FindFile(FullPath(File1.path(), listed.name), NameFrom::kListing, kAttrNormal);
+    const std::optional<DirEntry> entry =
+        FindFile(FullPath(File1.path(), listed.name), NameFrom::kListing, kAttrNormal);
     if (!entry) {
       ReadShownFolderAgain();
       return;

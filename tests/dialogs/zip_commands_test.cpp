@@ -328,7 +328,8 @@ TEST_F(RealZipTest, ThreeFilesZippedByTheRealZipListTheirNames) {
   EXPECT_EQ(std::vector<std::string>(names.begin() + 1, names.begin() + 4),
             (std::vector<std::string>{"C.DOC", "B LETTER.TXT", "A.TXT"}));
   ASSERT_TRUE(Listed("A.zip")) << "the list read again once zip ended";
-  EXPECT_EQ(probe().FileSizes()[static_cast<size_t>(probe().IndexOf("A.zip"))], static_cast<int64_t>(fs::file_size(platform().ToHost("C:\\WORK\\A.zip", NameFrom::kListing))));
+  EXPECT_EQ(probe().FileSizes()[static_cast<size_t>(probe().IndexOf("A.zip"))],
+            static_cast<int64_t>(fs::file_size(platform().ToHost("C:\\WORK\\A.zip", NameFrom::kListing))));
 }
 
 TEST_F(RealZipTest, UnzipNeverReplacesAFileNorWritesOutsideTheTarget) {
