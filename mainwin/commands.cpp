@@ -39,9 +39,11 @@ constexpr CommandItem kCommands[] = {
 };
 
 constexpr std::optional<Command> kCommandBar[] = {
-    Command::Copy, Command::Move,   Command::Rename,     Command::Delete,      Command::View,
-    Command::Edit, std::nullopt,    Command::Bac,        Command::BacDir,      Command::BacSpecial,
-    std::nullopt,  Command::Preferences, Command::Exit,
+    Command::Copy, Command::Move, Command::Rename, Command::Delete, Command::View, Command::Edit,
+    std::nullopt,
+    Command::Bac, Command::BacDir, Command::BacSpecial,
+    std::nullopt,
+    Command::Preferences, Command::Exit,
 };
 
 // Each command has its row, at the place of its value.

@@ -6,8 +6,8 @@
 
 #include <QFont>
 #include <QMainWindow>
-#include <QPalette>
 #include <QMargins>
+#include <QPalette>
 #include <QRect>
 #include <cstdint>
 #include <functional>
@@ -245,7 +245,7 @@ class frmDovra : public QMainWindow, public MainWindowPort {
   QMenu* mnuOptions;
   QMenu* PopUp;
 
-  // --- Window state read by the commands ---
+  // --- Window state ---
   // Every List1 entry's file as the reading of its folder described it (the name as on
   // disk, size, time, attributes), same index: what a selection carries to a command.
   std::vector<DirEntry> ListEntries;
