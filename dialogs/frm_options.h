@@ -19,14 +19,14 @@ namespace dovra {
 
 class Check3D;
 class ListBox;
-class frmDovra;
+class MainWindowPort;
 
 class frmOptions : public QDialog, public ModalForm {
   Q_OBJECT
 
  public:
-  // Builds the controls over the main window `form` and runs Form_Load.
-  explicit frmOptions(frmDovra& form);
+  // Builds the controls over the main window and runs Form_Load.
+  explicit frmOptions(MainWindowPort& window);
 
   Check3D* chkSourceSmall;
   Check3D* chkNoMessage;
@@ -80,7 +80,7 @@ class frmOptions : public QDialog, public ModalForm {
   // Everything but the status line held still while the tree cache is written.
   void SetControlsEnabled(bool on);
 
-  frmDovra& form_;
+  MainWindowPort& window_;
   FontSpec sampleFont_;
 };
 

@@ -1,8 +1,5 @@
 #include "mainwin/status_line.h"
 
-#include <functional>
-#include <set>
-
 namespace dovra {
 namespace {
 
@@ -41,20 +38,6 @@ bool IsProgramName(const std::string& name) {
   std::string last = name.substr(name.size() < 3 ? 0 : name.size() - 3);
   for (char& c : last) c = UpperAscii(c);
   return last == "EXE" || last == "COM" || last == "BAT";
-}
-
-bool KeepsUnixPermissions(const std::string& fsType) {
-  static const std::set<std::string, std::less<>> kWithout{"vfat",  "msdos", "umsdos", "fat",  "exfat",
-                                                            "ntfs",  "ntfs3", "fuseblk", "cifs", "smb3",
-                                                            "smbfs"};
-  if (kWithout.contains(fsType)) return false;
-  const bool fuseWithout = fsType.starts_with("fuse.") && (fsType.find("fat") != std::string::npos ||
-                                                           fsType.find("ntfs") != std::string::npos);
-  return !fuseWithout;
-}
-
-bool StartsLikeHostProgram(std::string_view head) {
-  return head.starts_with(std::string_view("\x7f" "ELF", 4)) || head.starts_with("#!");
 }
 
 std::string ProgramCommandLine(const std::string& treePath, const std::string& name) {

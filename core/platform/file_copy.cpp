@@ -432,16 +432,6 @@ void RemoveCopyLeftovers(const std::string& dosDir) {
   }
 }
 
-uint64_t BytesNeededToCopy(const std::string& srcDosPath, const std::string& dstDosPath) {
-  const Place source = Locate(srcDosPath, NameFrom::kListing);
-  const Place target = Locate(dstDosPath, NameFrom::kTarget, source.dos[0]);
-  // Its size is all that is asked: no need to open it.
-  struct stat st {};
-  if (stat(source.host.c_str(), &st) != 0) ThrowFromErrno(errno, source.dos, source.host);
-  if (!S_ISREG(st.st_mode)) Fail(kErrPathFileAccess, source.dos + (S_ISDIR(st.st_mode) ? " is a folder" : " is not a file"));
-  return RoundedToBlocks(static_cast<uint64_t>(st.st_size), FileSystemOf(target).blockBytes);
-}
-
 void MoveFile(const std::string& srcDosPath, const std::string& dstDosPath) {
   const Place source = Locate(srcDosPath, NameFrom::kListing);
   const Place target = Locate(dstDosPath, NameFrom::kTarget, source.dos[0]);

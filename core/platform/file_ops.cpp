@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <fstream>
 #include <sstream>
 
@@ -451,6 +452,19 @@ int64_t FileMTime(const std::string& dosPath) {
 }
 
 std::string FileDateTime(const std::string& dosPath) { return FormatDateTime(FileMTime(dosPath)); }
+
+std::string ReadLinkTarget(const std::string& dosPath) {
+  std::string host;
+  try {
+    host = platform().ToHost(dosPath, NameFrom::kListing);
+  } catch (const DosError&) {
+    return {};
+  }
+  std::string target(PATH_MAX, '\0');
+  const ssize_t length = readlink(host.c_str(), target.data(), target.size());
+  target.resize(length > 0 ? static_cast<size_t>(length) : 0);
+  return target;
+}
 
 int GetAttr(const std::string& dosPath) {
   struct stat st {};

@@ -30,6 +30,7 @@ struct DirEntry {
   uint64_t size = 0;
   int64_t mtime = 0;  // seconds since the epoch
   bool isLink = false;  // a symbolic link (the rest describes what it points to)
+  bool operator==(const DirEntry&) const = default;
 };
 
 // Two kinds of call take a name: a pattern that a command built ("*.*", the pattern box,
@@ -96,6 +97,9 @@ uint64_t FileLen(const std::string& dosPath);  // 0 for a folder
 int64_t FileMTime(const std::string& dosPath);  // seconds since the epoch
 // The date (8 characters), a blank and the time hh:mm:ss of the last change.
 std::string FileDateTime(const std::string& dosPath);
+// What the symbolic link `dosPath` (named as listed) points to, as the link holds it; empty
+// when it is no link or cannot be read. Throws nothing.
+std::string ReadLinkTarget(const std::string& dosPath);
 
 // Attributes: on FAT media the real bits; elsewhere read-only = no write permission for
 // the caller's class (owner, group, others; root counts as owner), hidden = name starts
@@ -128,6 +132,11 @@ struct DiskSpace {
   // False for a drive that reports no blocks at all (a FUSE FAT driver such as fusefat):
   // its free bytes (0 as well) say nothing of its room.
   bool sizeKnown() const { return totalBytes != 0; }
+  // The room a file of `bytes` takes here: whole blocks (just `bytes` where the block is not
+  // known). A copy that replaces a file needs this much free beside the old one.
+  uint64_t TakenBy(uint64_t bytes) const {
+    return blockBytes <= 1 ? bytes : (bytes + blockBytes - 1) / blockBytes * blockBytes;
+  }
 };
 // nullopt when the drive cannot be asked (no such drive, not ready).
 std::optional<DiskSpace> QueryDiskSpace(const std::string& dosPath);

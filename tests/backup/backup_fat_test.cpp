@@ -54,8 +54,8 @@ class FatFloppy : public BackupFixture {
     if (mounted_) RunQuietly("fusermount -u -z '" + mountPoint_ + "'");
   }
   void BackUpLetters() {
-    std::vector<std::string> files = FileSet({"ANN.TXT", "BOB.TXT"});
-    BackupFiles(*form, files, 2, "C:\\WORK\\LETTERS", "A:\\");
+    const Selection files = FileSet("C:\\WORK\\LETTERS", {"ANN.TXT", "BOB.TXT"});
+    BackupFiles(*form, files, "A:\\");
   }
 
   std::string image_;
@@ -93,8 +93,8 @@ TEST_F(FatFloppy, ALargerSetFindsNothingTheSecondTimeToo) {
     t.file("C:\\WORK\\LETTERS\\" + names.back(), "note " + std::to_string(i), kStamp + 2 * i + 1);
   }
   const auto backUp = [&] {
-    std::vector<std::string> files = FileSet(names);
-    BackupFilesDirect(*form, files, static_cast<int>(names.size()), "C:\\WORK\\LETTERS", "A:\\");
+    const Selection files = FileSet("C:\\WORK\\LETTERS", names);
+    BackupFilesDirect(*form, files, "A:\\");
   };
   backUp();
   EXPECT_EQ(t.read("A:\\NOTE39.TXT"), "note 39");
@@ -105,8 +105,8 @@ TEST_F(FatFloppy, ALargerSetFindsNothingTheSecondTimeToo) {
 TEST_F(FatFloppy, TheLabelReadFromTheImageIsChecked) {
   t.file("C:\\WORK\\OTHER\\X.TXT", "x", kStamp);
   t.ui().ExpectMsgBox("DiskLabel not correct!\rContinue ?", mb::kYesNo | mb::kQuestion, "", mb::kNo);
-  std::vector<std::string> files = FileSet({"X.TXT"});
-  BackupFiles(*form, files, 1, "C:\\WORK\\OTHER", "A:\\");
+  const Selection files = FileSet("C:\\WORK\\OTHER", {"X.TXT"});
+  BackupFiles(*form, files, "A:\\");
   EXPECT_FALSE(t.exists("A:\\X.TXT"));
 }
 
@@ -118,9 +118,9 @@ TEST_F(FatFloppy, TheFloppyRestoresToTheDirectoryOfItsLabel) {
 
   t.platform().ChDrive('A');
   t.platform().ChDir("A:\\");
-  form->Dir1->setPath("A:\\");
+  probe().Dir1->setPath("A:\\");
   // The label is no file of the listing: every name selected is a backed-up file.
-  for (size_t i = 0; i < form->FileNames.size(); ++i) form->List1->setSelected(static_cast<int>(i), true);
+  probe().List1->setAllSelected(true);
   t.ui().ExpectModal("frmSelectFD", [](ModalForm& f) {
     auto& s = dynamic_cast<frmSelectFD&>(f);
     EXPECT_EQ(s.Dir1->path(), "C:\\WORK\\LETTERS");
@@ -130,7 +130,7 @@ TEST_F(FatFloppy, TheFloppyRestoresToTheDirectoryOfItsLabel) {
     EXPECT_THAT(EntriesOf(bac.ListBac), ElementsAre("ANN.TXT")) << "BOB.TXT on the disk is as new as the floppy's";
     bac.cmdOk_Click();
   });
-  form->RunMenuItem("mnuBac");
+  form->RunCommand(Command::Bac);
   EXPECT_EQ(t.read("C:\\WORK\\LETTERS\\ANN.TXT"), "Dear Ann");
 }
 
