@@ -75,7 +75,7 @@ void frmSelectFD::LeaveGoneDrive(char toldGone) {
   if (!path.empty() && platform().drives().find(path[0])) return;
   const std::string instead = FallbackDirectory(StartDir);
   Dir1->setPath(instead);
-  lblVolume->setCaption(LabelOrEmpty(instead));
+  ShowLabelOf(instead);
   const char gone = path.empty() ? 0 : path[0];
   const bool toldAlready = gone == toldGone && instead[0] == platform().CurrentDrive();
   if (isVisible() && gone && !toldAlready) platform().ui().MsgBox(DriveGoneText(gone, instead[0]), mb::kExclamation);
@@ -155,7 +155,7 @@ void frmSelectFD::RunModal() {
 void frmSelectFD::Form_Load() {
   StartDir = platform().CurDir();
   Dir1->setPath(StartDir);
-  lblVolume->setCaption(LabelOrEmpty(StartDir));
+  ShowLabelOf(StartDir);
   ShowSelectedPath();
   ZipDriveLetter();
   Toolbar1->Build();
@@ -172,7 +172,17 @@ void frmSelectFD::Form_Paint() {
 
 void frmSelectFD::ShowSelectedPath() { lblPath->setCaption(SelectedPathCaption(Dir1->path())); }
 
-void frmSelectFD::Dir1_Change() { ShowSelectedPath(); }
+void frmSelectFD::Dir1_Change() {
+  ShowSelectedPath();
+  // A caller that puts the tree on another drive (the backup's A:\) must not leave the
+  // last drive's label on view: it is how the user tells which disk is in.
+  if (!Dir1->path().empty() && Dir1->path()[0] != labelDrive_) ShowLabelOf(Dir1->path());
+}
+
+void frmSelectFD::ShowLabelOf(const std::string& path) {
+  labelDrive_ = path.empty() ? 0 : path[0];
+  lblVolume->setCaption(LabelOrEmpty(path));
+}
 
 void frmSelectFD::Dir1_Click(int listIndex) { Dir1->setPath(Dir1->entryPath(listIndex)); }
 
@@ -181,8 +191,9 @@ void frmSelectFD::Toolbar1_ButtonClick(int index) {
   if (drive == 0) return;
   const std::string path = std::string(1, drive) + ":";
   if (DriveReady(path, true)) {
+    // Read again also for the drive on view: its disk may have been swapped.
+    ShowLabelOf(path);
     Dir1->setPath(path);
-    lblVolume->setCaption(GetVolumeLabel(path));
     return;
   }
   MarkDriveButton();

@@ -97,7 +97,11 @@ class frmSelectFD : public QDialog, public ModalForm {
   void MarkDriveButton();
   // Tag = `answer`, StartDir current again, hidden.
   void Close(const std::string& answer);
+  // lblVolume shows the label of `path`'s drive (empty when it does not answer).
+  void ShowLabelOf(const std::string& path);
 
+  // The drive whose label lblVolume shows.
+  char labelDrive_ = 0;
 };
 
 }  // namespace dovra

@@ -176,13 +176,18 @@ TEST_F(SelectorTest, ASecondUseOpensWhereTheFirstWasClosedAndStartDirBecomesCurr
   }
 }
 
-TEST_F(SelectorTest, ACallerSettingAnotherDriveKeepsTheOldLabel) {
-  t.dir("D:\\SAVE");
+// The backup puts the selector on A:\ before it shows: the label panel showed the last
+// drive's label (ZIP100 for the disk in A:), where the user looks to tell which disk is in.
+TEST_F(SelectorTest, ACallerSettingAnotherDriveShowsThatDrivesLabel) {
   Open();
   frmSelectFD& s = Selector();
-  s.Dir1->setPath("D:\\SAVE");
-  EXPECT_EQ(s.lblPath->caption(), "D:\\SAVE");
-  EXPECT_EQ(s.lblVolume->caption(), "");
+  const std::string startLabel = s.lblVolume->caption();
+  ASSERT_NE(startLabel, "BACKUP");
+  s.Dir1->setPath("A:\\");
+  EXPECT_EQ(s.lblPath->caption(), "A:\\");
+  EXPECT_EQ(s.lblVolume->caption(), "BACKUP");
+  s.Dir1->setPath("C:\\WORK");
+  EXPECT_EQ(s.lblVolume->caption(), startLabel);
 }
 
 TEST_F(SelectorTest, TheDriveBarMirrorsTheMainBarWithoutTheNetworkDrive) {
