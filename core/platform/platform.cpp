@@ -194,17 +194,15 @@ HostLookup Platform::LookUpTyped(const Drive& drive, const std::vector<std::stri
 // apart (twins side by side): only then are the folder's names asked which one is there.
 void Platform::NoteOtherSpelling(HostLookup& look) const {
   const std::string name = HostName(look.host);
-  const std::string folded = FoldedName(name);
-  const std::string other = folded != name ? folded : UpperCasedName(name);
+  const std::string other = OtherCaseSpelling(name);
   if (other == name) return;  // no letter that has a case
   const std::string dir = HostParent(look.host);
   struct stat st {};
   if (lstat(HostJoin(dir, other).c_str(), &st) != 0) return;
-  bool folderFound = false;
-  const std::optional<std::vector<std::string>> names = caseTwins_->NamesLike(dir, name, folderFound);
-  if (!names || std::find(names->begin(), names->end(), name) != names->end()) return;
-  look.seen = HostLookup::Seen::kTaken;
-  if (!names->empty()) look.diskName = names->front();
+  if (std::optional<std::string> held = caseTwins_->SpellingHeldInstead(dir, name)) {
+    look.seen = HostLookup::Seen::kTaken;
+    look.diskName = std::move(*held);
+  }
 }
 
 std::string Platform::DosPathOf(const Drive& drive, const std::string& host) {
