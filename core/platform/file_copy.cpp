@@ -69,13 +69,14 @@ CopyControl YieldingBetweenChunks() {
   return control;
 }
 
-// Copies `source` to the absolute DOS path `targetDos` through a TargetFolder of its
-// folder, replacing an existing target only when `replace`.
-void CopyTo(const Place& source, const std::string& targetDos, bool replace) {
+// Copies the file `srcDosPath` to the absolute DOS path `targetDos` through a
+// TargetFolder of its folder, replacing an existing target only when `replace`.
+void CopyTo(const std::string& srcDosPath, const std::string& targetDos, bool replace) {
   const size_t sep = targetDos.find_last_of('\\');
   const std::string name = targetDos.substr(sep + 1);
   if (name.empty()) Fail(kErrPathFileAccess, targetDos + " is a folder");
   TargetFolder folder(sep == 2 ? targetDos.substr(0, 3) : targetDos.substr(0, sep), name);
+  const Place source = Locate(srcDosPath, NameFrom::kListing, targetDos[0]);
   (void)folder.CopyInto(SourceOf(source), folder.Look(name), replace, YieldingBetweenChunks());
 }
 
@@ -96,7 +97,7 @@ void MoveAcrossFileSystems(const Place& source, const Place& target) {
   if (lstat(source.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     Fail(kErrPathFileAccess, source.dos + " is a folder and cannot be moved to another file system");
   }
-  CopyTo(source, target.dos, false);
+  CopyTo(source.dos, target.dos, false);
   if (unlink(source.host.c_str()) != 0) {
     Fail(kErrPathFileAccess, source.dos + " was copied to " + target.dos + " but cannot be deleted\r(" +
                                  std::strerror(errno) + ")");
@@ -106,7 +107,7 @@ void MoveAcrossFileSystems(const Place& source, const Place& target) {
 }  // namespace
 
 void FileCopy(const std::string& srcDosPath, const std::string& dstDosPath) {
-  CopyTo(Locate(srcDosPath, NameFrom::kListing), platform().Absolute(dstDosPath), true);
+  CopyTo(srcDosPath, platform().Absolute(dstDosPath), true);
 }
 
 void RemoveCopyLeftovers(const std::string& dosDir) {

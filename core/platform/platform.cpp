@@ -135,20 +135,29 @@ std::string Platform::Absolute(const std::string& dosPath) const {
   return std::string(1, drive) + ":\\" + JoinNames(FoldDots(names), '\\');
 }
 
-std::string Platform::ToHost(const std::string& dosPath, NameFrom from) const { return LookUpHost(dosPath, from).host; }
+std::string Platform::ToHost(const std::string& dosPath, NameFrom from) const {
+  // Names taken as they are need no look at the disk.
+  if (from != NameFrom::kTyped) return Translated(dosPath).host;
+  return LookUpHost(dosPath, from).host;
+}
 
-HostLookup Platform::LookUpHost(const std::string& dosPath, NameFrom from) const {
+Platform::Translation Platform::Translated(const std::string& dosPath) const {
   // The host ends a name at a zero byte: "A.TXT\0.BAK" would be A.TXT.
   if (dosPath.find('\0') != std::string::npos) ThrowDosError(kErrPathNotFound, dosPath.substr(0, dosPath.find('\0')));
   const std::string abs = Absolute(dosPath);
   const Drive* drive = drives_.find(abs[0]);
   if (!drive) throw DosError(kErrPathNotFound, "Path not found: drive " + abs.substr(0, 2) + " does not exist");
-  const std::vector<std::string> names = SplitNames(abs.substr(3));
-  const std::string direct = HostJoin(drive->hostRoot, names, names.size());
-  if (names.empty()) return {direct};
-  if (from == NameFrom::kTyped) return LookUpTyped(*drive, names, direct);
-  HostLookup look{direct};
-  if (lstat(direct.c_str(), &look.st) != 0) {
+  Translation t{drive, SplitNames(abs.substr(3)), {}};
+  t.host = HostJoin(drive->hostRoot, t.names, t.names.size());
+  return t;
+}
+
+HostLookup Platform::LookUpHost(const std::string& dosPath, NameFrom from) const {
+  Translation t = Translated(dosPath);
+  if (t.names.empty()) return {std::move(t.host)};
+  if (from == NameFrom::kTyped) return LookUpTyped(*t.drive, t.names, t.host);
+  HostLookup look{std::move(t.host)};
+  if (lstat(look.host.c_str(), &look.st) != 0) {
     look.seen = errno == ENOENT ? HostLookup::Seen::kMissing : HostLookup::Seen::kUnknown;
     return look;
   }

@@ -62,13 +62,23 @@ bool HasDefaultAcl(const std::string& hostDir) {
   return getxattr(hostDir.c_str(), "system.posix_acl_default", nullptr, 0) > 0;
 }
 
+// The folder `host` (DOS `dos`) held open; throws 76 naming `missingNamed` when it is
+// missing or no folder.
+UniqueFd OpenFolder(const std::string& dos, const std::string& host, const std::string& missingNamed) {
+  UniqueFd fd(open(host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid() && IsFolderMissing(errno)) ThrowDosError(kErrPathNotFound, missingNamed);
+  if (!fd.valid()) ThrowFromErrno(errno, dos, host);
+  return fd;
+}
+
 // Opens the source for reading and returns its descriptor; `st` describes the file opened.
 // A folder, FIFO or device is refused (75) without waiting on it: never opened where
 // `source.mode` tells, never read where the open shows it.
 int OpenSource(const SourceFile& source, struct stat& st) {
+  const std::string path = source.folderFd == AT_FDCWD ? source.host : HostName(source.host);
   mode_t mode = source.mode;
   if (mode == 0) {
-    if (stat(source.host.c_str(), &st) != 0) ThrowFromErrno(errno, source.dos, source.host);
+    if (fstatat(source.folderFd, path.c_str(), &st, 0) != 0) ThrowFromErrno(errno, source.dos, source.host);
     mode = st.st_mode;
   }
   auto requireFile = [&](mode_t m) {
@@ -78,7 +88,7 @@ int OpenSource(const SourceFile& source, struct stat& st) {
   requireFile(mode);
   // Without O_NONBLOCK a FIFO put there since the look would block the open for good. A
   // regular file reads alike with it; should a file system answer EAGAIN, it is cleared.
-  UniqueFd fd(open(source.host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  UniqueFd fd(openat(source.folderFd, path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!fd.valid()) ThrowFromErrno(errno, source.dos, source.host);
   if (fstat(fd.get(), &st) != 0) ThrowFromErrno(errno, source.dos, source.host);
   requireFile(st.st_mode);
@@ -342,11 +352,13 @@ void RequireUnchangedSource(const struct stat& opened, const struct stat& after,
 SourceFolder::SourceFolder(const std::string& dosDir) : dos_(platform().Absolute(dosDir)) {
   platform().RequireReady(dos_);
   host_ = platform().ToHost(dos_, NameFrom::kListing);
+  fd_ = OpenFolder(dos_, host_, dos_);
 }
 
 SourceFile SourceFolder::File(const DirEntry& entry) const {
   const bool root = dos_.size() == 3;
-  return {dos_ + (root ? "" : "\\") + entry.name, (host_ == "/" ? "" : host_) + "/" + entry.name, entry.mode};
+  return {dos_ + (root ? "" : "\\") + entry.name, (host_ == "/" ? "" : host_) + "/" + entry.name, entry.mode,
+          fd_.get()};
 }
 
 TargetFolder::TargetFolder(const std::string& dosDir, const std::string& forName)
@@ -354,9 +366,7 @@ TargetFolder::TargetFolder(const std::string& dosDir, const std::string& forName
   platform().RequireReady(dos_);
   drive_ = *platform().drives().find(dos_[0]);
   host_ = platform().ToHost(dos_, NameFrom::kListing);
-  fd_ = UniqueFd(open(host_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!fd_.valid() && IsFolderMissing(errno)) ThrowDosError(kErrPathNotFound, forName.empty() ? dos_ : DosPathOf(forName));
-  if (!fd_.valid()) ThrowFromErrno(errno, dos_, host_);
+  fd_ = OpenFolder(dos_, host_, forName.empty() ? dos_ : DosPathOf(forName));
   struct stat st {};
   if (fstat(fd_.get(), &st) != 0) ThrowFromErrno(errno, dos_, host_);
   device_ = st.st_dev;

@@ -11,6 +11,7 @@
 // its own) and so may run on a worker thread while the owner waits; one call at a time
 // per TargetFolder.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -34,20 +35,25 @@ struct SourceFile {
   // The st_mode a look just before found (a listing's entry, through a link): a folder,
   // FIFO or device is refused without being opened. 0: not known, the copy asks.
   mode_t mode = 0;
+  // The folder of the file, open (a SourceFolder's): the file is opened there by its last
+  // name, without a walk of its path. AT_FDCWD: by `host`.
+  int folderFd = AT_FDCWD;
 };
 
-// A folder files are copied from, its host path found once.
+// A folder files are copied from, its host path found once and the folder held open for
+// the files' SourceFile to be opened in it.
 class SourceFolder {
  public:
   // `dosDir` as the disk spells it (a listing's folder). Throws DosError 71 when its drive
-  // is not ready, 76 when there is no such drive.
+  // is not ready, 76 when there is no such drive or folder.
   explicit SourceFolder(const std::string& dosDir);
-  // The file `entry` of its listing describes.
+  // The file `entry` of its listing describes, valid while the SourceFolder lives.
   SourceFile File(const DirEntry& entry) const;
 
  private:
   std::string dos_;
   std::string host_;
+  UniqueFd fd_{-1};
 };
 
 // What a look at one name of a TargetFolder found, for the copy not to look again.
