@@ -378,13 +378,19 @@ TargetFolder::TargetFolder(const std::string& dosDir, const std::string& forName
     if (fs->blockBytes > 0) disk_.blockBytes = fs->blockBytes;
   }
   disk_.removable = drive_.type == kDriveRemovable;
-  disk_.modeAsMade = ProcessUmask().has_value() && !HasDefaultAcl(host_);
 }
 
 TargetFolder::~TargetFolder() = default;
 
 std::string TargetFolder::DosPathOf(const std::string& name) const {
   return dos_ + (dos_.size() == 3 ? "" : "\\") + name;
+}
+
+bool TargetFolder::KeepsModeAsMade(mode_t mode) {
+  const std::optional<mode_t> umask = ProcessUmask();
+  if (!umask || (mode & *umask) != 0) return false;
+  if (++unnamedCopies_ == 2) noDefaultAcl_ = !HasDefaultAcl(host_);
+  return noDefaultAcl_;
 }
 
 CaseTwins& TargetFolder::twins() {
@@ -493,7 +499,7 @@ void TargetFolder::CopyFile(const SourceFile& source, const TargetLook& target, 
   const struct stat after = copier.Run();
   RequireUnchangedSource(st, after, copier.copied(), source.dos);
   // FAT keeps no permissions; elsewhere the mode must come along.
-  const bool modeKept = temp.madeWithMode() && disk_.modeAsMade && (mode & *ProcessUmask()) == 0;
+  const bool modeKept = temp.madeWithMode() && KeepsModeAsMade(mode);
   if (!modeKept && fchmod(temp.fd(), mode) != 0 && !disk_.fat) ThrowFromErrno(errno, targetDos);
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   if (futimens(temp.fd(), times) != 0) ThrowFromErrno(errno, targetDos);

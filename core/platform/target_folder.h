@@ -130,9 +130,6 @@ class TargetFolder {
     bool fuse = false;
     bool removable = false;
     uint64_t blockBytes = 1;
-    // The mode an unnamed file is made with is the one it keeps: no umask takes bits away
-    // that the source has, and no default ACL of the folder overrides it.
-    bool modeAsMade = false;
   };
 
   void CopyFile(const SourceFile& source, const TargetLook& target, bool replace, const CopyControl& control);
@@ -141,6 +138,10 @@ class TargetFolder {
   void RequireStillThere(const std::string& targetDos);
   [[noreturn]] void ThrowGone(const std::string& targetDos) const;
   CaseTwins& twins();
+  // Whether a file made without a name with `mode` has it: no umask takes bits of it away
+  // and no default ACL of the folder overrides it. The folder is asked from its second
+  // such file on: for one file, setting the mode costs less than asking.
+  bool KeepsModeAsMade(mode_t mode);
 
   std::string dos_;
   std::string host_;
@@ -151,6 +152,8 @@ class TargetFolder {
   Disk disk_;
   bool unnamedFiles_ = true;  // the file system makes files without a name (O_TMPFILE)
   bool leftoversRemoved_ = false;
+  int unnamedCopies_ = 0;
+  bool noDefaultAcl_ = false;  // asked at the second unnamed copy
   int goneNumber_ = 0;  // 71 or 76 once the folder is no longer at its path
   std::unique_ptr<CaseTwins> twins_;
 };

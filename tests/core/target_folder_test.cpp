@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -121,6 +122,38 @@ TEST(TargetFolderTest, ARunCopiesEachListedFileWithItsTimeAndPermissions) {
     EXPECT_EQ(t.read("C:\\DST\\" + std::string(c.name)), c.name);
   }
   EXPECT_THAT(t.leftoverTemporaries("C:\\DST"), IsEmpty());
+}
+
+// Gives `hostDir` a default ACL that grants others nothing: files made there without
+// their mode set get no bits for others, whatever the umask. False where the file
+// system keeps no ACLs.
+bool SetDefaultAclWithoutOthers(const std::string& hostDir) {
+  struct Entry {
+    uint16_t tag;
+    uint16_t perm;
+    uint32_t id;
+  };
+  struct Acl {
+    uint32_t version = 2;
+    Entry entries[3] = {{0x01, 7, 0xFFFFFFFF}, {0x04, 5, 0xFFFFFFFF}, {0x20, 0, 0xFFFFFFFF}};
+  } const acl;
+  return setxattr(hostDir.c_str(), "system.posix_acl_default", &acl, sizeof acl, 0) == 0;
+}
+
+// Files made without a name keep the mode they were made with, so the copy sets it only
+// where the umask or the folder's default ACL would change it.
+TEST(TargetFolderTest, AFoldersDefaultAclDoesNotChangeTheCopiesPermissions) {
+  TestDrives t;
+  t.dir("C:\\DST");
+  if (!SetDefaultAclWithoutOthers(t.host("C:\\DST"))) GTEST_SKIP() << "no ACLs on this file system";
+  TargetFolder into("C:\\DST");
+  for (const char* name : {"ONE.TXT", "TWO.TXT", "THREE.TXT"}) {
+    SCOPED_TRACE(name);
+    t.file("C:\\SRC\\" + std::string(name), name);
+    ASSERT_EQ(chmod(t.host("C:\\SRC\\" + std::string(name)).c_str(), 0644), 0);
+    EXPECT_EQ(CopyListed(into, "C:\\SRC", name), CopyOutcome::kCopied);
+    EXPECT_EQ(into.Look(name).st.st_mode & 07777, 0644u);
+  }
 }
 
 // The look a copy is handed may be old by the time it copies (a question was answered in
