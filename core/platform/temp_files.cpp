@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -76,7 +77,15 @@ std::string TempTemplateFor(std::string name) {
 void FillRandomLetters(std::string& tmpl) {
   unsigned char random[kRandomLetters] = {};
   const int savedErrno = errno;
-  (void)getrandom(random, sizeof random, 0);  // a few bytes never fall short once the pool is up
+  if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+    // Only a pool not yet up falls short: the clock and the process then tell names apart.
+    uint64_t seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                    static_cast<uint64_t>(getpid());
+    for (unsigned char& byte : random) {
+      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+      byte = static_cast<unsigned char>(seed >> 56);
+    }
+  }
   errno = savedErrno;
   const size_t first = tmpl.size() - kRandomLetters;
   for (size_t i = 0; i < kRandomLetters; ++i) tmpl[first + i] = kLetters[random[i] % kLetters.size()];
