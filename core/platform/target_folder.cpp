@@ -441,6 +441,10 @@ void TargetFolder::ThrowGone(const std::string& targetDos) const {
 CopyOutcome TargetFolder::CopyInto(const SourceFile& source, const TargetLook& target, bool replace,
                                    const CopyControl& control) {
   const std::string targetDos = DosPathOf(target.name);
+  // One name of this folder, never a path into another.
+  if (target.name.empty() || target.name == "." || target.name == ".." || target.name.find('/') != std::string::npos) {
+    ThrowDosError(kErrPathFileAccess, targetDos);
+  }
   if (goneNumber_ != 0) ThrowGone(targetDos);
   if (control.stop.stop_requested()) return CopyOutcome::kStopped;
   try {

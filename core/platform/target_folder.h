@@ -112,7 +112,8 @@ class TargetFolder {
   // the middle before it writes a byte. Refused before anything is written: a source that
   // is missing (53) or no regular file (75), a target that is a folder or no regular file
   // (75), the source itself (75), read-only (75), there while `replace` is false (58), or
-  // kTaken (58); a file over 4 GiB - 1 for a FAT target (61). Returns kStopped once
+  // kTaken (58); a file over 4 GiB - 1 for a FAT target (61); a name that is no last name
+  // ("", ".", "..", one holding '/': 75). Returns kStopped once
   // `control.stop` is asked (checked first and between chunks), kCopied else. On any
   // failure (disk full: 61 naming the bytes needed; a read, write, flush or close that
   // fails; a source cut short or deleted while it was read) the old target stays whole,

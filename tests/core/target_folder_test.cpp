@@ -202,6 +202,8 @@ TEST(TargetFolderTest, RefusedCopiesLeaveEverythingAsItWas) {
       {"an existing target kept", Entry("FILE.TXT"), "FILE.TXT", false, kErrFileExists},
       {"a folder as target", Entry("FILE.TXT"), "FOLDER.TXT", true, kErrPathFileAccess},
       {"a read-only target", Entry("FILE.TXT"), "LOCKED.TXT", true, kErrPathFileAccess},
+      {"a path into a folder of the target", Entry("FILE.TXT"), "FOLDER.TXT/FILE.TXT", true, kErrPathFileAccess},
+      {"the folder itself", Entry("FILE.TXT"), ".", true, kErrPathFileAccess},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
