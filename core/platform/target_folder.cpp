@@ -1,7 +1,6 @@
 #include "core/platform/target_folder.h"
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
@@ -10,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <utility>
@@ -51,7 +51,7 @@ std::optional<mode_t> ProcessUmask() {
   static const std::optional<mode_t> mask = []() -> std::optional<mode_t> {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);) {
-      if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+      if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
     }
     return std::nullopt;
   }();
@@ -448,7 +448,7 @@ CopyOutcome TargetFolder::CopyInto(const SourceFile& source, const TargetLook& t
   if (goneNumber_ != 0) ThrowGone(targetDos);
   if (control.stop.stop_requested()) return CopyOutcome::kStopped;
   try {
-    CopyFile(source, target, replace, control);
+    CopyFile(source, target, targetDos, replace, control);
   } catch (const Stopped&) {
     return CopyOutcome::kStopped;
   } catch (const DosError&) {
@@ -463,9 +463,8 @@ CopyOutcome TargetFolder::CopyInto(const SourceFile& source, const TargetLook& t
   return CopyOutcome::kCopied;
 }
 
-void TargetFolder::CopyFile(const SourceFile& source, const TargetLook& target, bool replace,
-                            const CopyControl& control) {
-  const std::string targetDos = DosPathOf(target.name);
+void TargetFolder::CopyFile(const SourceFile& source, const TargetLook& target, const std::string& targetDos,
+                            bool replace, const CopyControl& control) {
   if (target.seen == HostLookup::Seen::kTaken) Fail(kErrFileExists, targetDos + TakenByTwinText(target.diskName));
   struct stat st {};
   const UniqueFd in(OpenSource(source, st));

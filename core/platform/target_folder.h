@@ -133,7 +133,9 @@ class TargetFolder {
     uint64_t blockBytes = 1;
   };
 
-  void CopyFile(const SourceFile& source, const TargetLook& target, bool replace, const CopyControl& control);
+  // CopyInto's copy, `targetDos` the target's DOS path; throws Stopped on a stop.
+  void CopyFile(const SourceFile& source, const TargetLook& target, const std::string& targetDos, bool replace,
+                const CopyControl& control);
   // Throws DosError (71 or 76, as CopyInto says, naming `targetDos`) unless the folder is
   // still at its path.
   void RequireStillThere(const std::string& targetDos);
