@@ -362,11 +362,17 @@ SourceFile SourceFolder::File(const DirEntry& entry) const {
 }
 
 TargetFolder::TargetFolder(const std::string& dosDir, const std::string& forName)
-    : dos_(platform().Absolute(dosDir)) {
+    : dos_(platform().Absolute(dosDir)), host_(platform().ToHost(dos_, NameFrom::kListing)) {
+  // Asked once the folder is open: a disk that went before is not ready then, one that
+  // goes after is found by RequireStillThere; either way the bare folder is never held.
+  try {
+    fd_ = OpenFolder(dos_, host_, forName.empty() ? dos_ : DosPathOf(forName));
+  } catch (const DosError&) {
+    platform().RequireReady(dos_);
+    throw;
+  }
   platform().RequireReady(dos_);
   drive_ = *platform().drives().find(dos_[0]);
-  host_ = platform().ToHost(dos_, NameFrom::kListing);
-  fd_ = OpenFolder(dos_, host_, forName.empty() ? dos_ : DosPathOf(forName));
   struct stat st {};
   if (fstat(fd_.get(), &st) != 0) ThrowFromErrno(errno, dos_, host_);
   device_ = st.st_dev;

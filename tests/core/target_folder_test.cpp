@@ -297,6 +297,23 @@ TEST_F(VanishingDisk, ALazyUnmountWhileAFileIsWrittenFailsIt) {
   }
 }
 
+// A drive found as a mount is ready only while its disk is mounted: once it went, no run
+// opens its bare folder.
+TEST(VanishedMount, TheBareFolderOfADriveFoundAsAMountIsNeverOpened) {
+  TestDrives t;
+  Drive a = *t.platform().drives().find('A');
+  a.foundAsMount = true;
+  t.platform().drives().put(a);
+  ScratchMount disk;
+  if (!disk.MountTmpfs(t.host("A:\\"), "size=4m")) GTEST_SKIP() << disk.reason();
+  t.file("C:\\ONE.TXT", "one");
+  { TargetFolder whileMounted("A:\\"); }
+  disk.Unmount();
+  EXPECT_EQ(testing::DosErrorNumberOf([] { TargetFolder into("A:\\"); }), kErrDiskNotReady);
+  EXPECT_EQ(testing::DosErrorNumberOf([] { FileCopy("C:\\ONE.TXT", "A:\\ONE.TXT"); }), kErrDiskNotReady);
+  EXPECT_THAT(NamesIn(t.host("A:\\")), IsEmpty());
+}
+
 // While a run holds the folder, the disk cannot be unmounted the normal way, so its files
 // all arrive; once the run is over it can.
 TEST_F(VanishingDisk, ANormalUnmountWaitsForTheRun) {
