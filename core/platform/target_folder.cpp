@@ -343,8 +343,12 @@ class DataCopier {
 // deleted while it was read must not become the new target.
 void RequireUnchangedSource(const struct stat& opened, const struct stat& after, uint64_t copied,
                             const std::string& sourceDos) {
-  if (opened.st_nlink > 0 && after.st_nlink == 0) Fail(kErrFileNotFound, sourceDos + " was deleted while it was copied");
-  if (static_cast<uint64_t>(after.st_size) != copied) Fail(kErrPathFileAccess, sourceDos + " changed while it was copied");
+  if (opened.st_nlink > 0 && after.st_nlink == 0) {
+    Fail(kErrFileNotFound, sourceDos + " was deleted while it was copied");
+  }
+  if (static_cast<uint64_t>(after.st_size) != copied) {
+    Fail(kErrPathFileAccess, sourceDos + " changed while it was copied");
+  }
 }
 
 }  // namespace

@@ -215,10 +215,8 @@ TEST(TargetFolderTest, RefusedCopiesLeaveEverythingAsItWas) {
     EXPECT_TRUE(fs::is_directory(t.host("C:\\DST\\FOLDER.TXT")));
     EXPECT_THAT(NamesIn(t.host("C:\\DST")), ElementsAre("FILE.TXT", "FOLDER.TXT", "LOCKED.TXT"));
   }
-  EXPECT_EQ(testing::DosErrorNumberOf([&] {
-              (void)into.CopyInto(SourceFile{"C:\\DST\\FILE.TXT", t.host("C:\\DST\\FILE.TXT"), 0, AT_FDCWD}, into.Look("FILE.TXT"),
-                                  true);
-            }),
+  const SourceFile itself{"C:\\DST\\FILE.TXT", t.host("C:\\DST\\FILE.TXT"), 0, AT_FDCWD};
+  EXPECT_EQ(testing::DosErrorNumberOf([&] { (void)into.CopyInto(itself, into.Look("FILE.TXT"), true); }),
             kErrPathFileAccess)
       << "the file itself as its target";
   EXPECT_EQ(t.read("C:\\DST\\FILE.TXT"), "old");
