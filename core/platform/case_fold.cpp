@@ -126,4 +126,9 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   return i == a.size() && j == b.size();
 }
 
+std::string OtherCaseSpelling(std::string_view name) {
+  std::string folded = FoldedName(name);
+  return folded != name ? folded : UpperCasedName(name);
+}
+
 }  // namespace dovra

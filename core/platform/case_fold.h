@@ -26,4 +26,9 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 // again, broken bytes kept as they were.
 std::string UpperCasedName(std::string_view name);
 
+// Another spelling of `name` in case alone, which a disk folding case finds as `name` too:
+// its folded form, or its capitals where it is folded already; `name` itself when none of
+// its letters has a case.
+std::string OtherCaseSpelling(std::string_view name);
+
 }  // namespace dovra

@@ -19,7 +19,10 @@ namespace dovra {
 // replaced, so a copy cannot hang on it), a read-only target, the source itself as target
 // (75), a file too large for a FAT target (over 4 GiB - 1: 61), and a target name that a
 // disk folding case holds in another spelling (58: that is another file's copy). Both paths
-// name their files exactly (the source as listed, the target as a target: NameFrom).
+// name their files exactly (the source as listed, the target as a target: NameFrom). The
+// target folder is held open while the file is written (TargetFolder): one that leaves its
+// path meanwhile (its disk unmounted, even lazily; the folder made anew) fails the copy
+// with 71 or 76, and nothing goes to the bare folder or the new one.
 //
 // Room: as the old target stays whole until the new copy is complete, replacing a file
 // needs free space for the whole new copy while the old one still exists; its space comes

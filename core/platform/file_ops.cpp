@@ -171,6 +171,7 @@ DirEntry MakeEntry(const std::string& name, const struct stat& st, int attribute
   e.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
   e.mtime = static_cast<int64_t>(st.st_mtim.tv_sec);
   e.isLink = isLink;
+  e.mode = st.st_mode;
   return e;
 }
 
@@ -292,6 +293,17 @@ std::string NearestExisting(std::string hostPath) {
 }
 
 [[noreturn]] void Fail(int number, const std::string& text) { throw DosError(number, DosErrorText(number) + ": " + text); }
+
+// The file system `fs` tells of; `fuseFolder`, the stat of a folder on it where it is a
+// FUSE one, whose driver the mount table names.
+HostFileSystem Described(const struct statfs& fs, const struct stat* fuseFolder) {
+  HostFileSystem result;
+  result.fuse = fs.f_type == FUSE_SUPER_MAGIC;
+  result.kernelFat = fs.f_type == MSDOS_SUPER_MAGIC;
+  result.blockBytes = static_cast<uint64_t>(fs.f_frsize);
+  result.fat = result.kernelFat || (fuseFolder != nullptr && IsFuseFatType(MountTypeOfDevice(fuseFolder->st_dev)));
+  return result;
+}
 
 }  // namespace
 
@@ -502,13 +514,19 @@ std::optional<HostFileSystem> HostFileSystemOf(const std::string& hostPath) {
     host = NearestExisting(hostPath);
     if (statfs(host.c_str(), &fs) != 0) return std::nullopt;
   }
-  HostFileSystem result;
-  result.fuse = fs.f_type == FUSE_SUPER_MAGIC;
-  result.blockBytes = static_cast<uint64_t>(fs.f_frsize);
   struct stat st {};
-  result.fat = fs.f_type == MSDOS_SUPER_MAGIC ||
-               (result.fuse && stat(host.c_str(), &st) == 0 && IsFuseFatType(MountTypeOfDevice(st.st_dev)));
-  return result;
+  return Described(fs, fs.f_type == FUSE_SUPER_MAGIC && stat(host.c_str(), &st) == 0 ? &st : nullptr);
+}
+
+std::optional<HostFileSystem> HostFileSystemOf(int fd) {
+  struct statfs fs {};
+  if (fstatfs(fd, &fs) != 0) return std::nullopt;
+  struct stat st {};
+  return Described(fs, fs.f_type == FUSE_SUPER_MAGIC && fstat(fd, &st) == 0 ? &st : nullptr);
+}
+
+int AttributesAt(int dirFd, const std::string& name, const struct stat& st, bool onKernelFat) {
+  return EntryAttributes(dirFd, name, st, onKernelFat);
 }
 
 bool IsOnFatMedia(const std::string& dosPath) {

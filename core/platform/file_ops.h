@@ -30,6 +30,7 @@ struct DirEntry {
   uint64_t size = 0;
   int64_t mtime = 0;  // seconds since the epoch
   bool isLink = false;  // a symbolic link (the rest describes what it points to)
+  mode_t mode = 0;      // st_mode: the kind of file and its permissions (0: not known)
   bool operator==(const DirEntry&) const = default;
 };
 
@@ -120,10 +121,18 @@ bool IsOnFatMedia(const std::string& dosPath);
 // folder); nullopt when it cannot be asked.
 struct HostFileSystem {
   bool fat = false;   // as IsOnFatMedia tells
+  bool kernelFat = false;  // the kernel's FAT driver, which keeps real attribute bits
   bool fuse = false;  // served by a FUSE driver
   uint64_t blockBytes = 0;  // the unit space is taken in (f_frsize; a cluster on FAT)
 };
 std::optional<HostFileSystem> HostFileSystemOf(const std::string& hostPath);
+// The same for the open folder or file `fd` (an O_PATH descriptor too).
+std::optional<HostFileSystem> HostFileSystemOf(int fd);
+
+// The attributes GetAttr gives the entry `name` of the open folder `dirFd` (an O_PATH
+// descriptor too), `st` being its stat through a link; `onKernelFat` where the folder lies
+// on the kernel's FAT driver, whose real bits are then asked. Asks no platform state.
+int AttributesAt(int dirFd, const std::string& name, const struct stat& st, bool onKernelFat);
 
 struct DiskSpace {
   uint64_t totalBytes = 0;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -255,6 +256,25 @@ TEST(FileCopyTest, SourceChangingWhileCopiedKeepsTheOldTarget) {
     EXPECT_EQ(t.read("C:\\DST\\SRC.BIN"), "old target");
     EXPECT_THAT(t.leftoverTemporaries("C:\\DST"), IsEmpty());
   }
+}
+
+// A copy stops at the size the source had when opened without asking for more: a source
+// that grew meanwhile has its new end copied too. Two whole chunks: the second one ends
+// right at the old size.
+TEST(FileCopyTest, SourceGrowingWhileCopiedIsCopiedWhole) {
+  TestDrives t;
+  t.file("C:\\LOG.TXT", Bytes(16 * kMiB, 'g'));
+  const std::string sourceHost = t.host("C:\\LOG.TXT");
+  bool grew = false;
+  t.ui().OnYield([&] {
+    if (grew) return;
+    std::ofstream(sourceHost, std::ios::app) << "the last line";
+    grew = true;
+  });
+  FileCopy("C:\\LOG.TXT", "C:\\DST.TXT");
+  EXPECT_TRUE(grew) << "the copy never yielded: did the test run?";
+  EXPECT_EQ(t.read("C:\\DST.TXT"), t.read("C:\\LOG.TXT"));
+  EXPECT_EQ(t.read("C:\\DST.TXT").size(), 16 * kMiB + 13);
 }
 
 TEST(FileCopyTest, ReadErrorKeepsTheOldTarget) {
