@@ -413,6 +413,55 @@ TEST_F(OptionsTest, TheTrashOptionIsOffAtFirstAndOnlyOkStoresIt) {
   EXPECT_TRUE(options->chkTrash->isChecked());
 }
 
+TEST_F(OptionsTest, TheVerifyOptionIsOffAtFirstBelowTheTrashOptionAndOnlyOkStoresIt) {
+  auto options = Open();
+  EXPECT_EQ(options->chkVerify->text().toStdString(), "Verify each backup copy");
+  EXPECT_FALSE(options->chkVerify->isChecked());
+  EXPECT_EQ(options->chkVerify->geometry().top() - options->chkTrash->geometry().top(),
+            options->chkNoMessage->geometry().top() - options->chkSourceSmall->geometry().top())
+      << "the next row, spaced as the design's check boxes";
+  EXPECT_EQ(options->chkVerify->geometry().left(), options->chkTrash->geometry().left());
+  EXPECT_LE(options->chkVerify->geometry().bottom(), options->height());
+  options->chkVerify->click();
+  options->cmdCancel->click();
+  EXPECT_FALSE(gVerifyBackupCopies);
+
+  options = Open();
+  options->chkVerify->click();
+  options->cmdOk->click();
+  EXPECT_TRUE(gVerifyBackupCopies);
+  EXPECT_FALSE(gDeleteToTrash) << "each box its own option";
+  options = Open();
+  EXPECT_TRUE(options->chkVerify->isChecked());
+  EXPECT_FALSE(options->chkTrash->isChecked());
+}
+
+TEST_F(OptionsTest, PreferencesKeepsTheVerifyOptionInDovraConfAndNotInTheSettingsFile) {
+  const std::string ini = t.settingsHost() + "/DOVRA95.INI";
+  const std::string conf = t.settingsHost() + "/dovra.conf";
+  const auto preferences = [this](bool clickVerify) {
+    t.ui().ExpectModal("frmOptions", [clickVerify](ModalForm& m) {
+      auto& options = dynamic_cast<frmOptions&>(m);
+      if (clickVerify) options.chkVerify->click();
+      options.cmdOk->click();
+    });
+    form->RunMenuItem("mnuPreferences");
+    t.ui().VerifyDone();
+  };
+  preferences(false);
+  const std::string iniBefore = ReadHostFile(ini);
+  preferences(true);
+  EXPECT_EQ(ReadHostFile(ini), iniBefore);
+  EXPECT_NE(ReadHostFile(conf).find("\nverify-backup-copies=true\n"), std::string::npos) << ReadHostFile(conf);
+
+  gVerifyBackupCopies = false;
+  form->Form_Load();
+  EXPECT_TRUE(gVerifyBackupCopies) << "the start-up sequence reads dovra.conf";
+  testing::WriteHostFile(conf, "verify-backup-copies=false\n");
+  form->Form_Load();
+  EXPECT_FALSE(gVerifyBackupCopies);
+}
+
 // The option lives in dovra.conf: DOVRA95.INI keeps its 13 lines, byte for byte as without it.
 TEST_F(OptionsTest, PreferencesKeepsTheTrashOptionInItsOwnFileAndReadsItBack) {
   const std::string ini = t.settingsHost() + "/DOVRA95.INI";
