@@ -24,6 +24,7 @@
 #include "core/platform/file_copy.h"
 #include "core/platform/file_ops.h"
 #include "core/text_helpers.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/scratch_mounts.h"
 #include "tests/support/test_drives.h"
 
@@ -277,24 +278,13 @@ TEST_F(CopyVerifyTest, OnTmpfsTheBadCopyGetsTheEpoch) {
 class FatCopyVerifyTest : public CopyVerifyTest, public ::testing::WithParamInterface<const char*> {
  protected:
   void SetUp() override {
-    const char* tz = std::getenv("TZ");
-    savedTz_ = tz ? std::optional<std::string>(tz) : std::nullopt;
-    setenv("TZ", GetParam(), 1);
-    tzset();
     if (!disk_.MountFuseFat(t.root() + "/floppy.img", t.host("A:\\"), 1440)) GTEST_SKIP() << disk_.reason();
     ASSERT_TRUE(IsOnFatMedia("A:\\"));
   }
-  void TearDown() override {
-    disk_.Unmount();
-    if (savedTz_) {
-      setenv("TZ", savedTz_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
+  void TearDown() override { disk_.Unmount(); }
+  // Set before the disk is mounted: its driver (fusefat) runs in the zone too.
+  testing::ScopedTimeZone zone_{GetParam()};
   ScratchMount disk_;
-  std::optional<std::string> savedTz_;
 };
 
 TEST_P(FatCopyVerifyTest, TheBadCopyGetsTheFirstSecondOf1980InLocalTime) {
