@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -73,10 +74,10 @@ void DropCachedPages(int fd) {
 
 // Fills `buffer` from `offset` on, fewer bytes only at the end of the file. -1 with errno
 // set on a read error.
-ssize_t ReadBlock(int fd, std::vector<char>& buffer, uint64_t offset) {
+ssize_t ReadBlock(int fd, char* buffer, uint64_t offset) {
   size_t done = 0;
-  while (done < buffer.size()) {
-    const ssize_t n = pread(fd, buffer.data() + done, buffer.size() - done, static_cast<off_t>(offset + done));
+  while (done < kBlockBytes) {
+    const ssize_t n = pread(fd, buffer + done, kBlockBytes - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return -1;
     if (n == 0) break;
@@ -88,29 +89,30 @@ ssize_t ReadBlock(int fd, std::vector<char>& buffer, uint64_t offset) {
 // Compares the two open files block by block.
 CopyCheck CompareOpenFiles(int src, int dst, const std::atomic<bool>* cancel) {
   CopyCheck check;
-  std::vector<char> a(kBlockBytes);
-  std::vector<char> b(kBlockBytes);
+  // Not cleared: only the pages a read fills are touched, a small file's few.
+  const std::unique_ptr<char[]> a = std::make_unique_for_overwrite<char[]>(kBlockBytes);
+  const std::unique_ptr<char[]> b = std::make_unique_for_overwrite<char[]>(kBlockBytes);
   uint64_t offset = 0;
   for (;;) {
     if (cancel && cancel->load(std::memory_order_relaxed)) {
       check.result = CopyCheck::Result::kCancelled;
       return check;
     }
-    const ssize_t na = ReadBlock(src, a, offset);
+    const ssize_t na = ReadBlock(src, a.get(), offset);
     if (na < 0) {
       const SideFailure f = FromErrno(errno);
       return CopyCheck{CopyCheck::Result::kSourceUnreadable, 0, f.error, f.why};
     }
-    const ssize_t nb = ReadBlock(dst, b, offset);
+    const ssize_t nb = ReadBlock(dst, b.get(), offset);
     if (nb < 0) {
       const SideFailure f = FromErrno(errno);
       return CopyCheck{CopyCheck::Result::kTargetUnreadable, 0, f.error, f.why};
     }
     const size_t common = static_cast<size_t>(std::min(na, nb));
-    if (std::memcmp(a.data(), b.data(), common) != 0) {
-      const auto diff = std::mismatch(a.begin(), a.begin() + static_cast<ptrdiff_t>(common), b.begin());
+    if (std::memcmp(a.get(), b.get(), common) != 0) {
+      const char* diff = std::mismatch(a.get(), a.get() + common, b.get()).first;
       check.result = CopyCheck::Result::kDiffers;
-      check.offset = offset + static_cast<uint64_t>(diff.first - a.begin());
+      check.offset = offset + static_cast<uint64_t>(diff - a.get());
       return check;
     }
     if (na != nb) {
