@@ -87,14 +87,14 @@ ssize_t ReadBlock(int fd, char* buffer, uint64_t offset) {
 }
 
 // Compares the two open files block by block.
-CopyCheck CompareOpenFiles(int src, int dst, const std::atomic<bool>* cancel) {
+CopyCheck CompareOpenFiles(int src, int dst, std::stop_token stop) {
   CopyCheck check;
   // Not cleared: only the pages a read fills are touched, a small file's few.
   const std::unique_ptr<char[]> a = std::make_unique_for_overwrite<char[]>(kBlockBytes);
   const std::unique_ptr<char[]> b = std::make_unique_for_overwrite<char[]>(kBlockBytes);
   uint64_t offset = 0;
   for (;;) {
-    if (cancel && cancel->load(std::memory_order_relaxed)) {
+    if (stop.stop_requested()) {
       check.result = CopyCheck::Result::kCancelled;
       return check;
     }
@@ -174,46 +174,57 @@ int64_t ModificationTime(int fd) {
   return fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_mtim.tv_sec) : 0;
 }
 
+// Marks a copy not shown whole to be copied again (CopyCheck::aged).
+void Age(const std::string& dstHost, int64_t sourceTime, CopyCheck& check) {
+  if (const std::optional<int64_t> aged = AgeCopy(dstHost, sourceTime)) {
+    check.aged = true;
+    check.agedTo = *aged;
+  }
+}
+
 CopyCheck Failed(CopyCheck::Result result, const SideFailure& f) { return CopyCheck{result, 0, f.error, f.why}; }
 
-CopyCheck ReadBack(const std::string& srcHost, const std::string& dstHost, const std::atomic<bool>* cancel,
+CopyCheck ReadBack(const std::string& srcHost, const std::string& dstHost, std::stop_token stop,
                    int64_t& sourceTime) {
   SideFailure failure;
   const UniqueFd dst = OpenRegular(dstHost, failure);
   if (!dst.valid()) return Failed(CopyCheck::Result::kTargetUnreadable, failure);
-  if (fsync(dst.get()) != 0 && !CannotFlush(errno)) return Failed(CopyCheck::Result::kTargetUnreadable, FromErrno(errno));
+  if (fsync(dst.get()) != 0 && !CannotFlush(errno)) {
+    return Failed(CopyCheck::Result::kTargetUnreadable, FromErrno(errno));
+  }
   const UniqueFd src = OpenRegular(srcHost, failure);
   if (!src.valid()) return Failed(CopyCheck::Result::kSourceUnreadable, failure);
   sourceTime = ModificationTime(src.get());
   DropCachedPages(dst.get());
   DropCachedPages(src.get());
   if (ReadBackHook()) ReadBackHook()(dstHost);
-  return CompareOpenFiles(src.get(), dst.get(), cancel);
+  return CompareOpenFiles(src.get(), dst.get(), stop);
 }
 
 }  // namespace
 
-CopyCheck VerifyCopy(const std::string& srcDosPath, const std::string& dstDosPath, const std::atomic<bool>* cancel) {
-  std::string srcHost;
+CopyCheck VerifyCopy(const std::string& srcDosPath, const std::string& dstDosPath, std::stop_token stop) {
   std::string dstHost;
   try {
     dstHost = HostOf(dstDosPath);
   } catch (const DosError& e) {
     return CopyCheck{CopyCheck::Result::kTargetUnreadable, 0, 0, e.what()};
   }
-  CopyCheck check;
-  int64_t sourceTime = INT64_MAX;
+  std::string srcHost;
   try {
     srcHost = HostOf(srcDosPath);
-    check = ReadBack(srcHost, dstHost, cancel, sourceTime);
   } catch (const DosError& e) {
-    check = CopyCheck{CopyCheck::Result::kSourceUnreadable, 0, 0, e.what()};
+    CopyCheck check{CopyCheck::Result::kSourceUnreadable, 0, 0, e.what()};
+    Age(dstHost, INT64_MAX, check);
+    return check;
   }
-  if (check.result == CopyCheck::Result::kSame) return check;
-  if (const std::optional<int64_t> aged = AgeCopy(dstHost, sourceTime)) {
-    check.aged = true;
-    check.agedTo = *aged;
-  }
+  return VerifyHostCopy(srcHost, dstHost, std::move(stop));
+}
+
+CopyCheck VerifyHostCopy(const std::string& srcHost, const std::string& dstHost, std::stop_token stop) {
+  int64_t sourceTime = INT64_MAX;
+  CopyCheck check = ReadBack(srcHost, dstHost, std::move(stop), sourceTime);
+  if (check.result != CopyCheck::Result::kSame) Age(dstHost, sourceTime, check);
   return check;
 }
 

@@ -127,7 +127,8 @@ TEST(BackupLogFieldTest, NamesThatWouldBreakALineOrAFieldAreEscapedAndNothingEls
       {"a byte that is no UTF-8", "caf\xe9.txt", "caf%E9.txt"},
       {"a UTF-8 sequence cut short", "A\xc3", "A%C3"},
       {"a C1 control in UTF-8", "A\xc2\x85Z", "A%C2%85Z"},
-      {"letters of any script", "\xc3\x84rger \xe2\x82\xac \xf0\x9f\x93\x81", "\xc3\x84rger \xe2\x82\xac \xf0\x9f\x93\x81"},
+      {"letters of any script", "\xc3\x84rger \xe2\x82\xac \xf0\x9f\x93\x81",
+       "\xc3\x84rger \xe2\x82\xac \xf0\x9f\x93\x81"},
       {"a NUL", std::string("A\0B", 3), "A%00B"},
   };
   for (const auto& c : cases) {

@@ -14,7 +14,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
+#include <stop_token>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -249,13 +250,33 @@ TEST(CopyVerifyReadTest, ACopyOrSourceThatCannotBeReadIsToldWithItsReason) {
 TEST_F(CopyVerifyTest, ACancelStopsBeforeTheNextBlockAndTheUncheckedCopyIsCopiedAgain) {
   const std::string data = Bytes(3 * kMiB, 'x');
   Pair(data, data);
-  std::atomic<bool> cancel{false};
-  EXPECT_EQ(VerifyCopy(kSource, kCopy, &cancel).result, Result::kSame);
-  cancel = true;
-  const CopyCheck check = VerifyCopy(kSource, kCopy, &cancel);
+  std::stop_source stop;
+  EXPECT_EQ(VerifyCopy(kSource, kCopy, stop.get_token()).result, Result::kSame);
+  stop.request_stop();
+  const CopyCheck check = VerifyCopy(kSource, kCopy, stop.get_token());
   EXPECT_EQ(check.result, Result::kCancelled);
   EXPECT_TRUE(check.aged);
   EXPECT_EQ(NeedsCopyAgain(), 1);
+
+  Pair(data, data);
+  std::stop_source later;
+  const ReadBackHook asked([&later](const std::string&) { later.request_stop(); });
+  EXPECT_EQ(VerifyCopy(kSource, kCopy, later.get_token()).result, Result::kCancelled) << "a stop asked while it runs";
+}
+
+// On a worker thread, with no platform to ask (none is installed here).
+TEST(VerifyHostCopyTest, TwoHostFilesAreComparedWithoutThePlatform) {
+  testing::TempDir dir;
+  const std::string source = dir.path() + "/source";
+  const std::string copy = dir.path() + "/copy";
+  testing::WriteHostFile(source, Bytes(kMiB, 'h'));
+  testing::WriteHostFile(copy, Flipped(Bytes(kMiB, 'h'), 777));
+  CopyCheck check;
+  std::thread worker([&] { check = VerifyHostCopy(source, copy); });
+  worker.join();
+  EXPECT_EQ(check.result, Result::kDiffers);
+  EXPECT_EQ(check.offset, 777u);
+  EXPECT_TRUE(check.aged);
 }
 
 TEST_F(CopyVerifyTest, OnTmpfsTheBadCopyGetsTheEpoch) {
