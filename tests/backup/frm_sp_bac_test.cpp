@@ -21,6 +21,7 @@
 #include "backup/backup_set.h"
 #include "backup/frm_init_bac.h"
 #include "backup/sp_bac_texts.h"
+#include "core/drive_services.h"
 #include "core/platform/drive_table.h"
 #include "core/text_helpers.h"
 #include "dialogs/frm_select_fd.h"
@@ -308,6 +309,33 @@ TEST_F(SpBacTest, FloppyRoundTripOnAFatDisk) {
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("C:\\WORK\\LETTERS\\MAY.TXT"), "may");
   EXPECT_TRUE(t.leftoverTemporaries("A:\\").empty());
+}
+
+// A floppy labelled LETTERS on a FAT image that fusefat serves, in a drive A the drive map
+// declares "mounted": its label read empty, so the way out asked "DiskLabel not correct!"
+// and the way back "Proceed anyway?", and the label's entry came back as an empty file.
+TEST_F(SpBacTest, FloppyRoundTripOnALabelledFuseFatFloppyOfAMountedDrive) {
+  testing::ScratchMount fat;
+  if (!fat.MountFuseFat(t.root() + "/floppy.img", t.host("A:\\"), 1440, "LETTERS")) GTEST_SKIP() << fat.reason();
+  Drive a = *t.platform().drives().find('A');
+  a.mapLabel.reset();
+  a.mustBeMounted = true;
+  t.platform().drives().put(a);
+  WriteBacDirFile("A\r\nC:\\WORK\\LETTERS\r\n");
+  frmSp_Bac& special = OpenSpecial();
+
+  ToFloppyOnce(special, "C:\\WORK\\LETTERS", {"MAY.TXT", "JUNE.TXT"});
+  ASSERT_EQ(t.read("A:\\MAY.TXT"), "may");
+
+  std::remove(t.host("C:\\WORK\\LETTERS\\MAY.TXT").c_str());
+  t.ui().ExpectMsgBox(FromFloppyQuestion("C:\\WORK\\LETTERS"), kInsert, "", mb::kYes);
+  ExpectBacOk({"MAY.TXT"});
+  special.cmdA_2_C->click();
+  t.ui().VerifyDone();
+  EXPECT_EQ(t.read("C:\\WORK\\LETTERS\\MAY.TXT"), "may");
+  EXPECT_FALSE(t.exists("C:\\WORK\\LETTERS\\LETTERS")) << "the label's entry came along as a file";
+  t.platform().ChDrive('C');
+  EXPECT_EQ(GetVolumeLabel("A:\\"), "LETTERS");
 }
 
 // The way back ended with A: current while the tree showed C:\WORK, and the next Paint
