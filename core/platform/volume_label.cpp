@@ -14,9 +14,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/platform/drive_discovery.h"
 
@@ -74,14 +76,23 @@ std::optional<unsigned long> FdinfoNumber(const fs::path& fdinfo, std::string_vi
 struct OpenMedium {
   std::string path;  // its own name while that still names it, else the /proc fd link
   std::string name;  // the name the kernel gives it
+  fs::path fdLink;   // /proc/<pid>/fd/<n>
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+// A /dev/fuse file of a process and the connection fdinfo tells it serves.
+struct FuseFile {
+  unsigned long connection = 0;
+  fs::path fdinfo;
 };
 
 // What a process's /proc folder shows of the FUSE connections it serves.
 struct FuseDriverFiles {
   bool readable = false;  // its open files could be read (a process of another user's hides them)
   bool holdsFuse = false;
-  std::vector<unsigned long> connections;  // of its /dev/fuse files, as fdinfo tells them
-  std::vector<fs::path> otherFds;          // its /proc/<pid>/fd links to anything else
+  std::vector<FuseFile> fuseFiles;  // those whose connection fdinfo tells
+  std::vector<fs::path> otherFds;   // its /proc/<pid>/fd links to anything else
 };
 
 FuseDriverFiles FuseDriverFilesOf(const fs::path& procDir) {
@@ -95,12 +106,17 @@ FuseDriverFiles FuseDriverFilesOf(const fs::path& procDir) {
       continue;
     }
     files.holdsFuse = true;
-    if (std::optional<unsigned long> connection =
-            FdinfoNumber(procDir / "fdinfo" / fd.path().filename(), "fuse_connection", 10)) {
-      files.connections.push_back(*connection);
+    const fs::path fdinfo = procDir / "fdinfo" / fd.path().filename();
+    if (std::optional<unsigned long> connection = FdinfoNumber(fdinfo, "fuse_connection", 10)) {
+      files.fuseFiles.push_back({*connection, fdinfo});
     }
   }
   return files;
+}
+
+const FuseFile* ServingConnection(const FuseDriverFiles& files, unsigned long connection) {
+  const auto found = std::ranges::find(files.fuseFiles, connection, &FuseFile::connection);
+  return found == files.fuseFiles.end() ? nullptr : &*found;
 }
 
 bool IsMediumFile(const std::string& path, struct stat& st) {
@@ -112,11 +128,40 @@ OpenMedium OpenMediumAt(const fs::path& fdLink, const struct stat& open) {
   std::error_code error;
   const fs::path name = fs::read_symlink(fdLink, error);
   struct stat st {};
-  if (!error && name.is_absolute() && stat(name.c_str(), &st) == 0 && st.st_dev == open.st_dev &&
-      st.st_ino == open.st_ino) {
-    return {name.string(), name.string()};
+  const bool ownName = !error && name.is_absolute() && stat(name.c_str(), &st) == 0 && st.st_dev == open.st_dev &&
+                       st.st_ino == open.st_ino;
+  return {ownName ? name.string() : fdLink.string(), name.string(), fdLink, open.st_dev, open.st_ino};
+}
+
+// The driver last found for each FUSE connection: asking it again costs two reads of /proc
+// where finding it reads the open files of every process. A process that holds a /dev/fuse
+// file of a live connection is that connection's driver, so the remembered one counts as
+// long as its file still tells the connection and its image is still open where it was.
+struct KnownDriver {
+  fs::path fuseFdinfo;
+  OpenMedium medium;
+};
+
+std::mutex gKnownDriversMutex;
+std::unordered_map<unsigned long, KnownDriver> gKnownDrivers;
+
+std::optional<std::string> MediumOfKnownDriver(unsigned long connection) {
+  std::lock_guard lock(gKnownDriversMutex);
+  const auto known = gKnownDrivers.find(connection);
+  if (known == gKnownDrivers.end()) return std::nullopt;
+  const OpenMedium& medium = known->second.medium;
+  struct stat st {};
+  if (FdinfoNumber(known->second.fuseFdinfo, "fuse_connection", 10) == connection &&
+      stat(medium.fdLink.c_str(), &st) == 0 && st.st_dev == medium.device && st.st_ino == medium.inode) {
+    return OpenMediumAt(medium.fdLink, st).path;  // its own name may have changed meanwhile
   }
-  return {fdLink.string(), name.string()};
+  gKnownDrivers.erase(known);
+  return std::nullopt;
+}
+
+void RememberDriver(unsigned long connection, const FuseFile& fuseFile, const OpenMedium& medium) {
+  std::lock_guard lock(gKnownDriversMutex);
+  gKnownDrivers[connection] = {fuseFile.fdinfo, medium};
 }
 
 std::vector<std::string> CommandLineOf(const fs::path& procDir) {
@@ -179,7 +224,7 @@ std::optional<std::string> SoleOf(const std::vector<std::string>& paths) {
 // The disk a driver serves from among the files it holds open for reading: the only one,
 // or else the only one its command line names (a driver may have been handed open files,
 // a log, by whoever started it).
-std::optional<std::string> MediumHeldOpen(const FuseDriverFiles& files, const std::vector<std::string>& paths) {
+std::optional<OpenMedium> MediumHeldOpen(const FuseDriverFiles& files, const std::vector<std::string>& paths) {
   std::vector<OpenMedium> media;
   for (const fs::path& fd : files.otherFds) {
     struct stat st {};
@@ -189,12 +234,18 @@ std::optional<std::string> MediumHeldOpen(const FuseDriverFiles& files, const st
       media.push_back(OpenMediumAt(fd, st));
     }
   }
-  if (media.size() == 1) return media.front().path;
-  std::vector<std::string> named;
+  if (media.size() == 1) return media.front();
+  std::vector<OpenMedium> named;
   for (const OpenMedium& medium : media) {
-    if (HowArgumentsName(paths, medium.name) != Naming::kNone) named.push_back(medium.path);
+    if (HowArgumentsName(paths, medium.name) != Naming::kNone) named.push_back(medium);
   }
-  return SoleOf(named);
+  if (named.size() != 1) return std::nullopt;
+  return named.front();
+}
+
+std::optional<std::string> PathOf(const std::optional<OpenMedium>& medium) {
+  if (!medium) return std::nullopt;
+  return medium->path;
 }
 
 // The one absolute path argument beside the mount point that names a regular file or
@@ -321,6 +372,9 @@ bool IsFuseFatType(const std::string& fsType) {
 
 std::optional<std::string> FuseMediumOf(const MountEntry& mount) {
   const std::optional<unsigned long> connection = FuseConnectionOf(mount);
+  if (connection) {
+    if (std::optional<std::string> medium = MediumOfKnownDriver(*connection)) return medium;
+  }
   // Of the drivers that tell no connection, those whose command line names the mount
   // point most firmly.
   Naming firmest = Naming::kNone;
@@ -332,16 +386,18 @@ std::optional<std::string> FuseMediumOf(const MountEntry& mount) {
     const FuseDriverFiles files = FuseDriverFilesOf(proc.path());
     if (files.readable && !files.holdsFuse) continue;
     const std::vector<std::string> paths = PathArguments(CommandLineOf(proc.path()));
-    if (connection && std::ranges::find(files.connections, *connection) != files.connections.end()) {
-      return MediumHeldOpen(files, paths);
+    if (const FuseFile* serving = connection ? ServingConnection(files, *connection) : nullptr) {
+      const std::optional<OpenMedium> medium = MediumHeldOpen(files, paths);
+      if (medium) RememberDriver(*connection, *serving, *medium);
+      return PathOf(medium);
     }
-    if (!files.connections.empty()) continue;  // it tells its connections, and this is none of them
+    if (!files.fuseFiles.empty()) continue;  // it tells its connections, and this is none of them
     const Naming naming = HowArgumentsName(paths, mount.mountPoint);
     if (naming == Naming::kNone || naming < firmest) continue;
     if (naming > firmest) namingFirmest = 0;
     firmest = naming;
     ++namingFirmest;
-    namedMedium = files.readable ? MediumHeldOpen(files, paths) : MediumNamed(paths, mount.mountPoint);
+    namedMedium = files.readable ? PathOf(MediumHeldOpen(files, paths)) : MediumNamed(paths, mount.mountPoint);
   }
   if (namingFirmest != 1) return std::nullopt;
   return namedMedium;

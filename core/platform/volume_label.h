@@ -33,7 +33,9 @@ bool IsFuseFatType(const std::string& fsType);
 // kernel, a driver of another user), the driver whose command line names the mount point,
 // and the image it holds open or names. nullopt when no single driver and image is found.
 // The path is the image's own while it still names that file, otherwise the driver's
-// /proc/<pid>/fd link, which opens the same file.
+// /proc/<pid>/fd link, which opens the same file. The driver found by its connection is
+// remembered (safe from any thread) and asked again the next time, so only the first
+// question reads the open files of every process.
 std::optional<std::string> FuseMediumOf(const MountEntry& mount);
 
 // The volume label of the FAT file system whose root is the folder open as `dirFd`, served

@@ -104,6 +104,16 @@ class SpBacTest : public testing::BackupFixture {
     });
   }
 
+  // MAY.TXT, lost on the hard disk, comes back from the floppy of C:\WORK\LETTERS.
+  void RestoreLostMay(frmSp_Bac& special) {
+    std::remove(t.host("C:\\WORK\\LETTERS\\MAY.TXT").c_str());
+    t.ui().ExpectMsgBox(FromFloppyQuestion("C:\\WORK\\LETTERS"), kInsert, "", mb::kYes);
+    ExpectBacOk({"MAY.TXT"});
+    special.cmdA_2_C->click();
+    t.ui().VerifyDone();
+    EXPECT_EQ(t.read("C:\\WORK\\LETTERS\\MAY.TXT"), "may");
+  }
+
   // A run to the floppy over `dir` alone: Yes, then Ok in frmBac showing `files`.
   void ToFloppyOnce(frmSp_Bac& special, const std::string& dir, std::vector<std::string> files) {
     t.ui().ExpectMsgBox(ToFloppyQuestion(dir), kInsert, "", mb::kYes);
@@ -302,12 +312,7 @@ TEST_F(SpBacTest, FloppyRoundTripOnAFatDisk) {
   special.cmdC_to_A->click();
   t.ui().VerifyDone();
 
-  std::remove(t.host("C:\\WORK\\LETTERS\\MAY.TXT").c_str());
-  t.ui().ExpectMsgBox(FromFloppyQuestion("C:\\WORK\\LETTERS"), kInsert, "", mb::kYes);
-  ExpectBacOk({"MAY.TXT"});
-  special.cmdA_2_C->click();
-  t.ui().VerifyDone();
-  EXPECT_EQ(t.read("C:\\WORK\\LETTERS\\MAY.TXT"), "may");
+  RestoreLostMay(special);
   EXPECT_TRUE(t.leftoverTemporaries("A:\\").empty());
 }
 
@@ -327,12 +332,7 @@ TEST_F(SpBacTest, FloppyRoundTripOnALabelledFuseFatFloppyOfAMountedDrive) {
   ToFloppyOnce(special, "C:\\WORK\\LETTERS", {"MAY.TXT", "JUNE.TXT"});
   ASSERT_EQ(t.read("A:\\MAY.TXT"), "may");
 
-  std::remove(t.host("C:\\WORK\\LETTERS\\MAY.TXT").c_str());
-  t.ui().ExpectMsgBox(FromFloppyQuestion("C:\\WORK\\LETTERS"), kInsert, "", mb::kYes);
-  ExpectBacOk({"MAY.TXT"});
-  special.cmdA_2_C->click();
-  t.ui().VerifyDone();
-  EXPECT_EQ(t.read("C:\\WORK\\LETTERS\\MAY.TXT"), "may");
+  RestoreLostMay(special);
   EXPECT_FALSE(t.exists("C:\\WORK\\LETTERS\\LETTERS")) << "the label's entry came along as a file";
   t.platform().ChDrive('C');
   EXPECT_EQ(GetVolumeLabel("A:\\"), "LETTERS");

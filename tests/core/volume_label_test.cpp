@@ -286,6 +286,21 @@ TEST_F(FuseFatFloppy, AFloppyTheDriveMapDeclaresMountedHasTheLabelOfTheImageMoun
   EXPECT_EQ(LabelCommandFor(a, "NEW"), Argv{});
 }
 
+// The driver found for a mount is remembered; another disk in the drive is another driver.
+TEST_F(FuseFatFloppy, ADiskSwappedInTheDriveShowsItsOwnLabel) {
+  const Drive a = DeclaredMounted();
+  ASSERT_EQ(ReadVolumeLabel(a), "LETTERS");
+  for (const char* label : {"SECOND", "THIRD"}) {
+    SCOPED_TRACE(label);
+    mount_.Unmount();
+    testing::ScratchMount other;
+    const std::string image = dir_.path() + "/" + label + ".img";
+    if (!other.MountFuseFat(image, folder_, 1440, label)) GTEST_SKIP() << other.reason();
+    EXPECT_EQ(ReadVolumeLabel(a), label);
+    EXPECT_EQ(LabelCommandFor(a, "NEW"), (Argv{"fatlabel", "--", fs::canonical(image).string(), "NEW"}));
+  }
+}
+
 TEST_F(FuseFatFloppy, AMountFoundOnTheHostHasTheLabelOfItsImage) {
   const DriveTable host = DiscoverHostDrives();
   const auto found = std::ranges::find(host.drives(), folder_, &Drive::hostRoot);
