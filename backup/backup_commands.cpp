@@ -1,6 +1,5 @@
 #include "backup/backup_commands.h"
 
-#include <QAction>
 #include <map>
 #include <memory>
 
@@ -8,53 +7,37 @@
 #include "backup/backup_engine.h"
 #include "backup/frm_sp_bac.h"
 #include "backup/tree_backup.h"
-#include "mainwin/frm_dovra.h"
-#include "toolkit/dir_list_box.h"
-#include "toolkit/picture_toolbar.h"
+#include "mainwin/main_window_port.h"
 
 namespace dovra {
 
 namespace {
 
-const char* const kBackupItems[] = {"mnuBac", "mnuBacDir", "mnuBacSpecial"};
-
-void SetItemEnabled(frmDovra& form, const std::string& itemName, bool on) {
-  if (QAction* item = form.menuItem(itemName)) item->setEnabled(on);
-  for (int i = 1; i <= form.Toolbar2->buttonCount(); ++i) {
-    if (!form.Toolbar2->isSeparator(i) && frmDovra::CommandForWord(form.Toolbar2->tag(i)) == itemName) {
-      form.Toolbar2->setButtonEnabled(i, on);
-    }
-  }
-}
+constexpr Command kBackupCommands[] = {Command::Bac, Command::BacDir, Command::BacSpecial};
 
 // While a backup copy loop runs, the backup commands of the main window are out of reach;
 // afterwards those that were enabled before come back.
-void HoldBackupCommandsWhileCopying(frmDovra& form) {
-  auto enabledBefore = std::make_shared<std::map<std::string, bool>>();
-  QObject::connect(&BackupActivity::instance(), &BackupActivity::runningChanged, &form,
-                   [&form, enabledBefore](bool running) {
-                     for (const char* name : kBackupItems) {
-                       const QAction* item = form.menuItem(name);
-                       if (item == nullptr) continue;
-                       if (running) (*enabledBefore)[name] = item->isEnabled();
-                       SetItemEnabled(form, name, running ? false : (*enabledBefore)[name]);
+void HoldBackupCommandsWhileCopying(MainWindowPort& window) {
+  auto enabledBefore = std::make_shared<std::map<Command, bool>>();
+  QObject::connect(&BackupActivity::instance(), &BackupActivity::runningChanged, &window.Window(),
+                   [&window, enabledBefore](bool running) {
+                     for (const Command command : kBackupCommands) {
+                       if (running) (*enabledBefore)[command] = window.CommandEnabled(command);
+                       window.SetCommandEnabled(command, running ? false : (*enabledBefore)[command]);
                      }
                    });
 }
 
-void mnuBac_Click(frmDovra& form) {
-  std::vector<std::string> names;
-  std::vector<int64_t> sizes;
-  int count = 0;
-  int64_t bytes = 0;
-  if (!form.CollectSelectedOrTell(names, count, bytes, sizes)) return;
-  BackupFiles(form, names, count, form.Dir1->path(), "");
-  form.MarkDriveButton();
+void mnuBac_Click(MainWindowPort& window) {
+  const std::optional<Selection> selection = window.CollectSelectedOrTell();
+  if (!selection) return;
+  BackupFiles(window, *selection, "");
+  window.MarkDriveButton();
 }
 
 // The special backup beside the main window, modeless; one at a time.
-void mnuBacSpecial_Click(frmDovra& form) {
-  frmSp_Bac& special = frmSp_Bac::Open(form);
+void mnuBacSpecial_Click(MainWindowPort& window) {
+  frmSp_Bac& special = frmSp_Bac::Open(window);
   special.show();
   special.raise();
   special.activateWindow();
@@ -62,11 +45,11 @@ void mnuBacSpecial_Click(frmDovra& form) {
 
 }  // namespace
 
-void InstallBackupCommands(frmDovra& form) {
-  form.SetCommand("mnuBac", [&form] { mnuBac_Click(form); });
-  form.SetCommand("mnuBacDir", [&form] { BackupTreeToZip(form); });
-  form.SetCommand("mnuBacSpecial", [&form] { mnuBacSpecial_Click(form); });
-  HoldBackupCommandsWhileCopying(form);
+void InstallBackupCommands(MainWindowPort& window) {
+  window.SetCommand(Command::Bac, [&window] { mnuBac_Click(window); });
+  window.SetCommand(Command::BacDir, [&window] { BackupTreeToZip(window); });
+  window.SetCommand(Command::BacSpecial, [&window] { mnuBacSpecial_Click(window); });
+  HoldBackupCommandsWhileCopying(window);
 }
 
 }  // namespace dovra

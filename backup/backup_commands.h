@@ -3,8 +3,8 @@
 
 namespace dovra {
 
-class frmDovra;
+class MainWindowPort;
 
-void InstallBackupCommands(frmDovra& form);
+void InstallBackupCommands(MainWindowPort& window);
 
 }  // namespace dovra

@@ -1,6 +1,6 @@
 #include "backup/backup_engine.h"
 
-#include <QLabel>
+#include <memory>
 
 #include "backup/backup_activity.h"
 #include "backup/backup_copy.h"
@@ -14,10 +14,8 @@
 #include "core/platform/platform.h"
 #include "core/text_helpers.h"
 #include "core/tree_cache.h"
-#include "mainwin/frm_dovra.h"
 #include "mainwin/globals.h"
-#include "toolkit/dir_list_box.h"
-#include "toolkit/panel3d.h"
+#include "mainwin/main_window_port.h"
 
 namespace dovra {
 
@@ -53,10 +51,10 @@ bool LabelAccepted(const std::string& sourceDir, const std::string& targetDir) {
 // How every backup ends: the source becomes the current directory of its drive, while the
 // drive of the main window's tree stays (or, after the tree cache was searched, becomes
 // again) the current one, so the drive bar, the tree and relative names agree.
-void ReturnToSource(const frmDovra& form, const std::string& sourceDir) {
+void ReturnToSource(const MainWindowPort& window, const std::string& sourceDir) {
   if (!DriveReady(sourceDir, true)) return;
   platform().ChDir(sourceDir);
-  const std::string& tree = form.Dir1->path();
+  const std::string tree = window.ShownFolder();
   if (tree.empty()) return;
   try {
     platform().ChDrive(tree[0]);
@@ -65,43 +63,18 @@ void ReturnToSource(const frmDovra& form, const std::string& sourceDir) {
   }
 }
 
-// The main window's progress panel in front of the file list for its scope.
-class ProgressPanel {
- public:
-  ProgressPanel(frmDovra& form, const std::string& sourceDir, const std::string& targetDir) : form_(form) {
-    // In front of the list it must cover it, and its caption stands above the flood bar.
-    form_.frameProCent->setAutoFillBackground(true);
-    form_.frameProCent->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    form_.lblSourcePath->setText(QString::fromStdString(CutRight(sourceDir, 1)));
-    form_.lblTargetPath->setText(QString::fromStdString(CutRight(targetDir, 1)));
-    form_.frameProCent->show();
-    form_.frameProCent->raise();
-  }
-  ~ProgressPanel() {
-    form_.lblProCent->setFloodPercent(0);
-    form_.frameProCent->hide();
-  }
-  ProgressPanel(const ProgressPanel&) = delete;
-  ProgressPanel& operator=(const ProgressPanel&) = delete;
-
-  void ShowFile(const std::string& name) { form_.frameProCent->setCaption("Backing\r" + name); }
-  void ShowDone(int done, int count) { form_.lblProCent->setFloodPercent(FloodPercent(done, count)); }
-
- private:
-  frmDovra& form_;
-};
-
 }  // namespace
 
-void BackupFiles(frmDovra& form, std::vector<std::string>& files, int count, const std::string& sourceDir,
-                 const std::string& targetDir, const std::vector<std::string>& leftOut) {
+void BackupFiles(MainWindowPort& window, const Selection& selection, const std::string& targetDir,
+                 const std::vector<std::string>& leftOut) {
+  const std::string& sourceDir = selection.folder();
   std::string target = targetDir;
   if (target.empty()) {
     ProposeStartDir(sourceDir);
-    target = SelectBackupTarget(form, "Directory Selecter  for   BACK UP", gBacStartDir);
+    target = SelectBackupTarget(window.Window(), "Directory Selecter  for   BACK UP", gBacStartDir);
   }
   if (target.empty()) {
-    ReturnToSource(form, sourceDir);
+    ReturnToSource(window, sourceDir);
     return;
   }
   if (!LabelAccepted(sourceDir, target)) return;
@@ -111,9 +84,9 @@ void BackupFiles(frmDovra& form, std::vector<std::string>& files, int count, con
   target = DirectoryForm(platform().DiskSpelling(target));
   TellLeftOutOfBackup(source, leftOut);
 
-  frmBac& bac = frmBac::Load(form);
+  frmBac& bac = frmBac::Load(window.Window());
   bac.ClearSet();
-  const std::optional<BackupSet> set = BuildBackupSet(files, count, source, target);
+  const std::optional<BackupSet> set = BuildBackupSet(selection.files(), source, target);
   if (!set) return;
   if (!set->entries.empty()) {
     bac.ShowSet(source, target, *set);
@@ -121,19 +94,20 @@ void BackupFiles(frmDovra& form, std::vector<std::string>& files, int count, con
   } else {
     TellNoFiles(source, target);
   }
-  ReturnToSource(form, sourceDir);
+  ReturnToSource(window, sourceDir);
 }
 
-void BackupFilesDirect(frmDovra& form, std::vector<std::string>& files, int count, const std::string& sourceDir,
-                       const std::string& targetDir, const std::vector<std::string>& leftOut) {
+void BackupFilesDirect(MainWindowPort& window, const Selection& selection, const std::string& targetDir,
+                       const std::vector<std::string>& leftOut) {
+  const std::string& sourceDir = selection.folder();
   const std::string source = DirectoryForm(platform().DiskSpelling(sourceDir));
   const std::string target = DirectoryForm(platform().DiskSpelling(targetDir));
   TellLeftOutOfBackup(source, leftOut);
-  const std::optional<BackupSet> set = BuildBackupSet(files, count, source, target);
+  const std::optional<BackupSet> set = BuildBackupSet(selection.files(), source, target);
   if (!set) return;
   if (set->entries.empty()) {
     TellNoFiles(source, target);
-    ReturnToSource(form, sourceDir);
+    ReturnToSource(window, sourceDir);
     return;
   }
   int64_t totalBytes = 0;
@@ -147,18 +121,18 @@ void BackupFilesDirect(frmDovra& form, std::vector<std::string>& files, int coun
   BackupCopyRun run(k);
   {
     const BackupActivity::Scope activity;
-    ProgressPanel panel(form, source, target);
+    const std::unique_ptr<BackupProgress> panel = window.ShowBackupProgress(source, target);
     for (int i = 1; i <= k; ++i) {
-      const std::string& name = set->entries[static_cast<size_t>(i - 1)].name;
-      panel.ShowFile(name);
+      const std::string& name = set->entries[static_cast<size_t>(i - 1)].file.name;
+      panel->ShowFile(name);
       const bool goOn = run.Copy(source + name, target + name);
-      panel.ShowDone(i, k);
+      panel->ShowDone(i, k);
       platform().ui().Yield();
       if (!goOn || gStopFlag == -1) break;
     }
   }
   run.Finish();
-  ReturnToSource(form, sourceDir);
+  ReturnToSource(window, sourceDir);
 }
 
 }  // namespace dovra

@@ -6,27 +6,29 @@
 #include <string>
 #include <vector>
 
+#include "core/selection.h"
+
 namespace dovra {
 
-class frmDovra;
+class MainWindowPort;
 
 // The directory the Back up command offers first in the selector; kept between backups.
 extern std::string gBacStartDir;
 
-// files[1..count] (index 0 unused); compacted in place as the kept names move to the front.
-// With an empty target the user chooses one in the directory selector (Cancel: nothing
-// happens). The kept files go to frmBac, which copies them. Ends with the source as the
-// current directory of its drive and the drive of the main window's tree current, except
-// where a label question's No or a dropped set end it early. `leftOut`: the files of the
-// source's listing that the set lacks because no DOS path can carry their names; the user
-// is told of them before the set (TellLeftOutOfBackup).
-// Throws DosError when a drive, a date or a length cannot be read.
-void BackupFiles(frmDovra& form, std::vector<std::string>& files, int count, const std::string& sourceDir,
-                 const std::string& targetDir, const std::vector<std::string>& leftOut = {});
+// Backs up the files of `selection` (each as the listing of its folder, the source,
+// described it). With an empty target the user chooses one in the directory selector
+// (Cancel: nothing happens). The kept files go to frmBac, which copies them. Ends with the
+// source as the current directory of its drive and the drive of the main window's tree
+// current, except where a label question's No or a dropped set end it early. `leftOut`:
+// the files of the source's listing that the set lacks because no DOS path can carry their
+// names; the user is told of them before the set (TellLeftOutOfBackup).
+// Throws DosError when a drive cannot be read.
+void BackupFiles(MainWindowPort& window, const Selection& selection, const std::string& targetDir,
+                 const std::vector<std::string>& leftOut = {});
 // As BackupFiles to a given target, without the dialog: copies the kept files at once with
 // the main window's progress panel, until gStopFlag is set (read, not cleared). Not enough
 // room: the message, and nothing is copied.
-void BackupFilesDirect(frmDovra& form, std::vector<std::string>& files, int count, const std::string& sourceDir,
-                       const std::string& targetDir, const std::vector<std::string>& leftOut = {});
+void BackupFilesDirect(MainWindowPort& window, const Selection& selection, const std::string& targetDir,
+                       const std::vector<std::string>& leftOut = {});
 
 }  // namespace dovra

@@ -28,7 +28,7 @@ std::string BiggerTargetText(const std::string& srcPath, int64_t srcLength, cons
 }
 
 // One reading of a directory, so that a set of thousands of files costs one listing of
-// each side instead of several searches per file. Find answers as FindFile would for one
+// the target instead of a search per file. Find answers as FindFile would for one
 // name taken as it is: the listing holds every name of the folder as the disk spells it.
 class DirectoryEntries {
  public:
@@ -53,9 +53,9 @@ class DirectoryEntries {
   std::unordered_map<std::string, size_t> exact_;
 };
 
-// From this many files on, reading both directories once costs less than asking per file
-// (several looks at both files, and at their file systems, each time).
-constexpr int kReadDirectoriesFrom = 8;
+// From this many files on, reading the target directory once costs less than asking for
+// each target.
+constexpr size_t kReadTargetsFrom = 8;
 
 int16_t DecisionOf(int answer) {
   switch (answer) {
@@ -83,13 +83,6 @@ bool LabelFitsSource(const std::string& label, const std::string& sourceDir) {
   return SameNameIgnoringCase(label, LastField(sourceDir, "\\"));
 }
 
-int64_t CheckBackupFile(const std::string& srcPath, const std::string& dstPath, int16_t& decision,
-                        int64_t& netTotal, int16_t targetExists) {
-  const int64_t srcLength = static_cast<int64_t>(FileLen(srcPath));
-  const int64_t dstLength = targetExists == 0 ? 0 : static_cast<int64_t>(FileLen(dstPath));
-  return WeighBackupFile(srcPath, srcLength, dstPath, dstLength, decision, netTotal, targetExists);
-}
-
 int64_t WeighBackupFile(const std::string& srcPath, int64_t srcLength, const std::string& dstPath, int64_t dstLength,
                         int16_t& decision, int64_t& netTotal, int16_t targetExists) {
   if (targetExists == 0) {
@@ -110,51 +103,33 @@ int64_t WeighBackupFile(const std::string& srcPath, int64_t srcLength, const std
   return srcLength - dstLength;
 }
 
-std::optional<BackupSet> BuildBackupSet(std::vector<std::string>& files, int count, const std::string& sourceDir,
+std::optional<BackupSet> BuildBackupSet(const std::vector<DirEntry>& files, const std::string& sourceDir,
                                         const std::string& targetDir) {
   // Copies killed in the middle left their room taken: it counts as free again.
   RemoveCopyLeftovers(targetDir);
-  // A few files are asked of the disk one by one; for more, both directories are read
-  // once. The sources as the file set names them, the targets as NeedsCopy finds them:
-  // hidden and system ones too, as any file there is replaced only after its checks.
-  std::optional<DirectoryEntries> sources;
+  // The targets as NeedsCopy finds them: hidden and system ones too, as any file there is
+  // replaced only after its checks.
   std::optional<DirectoryEntries> targets;
-  bool onFat = false;
-  if (count >= kReadDirectoriesFrom) {
-    sources.emplace(sourceDir, kAttrHidden | kAttrSystem, kAttrHidden | kAttrSystem);
+  if (files.size() >= kReadTargetsFrom) {
     targets.emplace(targetDir, kAttrHidden | kAttrSystem | kAttrDirectory, kAttrHidden | kAttrSystem);
-    onFat = IsOnFatMedia(sourceDir) || IsOnFatMedia(targetDir);
   }
+  const bool onFat = IsOnFatMedia(sourceDir) || IsOnFatMedia(targetDir);
   BackupSet set;
-  int kept = 0;
-  for (int i = 1; i <= count; ++i) {
-    const std::string name = files[static_cast<size_t>(i)];
-    const std::string srcPath = sourceDir + name;
-    const std::string dstPath = targetDir + name;
-    const DirEntry* source = sources ? sources->Find(name) : nullptr;
-    const DirEntry* target = targets ? targets->Find(name) : nullptr;
-    int16_t exists = target != nullptr ? 1 : 0;
+  for (const DirEntry& file : files) {
+    const std::string dstPath = targetDir + file.name;
+    std::optional<DirEntry> target;
+    if (!targets) {
+      target = FindCopyTarget(dstPath);
+    } else if (const DirEntry* listed = targets->Find(file.name)) {
+      target = *listed;
+    }
+    if (NeedsCopy(file, target, onFat) != 1) continue;
     int16_t decision = kBackUpFile;
-    int64_t netBytes = 0;
-    bool needed;
-    if (source != nullptr) {
-      needed = target == nullptr || IsNewer(source->mtime, target->mtime, onFat);
-      if (needed) {
-        netBytes = WeighBackupFile(srcPath, static_cast<int64_t>(source->size), dstPath,
-                                   target != nullptr ? static_cast<int64_t>(target->size) : 0, decision, set.netTotal,
-                                   exists);
-      }
-    } else {
-      // A small set, or a name the listing lacks (gone meanwhile): the disk is asked.
-      exists = 0;
-      needed = NeedsCopy(srcPath, dstPath, exists) == 1;
-      if (needed) netBytes = CheckBackupFile(srcPath, dstPath, decision, set.netTotal, exists);
-    }
+    const int64_t netBytes =
+        WeighBackupFile(sourceDir + file.name, static_cast<int64_t>(file.size), dstPath,
+                        target ? static_cast<int64_t>(target->size) : 0, decision, set.netTotal, target ? 1 : 0);
     if (decision == kDropSet) return std::nullopt;
-    if (needed && decision == kBackUpFile) {
-      files[static_cast<size_t>(++kept)] = name;
-      set.entries.push_back({name, netBytes});
-    }
+    if (decision == kBackUpFile) set.entries.push_back({file, netBytes});
   }
   return set;
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/file_ops.h"
+
 namespace dovra {
 
 // Decisions of CheckBackupFile.
@@ -16,10 +18,10 @@ inline constexpr int16_t kBackUpFile = 0;
 inline constexpr int16_t kSkipFile = 1;
 inline constexpr int16_t kDropSet = 2;
 
-// One file kept for backing up, and the bytes it adds to the target disk (negative when
-// it shrinks).
+// One file kept for backing up, as its source's listing described it, and the bytes it adds
+// to the target disk (negative when it shrinks).
 struct BackupEntry {
-  std::string name;
+  DirEntry file;
   int64_t netBytes = 0;
   bool operator==(const BackupEntry&) const = default;
 };
@@ -38,27 +40,23 @@ bool NeedsLabelCheck(const std::string& sourceDir, const std::string& targetDir)
 // letter (MÜLL fits Müll).
 bool LabelFitsSource(const std::string& label, const std::string& sourceDir);
 
-// The per-file check, for a file NeedsCopy gave 1 with `decision` 0 on entry. Returns the
-// file's net bytes and adds them to `netTotal` when the file is kept. An empty source over
-// an existing target is refused with a box (decision 1); a smaller source over a bigger
-// target asks unless gNoSmallerMsg is set (Yes 0, No 1, Cancel 2); a refused or declined
-// file adds nothing. Throws DosError when a length cannot be read.
-int64_t CheckBackupFile(const std::string& srcPath, const std::string& dstPath, int16_t& decision,
-                        int64_t& netTotal, int16_t targetExists);
-
-// CheckBackupFile with the two lengths already read (`dstLength` counts only when the
-// target exists).
+// The per-file check, for a file NeedsCopy gave 1 with `decision` 0 on entry, with the two
+// lengths already read (`dstLength` counts only when the target exists). Returns the file's
+// net bytes and adds them to `netTotal` when the file is kept. An empty source over an
+// existing target is refused with a box (decision 1); a smaller source over a bigger target
+// asks unless gNoSmallerMsg is set (Yes 0, No 1, Cancel 2); a refused or declined file adds
+// nothing.
 int64_t WeighBackupFile(const std::string& srcPath, int64_t srcLength, const std::string& dstPath, int64_t dstLength,
                         int16_t& decision, int64_t& netTotal, int16_t targetExists);
 
-// The files of files[1..count] (index 0 unused) that need backing up from `sourceDir` to
-// `targetDir` (both ending in a backslash, spelled as the disk spells them): those NeedsCopy
-// gives 1 for, each weighed as by CheckBackupFile. Each name stands for the file of exactly
-// that name on either side. For a larger set both directories are read once instead of
-// asking the disk per file. The kept names move to the front of `files` in their order.
-// nullopt when the user dropped the whole set. Throws DosError when a drive, a date or a
-// length cannot be read.
-std::optional<BackupSet> BuildBackupSet(std::vector<std::string>& files, int count, const std::string& sourceDir,
+// The entries of `files` (each as the listing of `sourceDir` described it) that need backing
+// up from `sourceDir` to `targetDir` (both ending in a backslash, spelled as the disk spells
+// them): those NeedsCopy gives 1 for, each weighed as by WeighBackupFile; in their order.
+// Each name stands for the file of exactly that name on either side. Only the targets are
+// asked of the disk: one by one for a few files, for a larger set by reading the target
+// directory once. nullopt when the user dropped the whole set. Throws DosError when the
+// target's drive cannot be read.
+std::optional<BackupSet> BuildBackupSet(const std::vector<DirEntry>& files, const std::string& sourceDir,
                                         const std::string& targetDir);
 
 // Whether a set of `neededBytes` net bytes fits a drive of `totalBytes` with `freeBytes`

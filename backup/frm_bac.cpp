@@ -15,10 +15,10 @@
 #include "core/platform/platform.h"
 #include "core/text_helpers.h"
 #include "mainwin/command_dispatch.h"
-#include "mainwin/frm_dovra.h"
 #include "mainwin/globals.h"
 #include "toolkit/list_box.h"
 #include "toolkit/panel3d.h"
+#include "toolkit/qt_ui.h"
 #include "toolkit/text_line.h"
 #include "toolkit/twips.h"
 
@@ -67,9 +67,9 @@ class CopyingScope {
 
 }  // namespace
 
-frmBac& frmBac::Load(frmDovra& form) {
-  if (auto* loaded = form.findChild<frmBac*>("frmBac", Qt::FindDirectChildrenOnly)) return *loaded;
-  return *new frmBac(&form);
+frmBac& frmBac::Load(QWidget& owner) {
+  if (auto* loaded = owner.findChild<frmBac*>("frmBac", Qt::FindDirectChildrenOnly)) return *loaded;
+  return *new frmBac(&owner);
 }
 
 frmBac::frmBac(QWidget* parent) : QDialog(parent) {
@@ -141,7 +141,7 @@ void frmBac::ShowSet(const std::string& sourceDir, const std::string& targetDir,
   std::vector<std::string> names;
   std::vector<std::string> bytes;
   for (const BackupEntry& e : set.entries) {
-    names.push_back(e.name);
+    names.push_back(e.file.name);
     bytes.push_back(std::to_string(e.netBytes));
   }
   Refill(ListBac, std::move(names));

@@ -15,7 +15,6 @@ class QPushButton;
 
 namespace dovra {
 
-class frmDovra;
 class ListBox;
 class Panel3D;
 
@@ -23,8 +22,8 @@ class frmBac : public QDialog, public ModalForm {
   Q_OBJECT
 
  public:
-  // The dialog of `form`, created at the first call.
-  static frmBac& Load(frmDovra& form);
+  // The dialog of `owner` (the main window), created at the first call.
+  static frmBac& Load(QWidget& owner);
 
   QLabel* Label1;
   QLabel* lblBytes;

@@ -10,11 +10,11 @@
 #include "core/platform/drive_table.h"
 #include "core/platform/platform.h"
 #include "mainwin/command_dispatch.h"
-#include "mainwin/frm_dovra.h"
 #include "toolkit/dir_list_box.h"
 #include "toolkit/form_palette.h"
 #include "toolkit/list_box.h"
 #include "toolkit/option3d.h"
+#include "toolkit/qt_ui.h"
 #include "toolkit/twips.h"
 
 namespace dovra {

@@ -18,10 +18,10 @@
 #include "core/platform/platform.h"
 #include "dialogs/fit_caption.h"
 #include "mainwin/command_dispatch.h"
-#include "mainwin/frm_dovra.h"
-#include "toolkit/dir_list_box.h"
+#include "mainwin/main_window_port.h"
 #include "toolkit/image_list.h"
 #include "toolkit/list_box.h"
+#include "toolkit/qt_ui.h"
 #include "toolkit/twips.h"
 
 namespace dovra {
@@ -92,14 +92,14 @@ class RunScope {
 
 }  // namespace
 
-frmSp_Bac& frmSp_Bac::Open(frmDovra& form) {
-  for (frmSp_Bac* open : form.findChildren<frmSp_Bac*>()) {
+frmSp_Bac& frmSp_Bac::Open(MainWindowPort& window) {
+  for (frmSp_Bac* open : window.Window().findChildren<frmSp_Bac*>()) {
     if (!open->unloaded_) return *open;
   }
-  return *new frmSp_Bac(form);
+  return *new frmSp_Bac(window);
 }
 
-frmSp_Bac::frmSp_Bac(frmDovra& form) : QDialog(&form), form_(form), clock_(LocalTime) {
+frmSp_Bac::frmSp_Bac(MainWindowPort& window) : QDialog(&window.Window()), window_(window), clock_(LocalTime) {
   setObjectName("frmSp_Bac");
   setWindowTitle("Special back up");
   setModal(false);
@@ -215,18 +215,16 @@ bool frmSp_Bac::RunOverDirectories(const std::function<std::string(const std::st
   return true;
 }
 
-std::vector<std::string> frmSp_Bac::FilesOf(const std::string& dir) {
+Selection frmSp_Bac::FilesOf(const std::string& dir) {
   File1.setPattern("*.*");
   File1.setPath(dir);
   File1.refresh();
-  std::vector<std::string> files{std::string()};
-  files.insert(files.end(), File1.names().begin(), File1.names().end());
-  return files;
+  return Selection(dir, File1.entries());
 }
 
 bool frmSp_Bac::BackUpToFloppy(const std::string& dir) {
-  std::vector<std::string> files = FilesOf(dir);
-  BackupFiles(form_, files, static_cast<int>(files.size()) - 1, dir, kFloppyRoot, File1.leftOut());
+  const Selection files = FilesOf(dir);
+  BackupFiles(window_, files, kFloppyRoot, File1.leftOut());
   return true;
 }
 
@@ -239,37 +237,34 @@ bool frmSp_Bac::RestoreFromFloppy(const std::string& dir) {
     if (answer == mb::kCancel) return false;
     if (answer != mb::kYes) return true;
   }
-  std::vector<std::string> files = FilesOf(kFloppyRoot);
-  BackupFiles(form_, files, static_cast<int>(files.size()) - 1, kFloppyRoot, dir, File1.leftOut());
+  const Selection files = FilesOf(kFloppyRoot);
+  BackupFiles(window_, files, dir, File1.leftOut());
   return true;
 }
 
 void frmSp_Bac::cmdC_to_A_Click() {
   RunOverDirectories(ToFloppyQuestion, {}, kFloppyRoot, SourceIsThere,
                      [this](const std::string& dir) { return BackUpToFloppy(dir); });
-  form_.MarkDriveButton();
+  window_.MarkDriveButton();
 }
 
 void frmSp_Bac::cmdA_2_C_Click() {
   RunOverDirectories(FromFloppyQuestion, {}, kFloppyRoot, TargetIsThere,
                      [this](const std::string& dir) { return RestoreFromFloppy(dir); });
-  form_.MarkDriveButton();
+  window_.MarkDriveButton();
 }
 
 void frmSp_Bac::cmdToZip_Click() {
-  const std::string filePath = form_.File1.path();
-  const std::string treePath = form_.Dir1->path();
+  const std::string treePath = window_.ShownFolder();
   const bool completed = RunOverDirectories(ToZipQuestion, kToZipTitle, zipLetter_ + ":\\", SourceIsThere,
                                             [this](const std::string& dir) {
-                                              form_.File1.setPath(dir);
-                                              form_.Dir1->setPath(dir);
-                                              BackupTreeToZip(form_);
+                                              window_.ShowFolder(dir);
+                                              BackupTreeToZip(window_);
                                               return true;
                                             });
   if (!completed) return;
-  form_.File1.setPath(filePath);
-  form_.Dir1->setPath(treePath);
-  form_.MarkDriveButton();
+  window_.ShowFolder(treePath);
+  window_.MarkDriveButton();
 }
 
 void frmSp_Bac::cmdChangeDir_Click() {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "backup/sp_bac_texts.h"
+#include "core/selection.h"
 #include "toolkit/file_list_box.h"
 
 class QGroupBox;
@@ -19,14 +20,14 @@ class QTimer;
 namespace dovra {
 
 class ListBox;
-class frmDovra;
+class MainWindowPort;
 
 class frmSp_Bac : public QDialog {
   Q_OBJECT
 
  public:
-  // The dialog of `form` that is open, or a new one (loaded, not yet shown).
-  static frmSp_Bac& Open(frmDovra& form);
+  // The dialog of the main window that is open, or a new one (loaded, not yet shown).
+  static frmSp_Bac& Open(MainWindowPort& window);
 
   QLabel* lblDate;
   QLabel* Label1;
@@ -66,7 +67,7 @@ class frmSp_Bac : public QDialog {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  explicit frmSp_Bac(frmDovra& form);
+  explicit frmSp_Bac(MainWindowPort& window);
 
   enum class DiskAnswer { kYes, kNo, kCancel };
   // Asks `question` until the drive of `root` is ready (Yes), or No or Cancel.
@@ -77,8 +78,8 @@ class frmSp_Bac : public QDialog {
   bool RunOverDirectories(const std::function<std::string(const std::string&)>& question, const std::string& title,
                           const std::string& root, const std::function<bool(const std::string&)>& prepare,
                           const std::function<bool(const std::string&)>& backUp);
-  // The files of `dir` as BackupFiles takes them: names[1..count], index 0 unused.
-  std::vector<std::string> FilesOf(const std::string& dir);
+  // The files of `dir` as BackupFiles takes them.
+  Selection FilesOf(const std::string& dir);
   // One directory of each floppy run; false when the user ended the run.
   bool BackUpToFloppy(const std::string& dir);
   bool RestoreFromFloppy(const std::string& dir);
@@ -86,7 +87,7 @@ class frmSp_Bac : public QDialog {
   // during this dialog's own run also its other buttons and the close box.
   void UpdateButtons();
 
-  frmDovra& form_;
+  MainWindowPort& window_;
   std::string zipLetter_;
   std::function<ClockTime()> clock_;
   bool running_ = false;

@@ -15,29 +15,26 @@
 #include "core/platform/file_ops.h"
 #include "core/platform/platform.h"
 #include "core/walker.h"
-#include "mainwin/frm_dovra.h"
 #include "mainwin/globals.h"
-#include "toolkit/dir_list_box.h"
-#include "toolkit/panel3d.h"
+#include "mainwin/main_window_port.h"
+#include "toolkit/file_list_box.h"
 
 namespace dovra {
 
 namespace {
 
 // Puts back, at the end of a run however it ends, what the run changed in the main window:
-// the file list path and the current drive, and the drive button marked.
+// the current drive, and the drive button marked.
 class RestoreMainWindow {
  public:
-  explicit RestoreMainWindow(frmDovra& form)
-      : form_(form), fileListPath_(form.File1.path()), startDrive_(UpperAscii(fileListPath_.empty() ? 'C' : fileListPath_[0])) {}
+  explicit RestoreMainWindow(MainWindowPort& window) : window_(window), startDrive_(StartDriveOf(window)) {}
   ~RestoreMainWindow() {
-    form_.File1.setPath(fileListPath_);
     try {
       platform().ChDrive(startDrive_);
     } catch (const DosError&) {
       // The starting drive went away during the run; the drive that is current stays.
     }
-    form_.MarkDriveButton();
+    window_.MarkDriveButton();
   }
   RestoreMainWindow(const RestoreMainWindow&) = delete;
   RestoreMainWindow& operator=(const RestoreMainWindow&) = delete;
@@ -45,19 +42,23 @@ class RestoreMainWindow {
   char startDrive() const { return startDrive_; }
 
  private:
-  frmDovra& form_;
-  std::string fileListPath_;
+  static char StartDriveOf(const MainWindowPort& window) {
+    const std::string shown = window.ShownFolder();
+    return UpperAscii(shown.empty() ? 'C' : shown[0]);
+  }
+
+  MainWindowPort& window_;
   char startDrive_;
 };
 
 // The directory list: [0] the start directory, [1..count] every directory below it.
-std::vector<std::string> SourceDirectories(frmDovra& form) {
-  const std::string savedStatus = form.lblStatus->caption();
-  std::string dir = form.Dir1->path();
+std::vector<std::string> SourceDirectories(MainWindowPort& window) {
+  const std::string savedStatus = window.StatusLine().caption;
+  std::string dir = window.ShownFolder();
   std::vector<std::string> list(1);
   int count = 0;
-  WalkTreeList(dir, list, count, [&form](const std::string& d) { form.lblStatus->setCaption(d); });
-  form.lblStatus->setCaption(savedStatus);
+  WalkTreeList(dir, list, count, [&window](const std::string& d) { window.SetStatusCaption(d); });
+  window.SetStatusCaption(savedStatus);
   list.resize(static_cast<size_t>(count) + 1);
   return list;
 }
@@ -91,40 +92,39 @@ bool EnsureTargets(const std::vector<std::string>& targets) {
   return true;
 }
 
-// The files of `dir` that the main window's pattern lets through, as a file set from 1.
-std::vector<std::string> FileSetOf(frmDovra& form, const std::string& dir) {
-  form.File1.setPath(dir);
-  form.File1.refresh();
-  std::vector<std::string> files(1);
-  files.insert(files.end(), form.File1.names().begin(), form.File1.names().end());
-  return files;
+// The files of `dir` that the main window's pattern lets through, read into `files`.
+Selection FileSetOf(FileListBox& files, const std::string& dir) {
+  files.setPath(dir);
+  files.refresh();
+  return Selection(dir, files.entries());
 }
 
 }  // namespace
 
-void BackupTreeToZip(frmDovra& form) {
+void BackupTreeToZip(MainWindowPort& window) {
   gStopFlag = 0;
   const BackupActivity::Scope activity;
-  RestoreMainWindow restore(form);
+  RestoreMainWindow restore(window);
   const std::string zip = ZipDriveLetter();
-  const std::vector<std::string> sources = SourceDirectories(form);
+  const std::vector<std::string> sources = SourceDirectories(window);
   if (!zip.empty() && UpperAscii(zip[0]) != restore.startDrive() && DriveReady(RootOf(zip[0]), false)) {
     platform().ChDrive(zip[0]);
   }
-  const std::string chosen = SelectBackupTarget(form, "Directory Selecter  for   BACK UP to ZIP drive", std::nullopt);
+  const std::string chosen =
+      SelectBackupTarget(window.Window(), "Directory Selecter  for   BACK UP to ZIP drive", std::nullopt);
   if (chosen.empty()) return;
   std::vector<std::string> targets;
   for (const std::string& source : sources) targets.push_back(MirrorTarget(chosen[0], source));
   if (!EnsureTargets(targets)) return;
 
+  FileListBox listing;
+  listing.setPattern(window.FilePattern());
   for (size_t i = 0; i < sources.size(); ++i) {
-    std::vector<std::string> files = FileSetOf(form, sources[i]);
-    const int count = static_cast<int>(files.size()) - 1;
-    const std::vector<std::string> leftOut = form.File1.leftOut();  // File1 may be read again meanwhile
+    const Selection files = FileSetOf(listing, sources[i]);
     if (gNoFileList != 0) {
-      BackupFilesDirect(form, files, count, sources[i], targets[i], leftOut);
+      BackupFilesDirect(window, files, targets[i], listing.leftOut());
     } else {
-      BackupFiles(form, files, count, sources[i], targets[i], leftOut);
+      BackupFiles(window, files, targets[i], listing.leftOut());
     }
     if (gStopFlag != 0) {
       gStopFlag = 0;

@@ -4,13 +4,13 @@
 
 namespace dovra {
 
-class frmDovra;
+class MainWindowPort;
 
 // Backs up the tree of the main window's directory, directory by directory, through the
 // backup engine (frmBac per directory, or at once in the no-list mode); missing target
 // directories are created after a question. Stop ends the run after the current
-// directory. Leaves the status line, the file list path and the current drive as they
-// were. Throws DosError when a directory cannot be listed.
-void BackupTreeToZip(frmDovra& form);
+// directory. Leaves the status line and the current drive as they were. Throws DosError
+// when a directory cannot be listed.
+void BackupTreeToZip(MainWindowPort& window);
 
 }  // namespace dovra

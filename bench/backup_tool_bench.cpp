@@ -58,11 +58,9 @@ int BuildSet(const std::string& srcHost, const std::string& dstHost) {
   gNoSmallerMsg = -1;  // nobody to ask
   const std::string source = DirectoryForm(DosPathOf(srcHost));
   const std::string target = DirectoryForm(DosPathOf(dstHost));
-  // The names are the caller's input (the main window has them from its list): read
-  // without asking anything more of the files.
-  std::vector<std::string> files(1);
-  for (const auto& e : std::filesystem::directory_iterator(srcHost)) files.push_back(e.path().filename().string());
-  const std::optional<BackupSet> set = BuildBackupSet(files, static_cast<int>(files.size()) - 1, source, target);
+  // The entries are the caller's input (the main window has them from its list's reading).
+  const std::vector<DirEntry> files = ListMatching(source + "*.*", kAttrHidden | kAttrSystem);
+  const std::optional<BackupSet> set = BuildBackupSet(files, source, target);
   std::printf("kept %zu net %lld\n", set ? set->entries.size() : 0, static_cast<long long>(set ? set->netTotal : 0));
   return 0;
 }
@@ -73,8 +71,7 @@ int BackUpTree(const std::string& srcHost) {
   const std::string source = DosPathOf(srcHost);
   platform().ChDir(source);
   frmDovra form;
-  form.Dir1->setPath(source);
-  form.File1.setPath(source);
+  form.ShowFolder(source);
   BackupTreeToZip(form);
   return 0;
 }

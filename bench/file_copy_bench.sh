@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Times FileCopy against cp -a, side by side in one run:
 #   1. 10,000 files of 4 KiB copied into one empty folder: copy_tool_bench against
-#      cp -a SRC/. DST/, whole processes, paired A B A B ... (bench/paired.sh), median ratio.
+#      cp -a SRC/. DST/, whole processes, paired A B A B ... (bench/paired.sh), median ratio;
+#      once by FileCopy (one call a file), once through one held TargetFolder, each file
+#      handed over with its listed entry (copy_tool_bench --held), as a copy command does.
 #   2. 200 new files of 4 KiB copied into a folder already holding 0, 2,000 and 8,000
 #      files: the cost per file of each, so that a cost growing with the folder shows.
 # and checks that every copy holds the source's bytes.
 #
 # Builds nothing: run `cmake --build build --target copy_tool_bench` first.
-# Usage: bench/file_copy_bench.sh [BUILD_DIR] [WORK_PARENT]   (WORK_PARENT: default $TMPDIR or /tmp)
+# Usage: bench/file_copy_bench.sh [BUILD_DIR] [WORK_PARENT] [RUNS]
+#   (WORK_PARENT: default $TMPDIR or /tmp, /dev/shm for a tmpfs; RUNS: pairs, default 5)
 #
 # Each timed run copies into a folder of its own, made empty (or filled) beforehand and
 # removed afterwards, so no run finds the files of the one before.
@@ -18,6 +21,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/paired.sh"
 build=${1:-$here/../build}
 parent=${2:-${TMPDIR:-/tmp}}
+runs=${3:-5}
 tool=$build/bench/copy_tool_bench
 if [[ ! -x $tool ]]; then
   echo "file_copy_bench: $tool is missing; build it with: cmake --build $build --target copy_tool_bench" >&2
@@ -55,20 +59,23 @@ check_copy() {  # SRC DST: every file of SRC in DST with the same bytes
 
 echo "== 10,000 files of 4 KiB into one empty folder"
 make_files "$work/src" 10000 file
-# Each run makes a fresh target folder; the last one is checked.
-cat >"$work/run-dovra.sh" <<EOF
+# Each run makes a fresh target folder; every one is checked.
+for mode in plain held; do
+  flag=$([[ $mode == held ]] && echo --held || true)
+  cat >"$work/run-dovra.sh" <<EOF
 #!/bin/sh
-d=\$(mktemp -d "$work/dst-XXXXXX") && exec "$tool" "$work/src" "\$d" >/dev/null
+d=\$(mktemp -d "$work/dst-XXXXXX") && exec "$tool" $flag "$work/src" "\$d" >/dev/null
 EOF
-cat >"$work/run-cp.sh" <<EOF
+  cat >"$work/run-cp.sh" <<EOF
 #!/bin/sh
 d=\$(mktemp -d "$work/cp-XXXXXX") && exec cp -a "$work/src/." "\$d/"
 EOF
-chmod +x "$work/run-dovra.sh" "$work/run-cp.sh"
-echo "  A: FileCopy   B: cp -a"
-paired_runs 5 "$work/run-dovra.sh" "$work/run-cp.sh" | sed 's/^/  /'
-for d in "$work"/dst-*; do check_copy "$work/src" "$d"; done
-rm -rf "$work"/dst-* "$work"/cp-*
+  chmod +x "$work/run-dovra.sh" "$work/run-cp.sh"
+  if [[ $mode == held ]]; then echo "  A: held TargetFolder   B: cp -a"; else echo "  A: FileCopy   B: cp -a"; fi
+  paired_runs "$runs" "$work/run-dovra.sh" "$work/run-cp.sh" | sed 's/^/  /'
+  for d in "$work"/dst-*; do check_copy "$work/src" "$d"; done
+  rm -rf "$work"/dst-* "$work"/cp-*
+done
 
 echo "== 200 new files of 4 KiB into a folder of N files: ms per file (median of 5 runs)"
 make_files "$work/new" 200 new

@@ -62,20 +62,16 @@ int main(int argc, char** argv) {
   ui.setTarget(*target);
 
   dovra::frmDovra form;
-  form.Dir1->setPath(*source);  // its Change handler reads the list
-  form.List1->setAllSelected(true);
-  std::vector<std::string> names;
-  std::vector<int64_t> sizes;
-  int n = 0;
-  int64_t total = 0;
-  form.CollectSelected(names, n, total, sizes);
-  std::string sourceDir = form.Dir1->path();
+  form.ShowFolder(*source);  // the tree's Change handler reads the list
+  form.cmdAll_Click();
+  const dovra::Selection selection = form.CollectSelected();
 
   const auto start = std::chrono::steady_clock::now();
-  dovra::CopyMoveFiles(form, names, n, sizes, total, sourceDir, false);
+  dovra::CopyMoveFiles(form, selection, false);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-  std::printf("seconds=%.3f files=%d bytes=%lld\n", seconds, n, static_cast<long long>(total));
+  std::printf("seconds=%.3f files=%zu bytes=%llu\n", seconds, selection.size(),
+              static_cast<unsigned long long>(selection.bytes()));
   rmdir(settings);
   return 0;
 }

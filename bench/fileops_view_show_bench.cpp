@@ -19,6 +19,7 @@
 #include "fileops/frm_view_file.h"
 #include "fileops/text_pane.h"
 #include "mainwin/frm_dovra.h"
+#include "tests/support/main_window_probe.h"
 #include "toolkit/dir_list_box.h"
 #include "toolkit/list_box.h"
 
@@ -65,21 +66,18 @@ int ViewOnce(const char* hostFile) {
 
   dovra::frmDovra form;
   dovra::InstallFileopsCommands(form);
-  form.Dir1->setPath(folder);
-  bool selected = false;
-  for (size_t i = 0; i < form.FileNames.size(); ++i) {
-    if (form.FileNames[i] != name) continue;
-    form.List1->setSelected(static_cast<int>(i), true);
-    selected = true;
-  }
-  if (!selected) {
+  form.ShowFolder(folder);
+  const dovra::frmDovraProbe in(form);
+  const int index = in.IndexOf(name);
+  if (index >= 0) in.List1->setSelected(index, true);
+  if (index < 0) {
     std::fprintf(stderr, "%s: not in the file list\n", hostFile);
     return 2;
   }
   form.show();
   QTimer::singleShot(0, [&] {
     const Clock::time_point command = Clock::now();
-    form.RunMenuItem("mnuView");
+    form.RunCommand(dovra::Command::View);
     auto* firstScreen = new FirstScreen(*dovra::frmViewFile::Loaded(), command);
     firstScreen->setParent(&form);
     dovra::frmViewFile::Loaded()->Text1->viewport()->installEventFilter(firstScreen);

@@ -17,9 +17,9 @@
 
 #include "core/platform/platform.h"
 #include "mainwin/frm_dovra.h"
-#include "toolkit/dir_list_box.h"
 #include "toolkit/list_box.h"
 #include "bench/silent_platform.h"
+#include "tests/support/main_window_probe.h"
 
 int main(int argc, char** argv) {
   if (argc != 3 || (std::strcmp(argv[2], "columns") != 0 && std::strcmp(argv[2], "details") != 0)) {
@@ -44,17 +44,18 @@ int main(int argc, char** argv) {
     return 2;
   }
   dovra::frmDovra form;
+  const dovra::frmDovraProbe in(form);
   if (std::strcmp(argv[2], "details") == 0) {
-    form.chkdetails->setChecked(true);
+    in.chkdetails->setChecked(true);
     form.chkdetails_Click();
   }
   const auto start = std::chrono::steady_clock::now();
-  form.Dir1->setPath(*folder);  // its Change handler reads File1 and the list
+  form.ShowFolder(*folder);  // the tree's Change handler reads File1 and the list
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("seconds=%.3f entries=%d peak_kib=%ld\n", seconds, form.List1->listCount(), usage.ru_maxrss);
+  std::printf("seconds=%.3f entries=%d peak_kib=%ld\n", seconds, in.List1->listCount(), usage.ru_maxrss);
   rmdir(settings);
   return 0;
 }

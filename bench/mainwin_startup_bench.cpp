@@ -20,6 +20,7 @@
 #include "dialogs/dialogs_commands.h"
 #include "fileops/fileops_commands.h"
 #include "mainwin/frm_dovra.h"
+#include "tests/support/main_window_probe.h"
 #include "toolkit/list_box.h"
 #include "toolkit/qt_ui.h"
 
@@ -33,12 +34,12 @@ long long RealtimeNs() {
 
 class FirstFrame : public QObject {
  public:
-  explicit FirstFrame(const dovra::frmDovra& form) : form_(form) {}
+  explicit FirstFrame(const dovra::ListBox& list) : list_(list) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Paint && !seen_) {
       seen_ = true;
       QTimer::singleShot(0, [this] {
-        std::printf("first_frame_ns=%lld entries=%d\n", RealtimeNs(), form_.List1->listCount());
+        std::printf("first_frame_ns=%lld entries=%d\n", RealtimeNs(), list_.listCount());
         QCoreApplication::quit();
       });
     }
@@ -46,7 +47,7 @@ class FirstFrame : public QObject {
   }
 
  private:
-  const dovra::frmDovra& form_;
+  const dovra::ListBox& list_;
   bool seen_ = false;
 };
 
@@ -72,8 +73,9 @@ int main(int argc, char** argv) {
   dovra::InstallBackupCommands(form);
   ui.setParentWindow(&form);
   form.Form_Load();
-  FirstFrame firstFrame(form);
-  form.List1->view()->viewport()->installEventFilter(&firstFrame);
+  const dovra::frmDovraProbe in(form);
+  FirstFrame firstFrame(*in.List1);
+  in.List1->view()->viewport()->installEventFilter(&firstFrame);
   form.show();
   return app.exec();
 }

@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "core/platform/dos_time.h"
 #include "core/platform/file_ops.h"
 
 namespace dovra {
@@ -174,6 +175,11 @@ FileInfo GetFileInfo(const std::string& dosPath) {
   return info;
 }
 
+FileInfo GetFileInfo(const DirEntry& entry) {
+  return FileInfo{GroupDigits(static_cast<int64_t>(entry.size)), FormatDate(entry.mtime), FormatTime(entry.mtime),
+                  AttrLetters(entry.attributes)};
+}
+
 bool IsNewer(int64_t srcMTime, int64_t dstMTime, bool onFat) {
   if (srcMTime <= dstMTime) return false;
   // The difference of two ordered int64_t values is exact in unsigned arithmetic.
@@ -181,8 +187,16 @@ bool IsNewer(int64_t srcMTime, int64_t dstMTime, bool onFat) {
   return !onFat || later >= 2;
 }
 
+std::optional<DirEntry> FindCopyTarget(const std::string& dstDosPath) {
+  return FindFile(dstDosPath, NameFrom::kTarget, kAttrHidden | kAttrSystem);
+}
+
+int NeedsCopy(const DirEntry& source, const std::optional<DirEntry>& target, bool onFat) {
+  return !target || IsNewer(source.mtime, target->mtime, onFat) ? 1 : 0;
+}
+
 int NeedsCopy(const std::string& srcDosPath, const std::string& dstDosPath, int16_t& exists) {
-  const std::optional<DirEntry> target = FindFile(dstDosPath, NameFrom::kTarget, kAttrHidden | kAttrSystem);
+  const std::optional<DirEntry> target = FindCopyTarget(dstDosPath);
   if (!target) return 1;
   exists = 1;
   const bool onFat = IsOnFatMedia(srcDosPath) || IsOnFatMedia(dstDosPath);

@@ -6,9 +6,12 @@
 // arguments.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/platform/file_ops.h"
 
 namespace dovra {
 
@@ -76,6 +79,8 @@ struct FileInfo {
 };
 // Throws DosError when the file cannot be read.
 FileInfo GetFileInfo(const std::string& dosPath);
+// The same from the entry a listing gave; asks the disk nothing.
+FileInfo GetFileInfo(const DirEntry& entry);
 
 // Whether a source changed at `srcMTime` is newer than its copy changed at `dstMTime`
 // (seconds since the epoch). Strictly later counts; with `onFat` set a difference of one
@@ -91,6 +96,13 @@ bool IsNewer(int64_t srcMTime, int64_t dstMTime, bool onFat);
 // DosError when the target's drive is not ready, or the target exists and the source
 // cannot be read.
 int NeedsCopy(const std::string& srcDosPath, const std::string& dstDosPath, int16_t& exists);
+// The target as NeedsCopy looks for it: the file of exactly its name (hidden and system ones
+// too, no folder); nullopt when there is none. Throws DosError when its drive is not ready.
+std::optional<DirEntry> FindCopyTarget(const std::string& dstDosPath);
+// NeedsCopy for a source its listing described, against the target FindCopyTarget found:
+// 1 when there is none or the source is newer by IsNewer (the FAT rule when `onFat`: either
+// folder lies on FAT media), else 0. Asks the disk nothing.
+int NeedsCopy(const DirEntry& source, const std::optional<DirEntry>& target, bool onFat);
 
 // Sorts a[lo..hi] ascending by byte value, in place, without recursion (a quicksort whose
 // own stack stays O(log n) deep). The range is clamped to the vector.

@@ -3,20 +3,20 @@
 #include "core/platform/platform.h"
 #include "dialogs/frm_options.h"
 #include "dialogs/zip_commands.h"
-#include "mainwin/frm_dovra.h"
+#include "mainwin/main_window_port.h"
 
 namespace dovra {
 
-void InstallDialogsCommands(frmDovra& form) {
-  form.SetCommand("mnuPreferences", [&form] {
+void InstallDialogsCommands(MainWindowPort& window) {
+  window.SetCommand(Command::Preferences, [&window] {
     {
-      frmOptions options(form);
+      frmOptions options(window);
       platform().ui().ShowModal(options);
     }
-    form.mnuPreferences_Click();
+    window.ApplyPreferences();
   });
-  form.SetCommand("mnuZip", [&form] { mnuZip_Click(form); });
-  form.SetCommand("mnuUnzip", [&form] { mnuUnzip_Click(form); });
+  window.SetCommand(Command::Zip, [&window] { mnuZip_Click(window); });
+  window.SetCommand(Command::Unzip, [&window] { mnuUnzip_Click(window); });
 }
 
 }  // namespace dovra

@@ -3,8 +3,8 @@
 
 namespace dovra {
 
-class frmDovra;
+class MainWindowPort;
 
-void InstallDialogsCommands(frmDovra& form);
+void InstallDialogsCommands(MainWindowPort& window);
 
 }  // namespace dovra

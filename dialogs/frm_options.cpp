@@ -13,19 +13,19 @@
 #include "dialogs/fit_caption.h"
 #include "dialogs/options_logic.h"
 #include "mainwin/command_dispatch.h"
-#include "mainwin/frm_dovra.h"
+#include "mainwin/main_window_port.h"
 #include "mainwin/globals.h"
 #include "toolkit/check3d.h"
 #include "toolkit/list_box.h"
-#include "toolkit/panel3d.h"
+#include "toolkit/qt_ui.h"
 #include "toolkit/twips.h"
 
 namespace dovra {
 
 namespace {
 
-// The height the row of the trash option adds to the design's dialog.
-constexpr int kTrashRowTwips = 300;
+// The height the rows of the trash and verify options add to the design's dialog.
+constexpr int kOptionRowsTwips = 540;
 
 BackupFlags CurrentFlags() { return BackupFlags{gMsgNoFiles, gNoFileList, gNoSmallerMsg}; }
 
@@ -39,13 +39,13 @@ void StoreFlags(const BackupFlags& flags) {
 // cache is written, all given back however the writing ends.
 class ReadingAll {
  public:
-  ReadingAll(Panel3D& status, std::function<void(bool)> setControls)
-      : status_(status), saved_(status.caption()), setControls_(std::move(setControls)) {
+  ReadingAll(MainWindowPort& window, std::function<void(bool)> setControls)
+      : window_(window), saved_(window.StatusLine().caption), setControls_(std::move(setControls)) {
     setControls_(false);
     platform().ui().SetBusy(true);
   }
   ~ReadingAll() {
-    status_.setCaption(saved_);
+    window_.SetStatusCaption(saved_);
     platform().ui().SetBusy(false);
     setControls_(true);
   }
@@ -53,14 +53,14 @@ class ReadingAll {
   ReadingAll& operator=(const ReadingAll&) = delete;
 
  private:
-  Panel3D& status_;
+  MainWindowPort& window_;
   std::string saved_;
   std::function<void(bool)> setControls_;
 };
 
 }  // namespace
 
-frmOptions::frmOptions(frmDovra& form) : QDialog(&form), form_(form) {
+frmOptions::frmOptions(MainWindowPort& window) : QDialog(&window.Window()), window_(window) {
   setObjectName("frmOptions");
   setWindowTitle("Options");
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -76,7 +76,9 @@ frmOptions::frmOptions(frmDovra& form) : QDialog(&form), form_(form) {
   // Below the column frame, in a row the dialog grows by.
   chkTrash = new Check3D("Delete moves files to the trash", this);
   PlaceTwips(chkTrash, 120, 2772, 5412, 372);
-  for (Check3D* box : {chkSourceSmall, chkNoMessage, chkNoList, chkTrash}) FitCaption(box);
+  chkVerify = new Check3D("Verify each backup copy", this);
+  PlaceTwips(chkVerify, 120, 3012, 5412, 372);
+  for (Check3D* box : {chkSourceSmall, chkNoMessage, chkNoList, chkTrash, chkVerify}) FitCaption(box);
 
   cmdFont = new QPushButton("&Font", this);
   PlaceTwips(cmdFont, 3240, 120, 972, 372);
@@ -111,7 +113,7 @@ frmOptions::frmOptions(frmDovra& form) : QDialog(&form), form_(form) {
   connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 
   move(TwipsToPixelsX(3924), TwipsToPixelsY(2964));
-  setFixedSize(TwipsToPixelsX(5664), TwipsToPixelsY(2916 + kTrashRowTwips));
+  setFixedSize(TwipsToPixelsX(5664), TwipsToPixelsY(2916 + kOptionRowsTwips));
 
   Form_Load();
 }
@@ -120,14 +122,14 @@ void frmOptions::RunModal() { exec(); }
 
 void frmOptions::Form_Load() {
   // The font the user chose, also while details mode lends the list its System face.
-  SetSampleFont(form_.UserListFont());
+  SetSampleFont(window_.UserListFont());
   {
     const QSignalBlocker quiet(Text1);
     Text1->setText(QString::number(gCharsPerColumn));
   }
   Text1_Change();
   try {
-    List1->addItems(form_.File1.names());
+    List1->addItems(window_.ListedNames());
   } catch (const DosError&) {
     // A folder that cannot be read (its drive was emptied) only leaves the sample empty.
   }
@@ -136,6 +138,7 @@ void frmOptions::Form_Load() {
   chkNoMessage->setChecked(checks.noMessage);
   chkNoList->setChecked(checks.noList);
   chkTrash->setChecked(gDeleteToTrash);
+  chkVerify->setChecked(gVerifyBackupCopies);
 }
 
 void frmOptions::Text1_Change() {
@@ -164,13 +167,9 @@ void frmOptions::cmdReadAllDisks_Click() {
   const int answer = ui.MsgBox("Do you want to read all directories of your harddisk(s) ?\rThis may take some minutes!",
                                mb::kYesNo, "Options");
   if (answer != mb::kYes) return;
-  Panel3D& status = *form_.lblStatus;
-  const ReadingAll reading(status, [this](bool on) { SetControlsEnabled(on); });
+  const ReadingAll reading(window_, [this](bool on) { SetControlsEnabled(on); });
   // The walker lets the windows repaint and take clicks after each directory.
-  WriteTreeCache([&status](const std::string& dir) {
-    status.setCaption(dir);
-    status.repaintNow();
-  });
+  WriteTreeCache([this](const std::string& dir) { window_.SetStatusCaptionNow(dir); });
 }
 
 void frmOptions::cmdOk_Click() {
@@ -179,8 +178,9 @@ void frmOptions::cmdOk_Click() {
   if (!chars) throw std::invalid_argument("Type mismatch: \"" + text + "\" is not a number of characters per column");
   StoreFlags(FlagsOfChecks(OptionChecks{chkSourceSmall->isChecked(), chkNoMessage->isChecked(), chkNoList->isChecked()}));
   gDeleteToTrash = chkTrash->isChecked();
+  gVerifyBackupCopies = chkVerify->isChecked();
   gCharsPerColumn = *chars;
-  form_.SetUserListFont(sampleFont_);
+  window_.SetUserListFont(sampleFont_);
   accept();
 }
 
@@ -206,8 +206,8 @@ TextWidth frmOptions::SampleTextWidth() const {
 }
 
 void frmOptions::SetControlsEnabled(bool on) {
-  for (QWidget* control : std::initializer_list<QWidget*>{chkSourceSmall, chkNoMessage, chkNoList, chkTrash, cmdFont,
-                                                          cmdReadAllDisks, cmdOk, cmdCancel, Text1}) {
+  for (QWidget* control : std::initializer_list<QWidget*>{chkSourceSmall, chkNoMessage, chkNoList, chkTrash, chkVerify,
+                                                          cmdFont, cmdReadAllDisks, cmdOk, cmdCancel, Text1}) {
     control->setEnabled(on);
   }
 }

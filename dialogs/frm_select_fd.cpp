@@ -13,15 +13,15 @@
 #include "core/platform/platform.h"
 #include "dialogs/select_fd_logic.h"
 #include "mainwin/command_dispatch.h"
+#include "mainwin/drive_bar.h"
 #include "mainwin/drive_bar_logic.h"
 #include "mainwin/file_list_logic.h"
-#include "mainwin/frm_dovra.h"
 #include "mainwin/label_limits.h"
 #include "toolkit/dir_list_box.h"
 #include "toolkit/form_palette.h"
 #include "toolkit/image_list.h"
+#include "toolkit/qt_ui.h"
 #include "toolkit/panel3d.h"
-#include "toolkit/picture_toolbar.h"
 #include "toolkit/twips.h"
 
 namespace dovra {
@@ -53,22 +53,20 @@ std::string FallbackDirectory(const std::string& startDir) {
 
 }  // namespace
 
-frmSelectFD& frmSelectFD::Load(frmDovra& owner) {
+frmSelectFD& frmSelectFD::Load(QWidget& owner) {
   if (auto* loaded = owner.findChild<frmSelectFD*>("frmSelectFD", Qt::FindDirectChildrenOnly)) return *loaded;
   auto* form = new frmSelectFD(owner);
   form->Form_Load();
   return *form;
 }
 
-void frmSelectFD::MountsChanged(frmDovra& owner, char toldGone) {
+void frmSelectFD::MountsChanged(QWidget& owner, char toldGone) {
   auto* loaded = owner.findChild<frmSelectFD*>("frmSelectFD", Qt::FindDirectChildrenOnly);
   if (!loaded) return;
   RunSteps(platform().ui(), {
-                                [loaded] { loaded->MirrorDriveBar(); },
+                                [loaded] { loaded->Toolbar1->Build(); },
                                 [loaded, toldGone] { loaded->LeaveGoneDrive(toldGone); },
-                                [loaded] {
-                                  if (!loaded->Dir1->path().empty()) loaded->PressDriveButton(loaded->Dir1->path()[0]);
-                                },
+                                [loaded] { loaded->MarkDriveButton(); },
                             });
 }
 
@@ -77,14 +75,13 @@ void frmSelectFD::LeaveGoneDrive(char toldGone) {
   if (!path.empty() && platform().drives().find(path[0])) return;
   const std::string instead = FallbackDirectory(StartDir);
   Dir1->setPath(instead);
-  lblVolume->setCaption(LabelOrEmpty(instead));
+  ShowLabelOf(instead);
   const char gone = path.empty() ? 0 : path[0];
   const bool toldAlready = gone == toldGone && instead[0] == platform().CurrentDrive();
   if (isVisible() && gone && !toldAlready) platform().ui().MsgBox(DriveGoneText(gone, instead[0]), mb::kExclamation);
 }
 
-frmSelectFD::frmSelectFD(frmDovra& owner)
-    : QDialog(&owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), owner_(owner) {
+frmSelectFD::frmSelectFD(QWidget& owner) : QDialog(&owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName("frmSelectFD");
   setWindowTitle("Directory Selecter");
   setPalette(GreyFormPalette(palette()));
@@ -92,11 +89,7 @@ frmSelectFD::frmSelectFD(frmDovra& owner)
   const QFont formFont = ScreenFont(kFormFont);
   setFont(formFont);
 
-  Toolbar1 = new PictureToolbar(&ImageDisks(), kDesignButtons, this);
-  for (int i = 1; i <= Toolbar1->buttonCount(); ++i) {
-    Toolbar1->setButtonVisible(i, false);
-    Toolbar1->setGroup(i, true);
-  }
+  Toolbar1 = new DriveBar(kDesignButtons, this);
   PlaceTwips(Toolbar1, 120, 0, 3852, 552);
 
   lblPath = new Panel3D(this);
@@ -162,56 +155,48 @@ void frmSelectFD::RunModal() {
 void frmSelectFD::Form_Load() {
   StartDir = platform().CurDir();
   Dir1->setPath(StartDir);
-  lblVolume->setCaption(LabelOrEmpty(StartDir));
+  ShowLabelOf(StartDir);
   ShowSelectedPath();
   ZipDriveLetter();
-  MirrorDriveBar();
+  Toolbar1->Build();
 }
 
-void frmSelectFD::MirrorDriveBar() {
-  const PictureToolbar& main = *owner_.Toolbar1;
-  for (int i = 1; i <= Toolbar1->buttonCount(); ++i) {
-    if (i <= main.buttonCount() && main.buttonVisible(i)) continue;
-    Toolbar1->setCaption(i, "");  // a drive that went away
-    Toolbar1->setButtonVisible(i, false);
-  }
-  for (int i = 1; i <= main.buttonCount(); ++i) {
-    if (!main.buttonVisible(i)) continue;
-    while (Toolbar1->buttonCount() < i) Toolbar1->setGroup(Toolbar1->addButton(), true);
-    Toolbar1->setImage(i, main.image(i));
-    Toolbar1->setCaption(i, main.caption(i));
-    Toolbar1->setTipText(i, main.tipText(i));
-    Toolbar1->setButtonVisible(i, true);
-  }
-  Toolbar1->fitToWidth(frmDovra::kSmallestDrivePicture, frmDovra::kLargestDrivePicture);
-}
-
-void frmSelectFD::PressDriveButton(char letter) {
-  const std::string caption(1, letter);
-  for (int i = 1; i <= Toolbar1->buttonCount(); ++i) {
-    if (Toolbar1->buttonVisible(i) && Toolbar1->caption(i) == caption) Toolbar1->setPressed(i, true);
-  }
+void frmSelectFD::MarkDriveButton() {
+  if (!Dir1->path().empty()) Toolbar1->Press(Dir1->path()[0]);
 }
 
 void frmSelectFD::Form_Paint() {
   Dir1->refresh();
-  if (!Dir1->path().empty()) PressDriveButton(Dir1->path()[0]);
+  MarkDriveButton();
 }
 
 void frmSelectFD::ShowSelectedPath() { lblPath->setCaption(SelectedPathCaption(Dir1->path())); }
 
-void frmSelectFD::Dir1_Change() { ShowSelectedPath(); }
+void frmSelectFD::Dir1_Change() {
+  ShowSelectedPath();
+  // A caller that puts the tree on another drive (the backup's A:\) must not leave the
+  // last drive's label on view: it is how the user tells which disk is in.
+  if (!Dir1->path().empty() && Dir1->path()[0] != labelDrive_) ShowLabelOf(Dir1->path());
+}
+
+void frmSelectFD::ShowLabelOf(const std::string& path) {
+  labelDrive_ = path.empty() ? 0 : path[0];
+  lblVolume->setCaption(LabelOrEmpty(path));
+}
 
 void frmSelectFD::Dir1_Click(int listIndex) { Dir1->setPath(Dir1->entryPath(listIndex)); }
 
 void frmSelectFD::Toolbar1_ButtonClick(int index) {
-  const std::string path = Toolbar1->caption(index) + ":";
+  const char drive = Toolbar1->DriveOf(index);
+  if (drive == 0) return;
+  const std::string path = std::string(1, drive) + ":";
   if (DriveReady(path, true)) {
+    // Read again also for the drive on view: its disk may have been swapped.
+    ShowLabelOf(path);
     Dir1->setPath(path);
-    lblVolume->setCaption(GetVolumeLabel(path));
     return;
   }
-  if (!Dir1->path().empty()) PressDriveButton(Dir1->path()[0]);
+  MarkDriveButton();
 }
 
 void frmSelectFD::lblVolume_Click() {

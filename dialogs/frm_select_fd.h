@@ -1,5 +1,5 @@
 #pragma once
-// The directory selector: a drive bar mirroring the main window's, the tree of one drive,
+// The directory selector: a drive bar as the main window's, the tree of one drive,
 // the chosen path, the drive's volume label (a click changes it), a button that makes a
 // subfolder, OK and Cancel. A caller sets the caption, shows it modally and reads Tag
 // ("OK" or "Cancel") and Dir1->path().
@@ -16,23 +16,23 @@ namespace dovra {
 
 class DirListBox;
 class Panel3D;
-class PictureToolbar;
-class frmDovra;
+class DriveBar;
 
 class frmSelectFD : public QDialog, public ModalForm {
   Q_OBJECT
 
  public:
-  // The selector of `owner`: created and loaded (Form_Load) on the first call, then only
-  // hidden between uses; it is a child of the main window and dies with it. Throws nothing.
-  static frmSelectFD& Load(frmDovra& owner);
+  // The selector of `owner` (the main window): created and loaded (Form_Load) on the first
+  // call, then only hidden between uses; it is a child of the window and dies with it.
+  // Throws nothing.
+  static frmSelectFD& Load(QWidget& owner);
   // After a mount change, once the main window's drive bar is built again (`toldGone`: the
   // drive whose going the main window told, as its MountsChanged returns it): a loaded
-  // selector mirrors the bar again, so a drive that went loses its button and a new one
-  // gains one. A tree whose drive went moves to the start drive, or C: when that went too;
+  // selector builds its drive bar again, so a drive that went loses its button and a new
+  // one gains one. A tree whose drive went moves to the start drive, or C: when that went too;
   // an open selector says so with DriveGoneText, unless the main window said the same
   // already. Does nothing when the selector was never loaded. Nothing escapes.
-  static void MountsChanged(frmDovra& owner, char toldGone = 0);
+  static void MountsChanged(QWidget& owner, char toldGone = 0);
 
   std::string FormName() const override { return "frmSelectFD"; }
   // Shows the form modally; returns when OK, Cancel, Esc or the window's close box hid it.
@@ -40,7 +40,7 @@ class frmSelectFD : public QDialog, public ModalForm {
   void RunModal() override;
 
   // --- Controls, named as in the form's design ---
-  PictureToolbar* Toolbar1;
+  DriveBar* Toolbar1;
   Panel3D* lblPath;
   DirListBox* Dir1;
   QLabel* Volume;
@@ -59,7 +59,7 @@ class frmSelectFD : public QDialog, public ModalForm {
   void setCaption(const std::string& caption);
 
   // The first load: StartDir, the tree, the label, the path panel, the ZIP drive and the
-  // drive buttons of the main bar.
+  // drive bar, built from the drive table as the main window's is.
   void Form_Load();
   // Re-reads the tree (folders made meanwhile) and presses the button of its drive. Runs
   // when the form is shown or activated, not at every paint.
@@ -89,16 +89,19 @@ class frmSelectFD : public QDialog, public ModalForm {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  explicit frmSelectFD(frmDovra& owner);
+  explicit frmSelectFD(QWidget& owner);
   void ConnectHandlers();
-  void MirrorDriveBar();
   // The tree of a drive that went moves elsewhere (see MountsChanged).
   void LeaveGoneDrive(char toldGone);
-  void PressDriveButton(char letter);
+  // Presses the button of the tree's drive, releasing the others.
+  void MarkDriveButton();
   // Tag = `answer`, StartDir current again, hidden.
   void Close(const std::string& answer);
+  // lblVolume shows the label of `path`'s drive (empty when it does not answer).
+  void ShowLabelOf(const std::string& path);
 
-  frmDovra& owner_;
+  // The drive whose label lblVolume shows.
+  char labelDrive_ = 0;
 };
 
 }  // namespace dovra

@@ -1,6 +1,7 @@
 #include "dialogs/zip_commands.h"
 
 #include <QPointer>
+#include <QWidget>
 #include <optional>
 
 #include "core/platform/dos_error.h"
@@ -11,7 +12,7 @@
 #include "dialogs/frm_select_fd.h"
 #include "dialogs/zip_names.h"
 #include "mainwin/command_dispatch.h"
-#include "mainwin/frm_dovra.h"
+#include "mainwin/main_window_port.h"
 #include "toolkit/dir_list_box.h"
 
 namespace dovra {
@@ -20,28 +21,22 @@ namespace {
 
 constexpr const char* kReminder = "Please do not forget to close the DOS-BOX on your taskbar !";
 
-// The tree on `dir` again, re-read, and its change handling run: the file list is read anew.
-void ShowDirectoryAgain(frmDovra& form, const std::string& dir) {
-  form.Dir1->setPathSilently(dir);
-  form.Dir1->refresh();
-  form.Dir1_Change();
-}
-
 using FailureReason = std::string (*)(const ProgramExit& exit, const std::string& archive);
 
 std::string ZipFailureReason(const ProgramExit& exit, const std::string&) { return exit.lastErrorLine; }
 
 // Once the program has ended: a failure shown with its reason; when the folder it wrote to
 // is still on view, the list read again so what it wrote shows as it ended.
-ExitHandler ReportEnd(frmDovra& form, const std::string& archive, const std::string& folder,
+ExitHandler ReportEnd(MainWindowPort& window, const std::string& archive, const std::string& folder,
                       const std::string& title, FailureReason reasonOf) {
-  return [window = QPointer<frmDovra>(&form), archive, folder, title, reasonOf](const ProgramExit& exit) {
+  return [alive = QPointer<QWidget>(&window.Window()), &window, archive, folder, title,
+          reasonOf](const ProgramExit& exit) {
     Ui& ui = platform().ui();
     if (exit.exitCode != 0) {
       ui.MsgBox(ArchiveFailedText(archive, reasonOf(exit, archive), exit.exitCode), mb::kOkOnly | mb::kExclamation,
                 title);
     }
-    if (window && NormalizedDirPath(folder) == window->Dir1->path()) RunCommand(ui, [&window] { window->Dir1_Change(); });
+    if (alive && NormalizedDirPath(folder) == window.ShownFolder()) RunCommand(ui, [&window] { window.Dir1_Change(); });
   };
 }
 
@@ -60,20 +55,6 @@ std::string WriteListFile(const std::vector<std::string>& lines) {
   return path;
 }
 
-// The names of the files selected in the list, names[1..count]; nullopt after telling the
-// user that none is.
-struct Selection {
-  std::vector<std::string> names;
-  int count = 0;
-};
-std::optional<Selection> SelectedFiles(const frmDovra& form) {
-  Selection selection;
-  std::vector<int64_t> sizes;
-  int64_t bytes = 0;
-  if (!form.CollectSelectedOrTell(selection.names, selection.count, bytes, sizes)) return std::nullopt;
-  return selection;
-}
-
 void DeleteListFile(const std::string& path) {
   try {
     DeleteFile(path);
@@ -86,9 +67,9 @@ void DeleteListFile(const std::string& path) {
 
 std::string ProposedZipName(const std::string& firstName) { return SplitExt(firstName).base + ".zip"; }
 
-std::vector<std::string> ZipListLines(const std::string& dir, const std::vector<std::string>& names, int count) {
+std::vector<std::string> ZipListLines(const Selection& selection) {
   std::vector<std::string> lines;
-  for (int i = 1; i <= count; ++i) lines.push_back(DirectoryForm(dir) + names[static_cast<size_t>(i)]);
+  for (const DirEntry& file : selection.files()) lines.push_back(DirectoryForm(selection.folder()) + file.name);
   return lines;
 }
 
@@ -110,22 +91,21 @@ std::string LeftOutMessage(const std::string& archive, const std::string& target
   return message;
 }
 
-void mnuZip_Click(frmDovra& form) {
-  const std::optional<Selection> selected = SelectedFiles(form);
+void mnuZip_Click(MainWindowPort& window) {
+  const std::optional<Selection> selected = window.CollectSelectedOrTell();
   if (!selected) return;
-  const std::vector<std::string>& names = selected->names;
-  const std::string shown = form.Dir1->path();
+  const std::string shown = window.ShownFolder();
   FileDialogSpec spec;
   spec.title = "Enter ZIP file name !";
   spec.filter = "ZIP archives (*.zip)|*.zip|All files (*.*)|*.*";
   spec.initialDir = shown;
-  spec.fileName = ProposedZipName(names[1]);
+  spec.fileName = ProposedZipName(selected->files().front().name);
   const std::string archive = platform().ui().SaveDialog(spec);
   if (archive.empty()) return;
 
-  const std::string listFile = WriteListFile(ZipListLines(shown, names, selected->count));
+  const std::string listFile = WriteListFile(ZipListLines(*selected));
   if (listFile.empty()) return;
-  const ExitHandler reportEnd = ReportEnd(form, archive, FolderOf(archive), "Zip", ZipFailureReason);
+  const ExitHandler reportEnd = ReportEnd(window, archive, FolderOf(archive), "Zip", ZipFailureReason);
   try {
     StartProgram("PKZIP " + archive + " @" + kZipListFile + " >nul", kWindowNormal,
                  [listFile, reportEnd](const ProgramExit& exit) {
@@ -136,38 +116,38 @@ void mnuZip_Click(frmDovra& form) {
     DeleteListFile(listFile);
     throw;
   }
-  ShowDirectoryAgain(form, shown);
+  window.ReturnToFolder(shown);
   platform().ui().MsgBox(kReminder, mb::kOkOnly, {});
-  form.MarkDriveButton();
+  window.MarkDriveButton();
 }
 
-void mnuUnzip_Click(frmDovra& form) {
+void mnuUnzip_Click(MainWindowPort& window) {
   Ui& ui = platform().ui();
-  const std::optional<Selection> selected = SelectedFiles(form);
+  const std::optional<Selection> selected = window.CollectSelectedOrTell();
   if (!selected) return;
-  const std::vector<std::string>& names = selected->names;
-  const std::string shown = form.Dir1->path();
-  const std::string archive = DirectoryForm(shown) + names[1];
+  const std::string& name = selected->files().front().name;
+  const std::string shown = window.ShownFolder();
+  const std::string archive = DirectoryForm(shown) + name;
   std::vector<std::string> stored;
   int storedCount = 0;
   ListZipNames(archive, stored, storedCount);
-  if (ui.MsgBox(UnzipQuestion(names[1], stored, storedCount), mb::kYesNo | mb::kInformation, "Unzipping") == mb::kNo) {
+  if (ui.MsgBox(UnzipQuestion(name, stored, storedCount), mb::kYesNo | mb::kInformation, "Unzipping") == mb::kNo) {
     return;
   }
-  frmSelectFD& selector = frmSelectFD::Load(form);
+  frmSelectFD& selector = frmSelectFD::Load(window.Window());
   selector.setCaption("UNZIP " + archive);
   ui.ShowModal(selector);
   if (selector.Tag == "OK") {
     const std::string target = selector.Dir1->path();
     const HostCommand started = StartProgram("PKUNZIP " + archive + " " + target, kWindowNormal,
-                                             ReportEnd(form, archive, target, "Unzipping", PkunzipFailureReason));
-    ShowDirectoryAgain(form, shown);
+                                             ReportEnd(window, archive, target, "Unzipping", PkunzipFailureReason));
+    window.ReturnToFolder(shown);
     if (!started.leftOut.empty()) {
       ui.MsgBox(LeftOutMessage(archive, target, started.leftOut), mb::kOkOnly | mb::kExclamation, "Unzipping");
     }
     ui.MsgBox(kReminder, mb::kOkOnly, {});
   }
-  form.MarkDriveButton();
+  window.MarkDriveButton();
 }
 
 }  // namespace dovra

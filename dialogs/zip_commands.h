@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "core/platform/programs.h"
+#include "core/selection.h"
 
 namespace dovra {
 
-class frmDovra;
+class MainWindowPort;
 
 // The list file PKZIP reads its names from, in the current directory.
 inline constexpr const char* kZipListFile = "$temp.tmp";
@@ -19,9 +20,9 @@ inline constexpr const char* kZipListFile = "$temp.tmp";
 // (README.TXT gives README.zip, NOTES gives NOTES.zip).
 std::string ProposedZipName(const std::string& firstName);
 
-// The lines of the list file: `dir` (with a backslash, a root as it is) and each name of
-// names[1..count], first to last.
-std::vector<std::string> ZipListLines(const std::string& dir, const std::vector<std::string>& names, int count);
+// The lines of the list file: the selection's folder (with a backslash, a root as it is)
+// and each of its files' names, first to last.
+std::vector<std::string> ZipListLines(const Selection& selection);
 
 // "<name> contains  N files : ", a carriage return, then for each of names[1..count] a
 // carriage return, six blanks and the name, then two carriage returns and "Do you want to
@@ -37,7 +38,7 @@ std::string ArchiveFailedText(const std::string& archive, const std::string& rea
 std::string LeftOutMessage(const std::string& archive, const std::string& target,
                            const std::vector<std::string>& leftOut);
 
-void mnuZip_Click(frmDovra& form);
-void mnuUnzip_Click(frmDovra& form);
+void mnuZip_Click(MainWindowPort& window);
+void mnuUnzip_Click(MainWindowPort& window);
 
 }  // namespace dovra

@@ -13,9 +13,8 @@
 #include "core/text_helpers.h"
 #include "dialogs/frm_select_fd.h"
 #include "fileops/copy_move_logic.h"
-#include "fileops/copy_move_progress.h"
 #include "mainwin/file_list_logic.h"
-#include "mainwin/frm_dovra.h"
+#include "mainwin/main_window_port.h"
 #include "toolkit/dir_list_box.h"
 #include "toolkit/twips.h"
 
@@ -32,17 +31,17 @@ TwipRect OuterTwips(const QWidget& window) {
 }
 
 // The target directory the user picks, in directory form; empty after Cancel.
-std::string ChooseTarget(frmDovra& form, bool move) {
+std::string ChooseTarget(MainWindowPort& window, bool move) {
   Ui& ui = platform().ui();
-  if (!form.LastTargetDir.empty()) {
+  if (!window.LastTargetDir().empty()) {
     try {
-      ChangeToDir(form.LastTargetDir);
+      ChangeToDir(window.LastTargetDir());
     } catch (const DosError& e) {
       ui.MsgBox(e.what(), mb::kExclamation);  // the last target has gone: the selector opens elsewhere
     }
   }
-  frmSelectFD& selector = frmSelectFD::Load(form);
-  CenterOver(selector, form);
+  frmSelectFD& selector = frmSelectFD::Load(window.Window());
+  CenterOver(selector, window.Window());
   selector.setCaption(move ? "Directory Selecter  for   MOVE" : "Directory Selecter  for   COPY");
   ui.ShowModal(selector);
   return selector.Tag == "OK" ? DirectoryForm(selector.Dir1->path()) : std::string();
@@ -71,33 +70,34 @@ bool NeedsRoom(bool roomCheck, bool move, const std::string& sourceDir, const st
 
 class CopyRun {
  public:
-  CopyRun(frmDovra& form, std::string sourceDir, std::string targetDir, bool move, bool roomCheck)
-      : form_(form),
+  CopyRun(MainWindowPort& window, std::string sourceDir, std::string targetDir, bool move, bool roomCheck)
+      : window_(window),
         sourceDir_(std::move(sourceDir)),
         targetDir_(std::move(targetDir)),
         move_(move),
         roomCheck_(NeedsRoom(roomCheck, move, sourceDir_, targetDir_)),
-        progress_(form, true) {}
+        onFat_(IsOnFatMedia(sourceDir_) || IsOnFatMedia(targetDir_)),
+        progress_(window.StartRunProgress(true)) {}
 
-  // One file: the question over an existing target, the room, the copy. kEndRun after a
-  // Cancel.
-  Outcome File(const std::string& name, int64_t size, int i, int n) {
+  // One file, as the list described it: the question over an existing target, the room,
+  // the copy. kEndRun after a Cancel.
+  Outcome File(const DirEntry& file, int i, int n) {
+    const std::string& name = file.name;
     const std::string title = CopyTitle(name, targetDir_);
     const std::string source = sourceDir_ + name;
     const std::string target = targetDir_ + name;
     try {
-      int16_t exists = 0;
-      const int needsCopy = NeedsCopy(source, target, exists);
-      if (exists != 0) {
-        const int answer = AskOverExisting(source, target, needsCopy == 1, title);
+      const std::optional<DirEntry> existing = FindCopyTarget(target);
+      if (existing) {
+        const int answer = AskOverExisting(file, *existing, NeedsCopy(file, existing, onFat_) == 1, title);
         if (answer == mb::kCancel) return Outcome::kEndRun;
         if (answer == mb::kNo) return Outcome::kNext;
       }
-      if (roomCheck_ && !Fits(source, target)) {
+      if (roomCheck_ && !Fits(file)) {
         if (ui().MsgBox(kDiskFullQuestion, mb::kOkCancel | mb::kCritical) != mb::kOk) return Outcome::kEndRun;
         if (!RereadDrive(targetDir_)) return Outcome::kEndRun;
       }
-      progress_.ShowFile(EstimateCaption(title, EstimatedSeconds(size)), true);
+      progress_->ShowFile(EstimateCaption(title, EstimatedSeconds(static_cast<int64_t>(file.size))), true);
       if (move_) {
         MoveFile(source, target);
       } else {
@@ -107,82 +107,77 @@ class CopyRun {
       ui().MsgBox(CopyFailureMessage(name, targetDir_, move_, e.what()));
     }
     ui().Yield();
-    progress_.ShowDone(i, n);
+    progress_->ShowDone(i, n);
     return Outcome::kNext;
   }
 
  private:
   static Ui& ui() { return platform().ui(); }
 
-  int AskOverExisting(const std::string& source, const std::string& target, bool needsBackup,
-                      const std::string& title) {
-    const TextWidth width = form_.WindowTextWidth();
+  int AskOverExisting(const DirEntry& source, const DirEntry& target, bool needsBackup, const std::string& title) {
+    const TextWidth width = window_.WindowTextWidth();
     const std::string question =
-        ExistingFileQuestion(DetailsLine(source, width).line, DetailsLine(target, width).line, targetDir_, needsBackup);
+        ExistingFileQuestion(DetailsLine(source, width), DetailsLine(target, width), targetDir_, needsBackup);
     return ui().MsgBox(question, mb::kYesNoCancel | mb::kInformation, title);
   }
 
-  // A drive that cannot be asked (not ready) is short; one that tells no size is not.
-  bool Fits(const std::string& source, const std::string& target) const {
+  // A drive that cannot be asked (not ready) is short; one that tells no size is not. A
+  // replaced file needs room for its whole new copy.
+  bool Fits(const DirEntry& source) const {
     const std::optional<DiskSpace> space = QueryDiskSpace(targetDir_);
-    return space && (!space->sizeKnown() || space->freeBytes >= BytesNeededToCopy(source, target));
+    return space && (!space->sizeKnown() || space->freeBytes >= space->TakenBy(source.size));
   }
 
-  frmDovra& form_;
+  MainWindowPort& window_;
   const std::string sourceDir_;
   const std::string targetDir_;
   const bool move_;
   const bool roomCheck_;
-  RunProgress progress_;
+  const bool onFat_;
+  std::unique_ptr<RunProgress> progress_;
 };
 
 // Makes the tree's drive and directory current again (the selector and the last target may
 // have moved them), quietly: a tree whose folder has gone is put right by its next change.
-void FollowTree(frmDovra& form) {
+void FollowTree(const MainWindowPort& window) {
+  const std::string tree = window.ShownFolder();
   try {
-    platform().ChDrive(form.Dir1->path()[0]);
-    platform().ChDir(form.Dir1->path());
+    platform().ChDrive(tree[0]);
+    platform().ChDir(tree);
   } catch (const DosError&) {
   }
 }
 
-void CopyOrMoveSelected(frmDovra& form, bool move) {
-  FileSelection s;
-  if (!CollectForCommand(form, s)) return;
-  std::string sourceDir = form.Dir1->path();
-  CopyMoveFiles(form, s.names, s.n, s.sizes, s.total, sourceDir, move);
+void CopyOrMoveSelected(MainWindowPort& window, bool move) {
+  const std::optional<Selection> selection = window.CollectSelectedOrTell();
+  if (!selection) return;
+  CopyMoveFiles(window, *selection, move);
   if (move) {
-    form.Dir1->setPathSilently(sourceDir);
-    form.Dir1_Change();
+    window.ReturnToFolder(selection->folder());
   } else {
-    FollowTree(form);
+    FollowTree(window);
   }
-  form.MarkDriveButton();
+  window.MarkDriveButton();
 }
 
 }  // namespace
 
-bool CollectForCommand(const frmDovra& form, FileSelection& selection) {
-  return form.CollectSelectedOrTell(selection.names, selection.n, selection.total, selection.sizes);
-}
+void mnuCopy_Click(MainWindowPort& window) { CopyOrMoveSelected(window, false); }
 
-void mnuCopy_Click(frmDovra& form) { CopyOrMoveSelected(form, false); }
+void mnuMove_Click(MainWindowPort& window) { CopyOrMoveSelected(window, true); }
 
-void mnuMove_Click(frmDovra& form) { CopyOrMoveSelected(form, true); }
-
-void CopyMoveFiles(frmDovra& form, const std::vector<std::string>& names, int n, const std::vector<int64_t>& sizes,
-                   int64_t total, std::string& sourceDir, bool move) {
-  const std::string target = ChooseTarget(form, move);
-  form.LastTargetDir = target;
+void CopyMoveFiles(MainWindowPort& window, const Selection& selection, bool move) {
+  const std::string target = ChooseTarget(window, move);
+  window.SetLastTargetDir(target);
   if (target.empty()) return;
-  sourceDir = DirectoryForm(sourceDir);
   // Copies killed in the middle left their room taken: it counts as free again.
   RemoveCopyLeftovers(target);
   const std::optional<DiskSpace> space = QueryDiskSpace(target);
-  const bool roomCheck = !space || RoomCheckNeeded(*space, total, n);
-  CopyRun run(form, sourceDir, target, move, roomCheck);
+  const int n = static_cast<int>(selection.size());
+  const bool roomCheck = !space || RoomCheckNeeded(*space, static_cast<int64_t>(selection.bytes()), n);
+  CopyRun run(window, DirectoryForm(selection.folder()), target, move, roomCheck);
   for (int i = 1; i <= n; ++i) {
-    if (run.File(names[static_cast<size_t>(i)], sizes[static_cast<size_t>(i)], i, n) == Outcome::kEndRun) return;
+    if (run.File(selection.files()[static_cast<size_t>(i - 1)], i, n) == Outcome::kEndRun) return;
   }
 }
 

@@ -8,10 +8,8 @@
 #include "core/platform/file_ops.h"
 #include "core/platform/platform.h"
 #include "core/text_helpers.h"
-#include "mainwin/frm_dovra.h"
 #include "mainwin/globals.h"
-#include "toolkit/dir_list_box.h"
-#include "toolkit/panel3d.h"
+#include "mainwin/main_window_port.h"
 
 namespace dovra {
 
@@ -78,8 +76,8 @@ void CountLeft(const std::string& start, TreeLeft& left) {
   }
 }
 
-WalkProgress ShowOnStatusLine(frmDovra& form) {
-  return [&form](const std::string& dir) { form.lblStatus->setCaption(dir); };
+WalkProgress ShowOnStatusLine(MainWindowPort& window) {
+  return [&window](const std::string& dir) { window.SetStatusCaption(dir); };
 }
 
 Ui& ui() { return platform().ui(); }
@@ -122,13 +120,14 @@ void ShowWhatStayed(const std::string& dir, const TreeLeft& left) {
 // The shown directory without subdirectories or listed files: the tree moves to the parent
 // first, then the directory goes (a link to a directory goes as a link). Cancel puts the
 // status line back to `savedStatus`.
-void DeleteSingleDirectory(frmDovra& form, const std::string& shown, bool isLink, const std::string& savedStatus) {
+void DeleteSingleDirectory(MainWindowPort& window, const std::string& shown, bool isLink,
+                           const std::string& savedStatus) {
   if (ui().MsgBox("Current directory \r" + shown + "\rwill be deleted!", mb::kOkCancel | mb::kExclamation, {}) !=
       mb::kOk) {
-    form.lblStatus->setCaption(savedStatus);
+    window.SetStatusCaption(savedStatus);
     return;
   }
-  form.Dir1->setPath(ParentDirectory(shown));
+  window.ShowFolder(ParentDirectory(shown));
   const std::optional<TrashCan> trash = TrashOfCommand(shown);
   try {
     if (isLink) {
@@ -140,11 +139,11 @@ void DeleteSingleDirectory(frmDovra& form, const std::string& shown, bool isLink
     TreeLeft left;
     NoteStaying(left, shown, e);
     CountLeft(shown, left);
-    form.Dir1->refresh();
+    window.ReadTreeAgain();
     ShowWhatStayed(shown, left);
     return;
   }
-  form.Dir1->refresh();
+  window.ReadTreeAgain();
 }
 
 }  // namespace
@@ -317,47 +316,47 @@ std::string TreeLeftText(const std::string& dir, const TreeLeft& left) {
          ")\rStill there:" + CountText(left.files) + " file(s) and" + CountText(left.directories) + " directories.";
 }
 
-void popAddDir_Click(frmDovra& form) {
-  const std::string shown = form.Dir1->path();
+void popAddDir_Click(MainWindowPort& window) {
+  const std::string shown = window.ShownFolder();
   const std::string answer = ui().InputBox("Please enter new sub directory name for " + shown, "", "");
   if (answer.empty()) return;
   MkDir(CollapsedPath(shown + "\\" + answer));
-  form.Dir1->refresh();
+  window.ReadTreeAgain();
 }
 
-void popKillDir_Click(frmDovra& form) {
-  const std::string shown = form.Dir1->path();
+void popKillDir_Click(MainWindowPort& window) {
+  const std::string shown = window.ShownFolder();
   if (RefusedAsFileSystem(shown, "delete")) return;
   MakeCurrent(shown);
-  const std::string savedStatus = form.lblStatus->caption();
+  const std::string savedStatus = window.StatusLine().caption;
   const std::optional<DirEntry> self = FindFile(shown, NameFrom::kListing, kEveryEntry);
   if (self && self->isLink) {
-    DeleteSingleDirectory(form, shown, true, savedStatus);
+    DeleteSingleDirectory(window, shown, true, savedStatus);
     return;
   }
   std::string dir;
   std::vector<std::string> list(1);
   int count = 0;
-  WalkTreeList(dir, list, count, ShowOnStatusLine(form));
-  if (count == 0 && form.File1.listCount() == 0) {
-    DeleteSingleDirectory(form, shown, false, savedStatus);
+  WalkTreeList(dir, list, count, ShowOnStatusLine(window));
+  if (count == 0 && window.ListedNames().empty()) {
+    DeleteSingleDirectory(window, shown, false, savedStatus);
     return;
   }
   const std::string question = shown + "\rand " + CountText(count) + " sub directories will be deleted!\rProceed ?";
   if (ui().MsgBox(question, mb::kOkCancel | mb::kExclamation, {}) != mb::kOk) {
-    form.lblStatus->setCaption(savedStatus);
+    window.SetStatusCaption(savedStatus);
     return;
   }
   const std::optional<TrashCan> trash = TrashOfCommand(shown);
-  const TreeLeft left = trash ? TrashTree(list, count, *trash, ShowOnStatusLine(form))
-                              : DeleteTree(list, count, ShowOnStatusLine(form));
-  form.Dir1->setPath(platform().CurDir());
-  form.Dir1->refresh();
+  const TreeLeft left = trash ? TrashTree(list, count, *trash, ShowOnStatusLine(window))
+                              : DeleteTree(list, count, ShowOnStatusLine(window));
+  window.ShowFolder(platform().CurDir());
+  window.ReadTreeAgain();
   if (left.any()) ShowWhatStayed(shown, left);
 }
 
-void popRENDir_Click(frmDovra& form) {
-  const std::string old = form.Dir1->path();
+void popRENDir_Click(MainWindowPort& window) {
+  const std::string old = window.ShownFolder();
   if (RefusedAsFileSystem(old, "rename")) return;
   const std::string parent = ParentDirectory(old);
   std::string prompt = "Please enter new directory name for\r" + old;
@@ -372,18 +371,18 @@ void popRENDir_Click(frmDovra& form) {
   const std::string renamed = CollapsedPath(parent + "\\" + answer);
   Name(old, renamed);
   platform().ChDir(renamed);
-  form.Dir1->setPath(renamed);
-  form.Dir1->refresh();
+  window.ShowFolder(renamed);
+  window.ReadTreeAgain();
 }
 
-void mnuReadDirSize_Click(frmDovra& form) {
-  const std::string saved = form.lblStatus->caption();
-  std::string dir = form.Dir1->path();
+void mnuReadDirSize_Click(MainWindowPort& window) {
+  const std::string saved = window.StatusLine().caption;
+  std::string dir = window.ShownFolder();
   std::vector<std::string> list(1);
   int count = 0;
-  const int64_t total = WalkTree(dir, list, count, ShowOnStatusLine(form));
-  form.lblStatus->setCaption(saved);
-  ui().MsgBox(form.Dir1->path() + "\rand 'his' " + CountText(count) + " directories have a total size of " +
+  const int64_t total = WalkTree(dir, list, count, ShowOnStatusLine(window));
+  window.SetStatusCaption(saved);
+  ui().MsgBox(window.ShownFolder() + "\rand 'his' " + CountText(count) + " directories have a total size of " +
                   GroupDigits(total) + " bytes !",
               mb::kOkOnly | mb::kInformation, "Dovra - Directory information");
 }

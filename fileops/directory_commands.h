@@ -12,7 +12,7 @@
 
 namespace dovra {
 
-class frmDovra;
+class MainWindowPort;
 
 // The directory without its last name: the first k - 1 backslash-separated fields of the
 // k it has; a drive ("C:") gets its backslash. C:\WORK\OLD gives C:\WORK, C:\OLD gives C:\.
@@ -79,11 +79,11 @@ bool RefusedAsDriveRoot(const std::string& dir, const std::string& what);
 std::string CopyFailedText(const std::string& dir, const std::string& newDir, const ProgramExit& exit);
 
 // The handlers; the menu items call the pop-up items' ones.
-void popAddDir_Click(frmDovra& form);
-void popKillDir_Click(frmDovra& form);
-void popRENDir_Click(frmDovra& form);
-void popCopyDir_Click(frmDovra& form);
-void mnuCopyDir_Click(frmDovra& form);
-void mnuReadDirSize_Click(frmDovra& form);
+void popAddDir_Click(MainWindowPort& window);
+void popKillDir_Click(MainWindowPort& window);
+void popRENDir_Click(MainWindowPort& window);
+void popCopyDir_Click(MainWindowPort& window);
+void mnuCopyDir_Click(MainWindowPort& window);
+void mnuReadDirSize_Click(MainWindowPort& window);
 
 }  // namespace dovra

@@ -2,6 +2,7 @@
 // copied by the external xcopy32 in the background.
 
 #include <QPointer>
+#include <QWidget>
 #include <filesystem>
 #include <optional>
 
@@ -11,16 +12,12 @@
 #include "core/text_helpers.h"
 #include "dialogs/frm_select_fd.h"
 #include "fileops/directory_commands.h"
-#include "mainwin/frm_dovra.h"
+#include "mainwin/main_window_port.h"
 #include "toolkit/dir_list_box.h"
-#include "toolkit/panel3d.h"
 
 namespace dovra {
 
 namespace {
-
-// Colour 4 of the 16-colour palette.
-const QColor kDarkRed(128, 0, 0);
 
 // Whether the folder `dosPath` is `dosDir` or lies below it, on the disk (links and case
 // resolved), so that no spelling of the path slips past.
@@ -34,30 +31,11 @@ bool LiesInOrIs(const std::string& dosPath, const std::string& dosDir) {
   return p == d || p.starts_with(d.ends_with('/') ? d : d + "/");
 }
 
-// The status line as it was before the copy started: its caption and colours.
-struct SavedStatus {
-  explicit SavedStatus(const frmDovra& form)
-      : caption(form.lblStatus->caption()), palette(form.lblStatus->palette()) {}
-  void PutBack(frmDovra& form) const {
-    form.lblStatus->setPalette(palette);
-    form.lblStatus->setCaption(caption);
-  }
-  // The same, only while the status line still shows `shown`: once the user has moved on,
-  // what it shows now is newer than what was saved.
-  void PutBackOver(frmDovra& form, const std::string& shown) const {
-    if (form.lblStatus->caption() == shown) PutBack(form);
-  }
-  std::string caption;
-  QPalette palette;
-};
-
 // Shows the copying text in red; returns it.
-std::string ShowCopying(frmDovra& form, const std::string& source, const std::string& newDir) {
-  QPalette red = form.lblStatus->palette();
-  red.setColor(QPalette::WindowText, kDarkRed);
-  form.lblStatus->setPalette(red);
-  form.lblStatus->setCaption("Copying " + source + " to " + newDir + "       (including subdirectories)");
-  return form.lblStatus->caption();
+std::string ShowCopying(MainWindowPort& window, const std::string& source, const std::string& newDir) {
+  const std::string copying = "Copying " + source + " to " + newDir + "       (including subdirectories)";
+  window.SetStatusLine({copying, true});
+  return copying;
 }
 
 // False when the user would rather not copy onto the existing directory.
@@ -83,11 +61,11 @@ std::string CopyFailedText(const std::string& dir, const std::string& newDir, co
          (reason.empty() ? "the copy program ended with code " + std::to_string(exit.exitCode) : reason);
 }
 
-void popCopyDir_Click(frmDovra& form) {
+void popCopyDir_Click(MainWindowPort& window) {
   Ui& ui = platform().ui();
-  const std::string shown = form.Dir1->path();
+  const std::string shown = window.ShownFolder();
   if (RefusedAsDriveRoot(shown, "copy")) return;
-  frmSelectFD& selector = frmSelectFD::Load(form);
+  frmSelectFD& selector = frmSelectFD::Load(window.Window());
   selector.setCaption("COPY Directory ");
   ui.ShowModal(selector);
   if (selector.Tag != "OK") return;
@@ -101,28 +79,31 @@ void popCopyDir_Click(frmDovra& form) {
   if (!MayCopyOnto(newDir)) return;
 
   const std::string source = CollapsedPath(shown + "\\*.*  ");
-  const SavedStatus saved(form);
-  const std::string copying = ShowCopying(form, source, newDir);
+  // The status line as it was before the copy started.
+  const MainWindowPort::StatusText saved = window.StatusLine();
+  const std::string copying = ShowCopying(window, source, newDir);
   ui.SetBusy(true);
   try {
     StartProgram("xcopy32 " + source + newDir + " /s/e  ", kWindowHidden,
-                 [window = QPointer<frmDovra>(&form), saved, copying, shown, newDir](const ProgramExit& exit) {
+                 [alive = QPointer<QWidget>(&window.Window()), &window, saved, copying, shown, newDir](
+                     const ProgramExit& exit) {
                    if (exit.exitCode == 0) return;
-                   if (window) saved.PutBackOver(*window, copying);
+                   // Once the user has moved on, what the status line shows is newer than what was saved.
+                   if (alive && window.StatusLine().caption == copying) window.SetStatusLine(saved);
                    platform().ui().MsgBox(CopyFailedText(shown, newDir, exit), mb::kOkOnly | mb::kCritical,
                                           "Copy directory");
                  });
   } catch (...) {
-    saved.PutBack(form);
+    window.SetStatusLine(saved);
     ui.SetBusy(false);
     throw;
   }
   ui.SetBusy(false);
 }
 
-void mnuCopyDir_Click(frmDovra& form) {
-  popCopyDir_Click(form);
-  form.MarkDriveButton();
+void mnuCopyDir_Click(MainWindowPort& window) {
+  popCopyDir_Click(window);
+  window.MarkDriveButton();
 }
 
 }  // namespace dovra

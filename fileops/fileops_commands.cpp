@@ -4,23 +4,29 @@
 #include "fileops/directory_commands.h"
 #include "fileops/frm_view_file.h"
 #include "fileops/rename_delete.h"
-#include "mainwin/frm_dovra.h"
+#include "mainwin/main_window_port.h"
 
 namespace dovra {
 
-void InstallFileopsCommands(frmDovra& form) {
-  form.SetCommand("mnuCopy", [&form] { mnuCopy_Click(form); });
-  form.SetCommand("mnuMove", [&form] { mnuMove_Click(form); });
-  form.SetCommand("mnuRename", [&form] { mnuRename_Click(form); });
-  form.SetCommand("mnuDelete", [&form] { mnuDelete_Click(form); });
-  for (const char* item : {"popAddDir", "mnuAddDir"}) form.SetCommand(item, [&form] { popAddDir_Click(form); });
-  for (const char* item : {"popKillDir", "mnuKillDir"}) form.SetCommand(item, [&form] { popKillDir_Click(form); });
-  for (const char* item : {"popRENDir", "mnuRenameDir"}) form.SetCommand(item, [&form] { popRENDir_Click(form); });
-  form.SetCommand("popCopyDir", [&form] { popCopyDir_Click(form); });
-  form.SetCommand("mnuCopyDir", [&form] { mnuCopyDir_Click(form); });
-  form.SetCommand("mnuReadDirSize", [&form] { mnuReadDirSize_Click(form); });
-  form.SetCommand("mnuView", [&form] { mnuView_Click(form); });
-  form.SetCommand("mnuEdit", [&form] { mnuEdit_Click(form); });
+void InstallFileopsCommands(MainWindowPort& window) {
+  window.SetCommand(Command::Copy, [&window] { mnuCopy_Click(window); });
+  window.SetCommand(Command::Move, [&window] { mnuMove_Click(window); });
+  window.SetCommand(Command::Rename, [&window] { mnuRename_Click(window); });
+  window.SetCommand(Command::Delete, [&window] { mnuDelete_Click(window); });
+  for (const Command c : {Command::PopAddDir, Command::AddDir}) {
+    window.SetCommand(c, [&window] { popAddDir_Click(window); });
+  }
+  for (const Command c : {Command::PopKillDir, Command::KillDir}) {
+    window.SetCommand(c, [&window] { popKillDir_Click(window); });
+  }
+  for (const Command c : {Command::PopRENDir, Command::RenameDir}) {
+    window.SetCommand(c, [&window] { popRENDir_Click(window); });
+  }
+  window.SetCommand(Command::PopCopyDir, [&window] { popCopyDir_Click(window); });
+  window.SetCommand(Command::CopyDir, [&window] { mnuCopyDir_Click(window); });
+  window.SetCommand(Command::ReadDirSize, [&window] { mnuReadDirSize_Click(window); });
+  window.SetCommand(Command::View, [&window] { mnuView_Click(window); });
+  window.SetCommand(Command::Edit, [&window] { mnuEdit_Click(window); });
 }
 
 }  // namespace dovra

@@ -3,8 +3,8 @@
 
 namespace dovra {
 
-class frmDovra;
+class MainWindowPort;
 
-void InstallFileopsCommands(frmDovra& form);
+void InstallFileopsCommands(MainWindowPort& window);
 
 }  // namespace dovra

@@ -17,8 +17,7 @@
 #include "fileops/text_pane.h"
 #include "fileops/view_file_logic.h"
 #include "mainwin/command_dispatch.h"
-#include "mainwin/frm_dovra.h"
-#include "toolkit/dir_list_box.h"
+#include "mainwin/main_window_port.h"
 #include "toolkit/image_list.h"
 #include "toolkit/twips.h"
 
@@ -82,13 +81,10 @@ constexpr int kButtonPicture[4] = {1, 1, 2, 3};
 void Place(QWidget* w, const TwipRect& r) { PlaceTwips(w, r.left, r.top, r.width, r.height); }
 
 // The first file selected in the list; nullopt after telling the user that none is.
-std::optional<std::string> FirstSelected(const frmDovra& form) {
-  std::vector<std::string> names;
-  std::vector<int64_t> sizes;
-  int count = 0;
-  int64_t bytes = 0;
-  if (!form.CollectSelectedOrTell(names, count, bytes, sizes)) return std::nullopt;
-  return names[1];
+std::optional<std::string> FirstSelected(const MainWindowPort& window) {
+  const std::optional<Selection> selection = window.CollectSelectedOrTell();
+  if (!selection) return std::nullopt;
+  return selection->files().front().name;
 }
 
 }  // namespace
@@ -264,11 +260,11 @@ bool frmViewFile::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void mnuView_Click(frmDovra& form) {
-  const std::optional<std::string> first = FirstSelected(form);
+void mnuView_Click(MainWindowPort& window) {
+  const std::optional<std::string> first = FirstSelected(window);
   if (!first) return;
-  frmViewFile& viewer = frmViewFile::Load(&form);
-  if (!first->empty()) viewer.Tag = form.Dir1->path() + "\\" + *first;
+  frmViewFile& viewer = frmViewFile::Load(&window.Window());
+  if (!first->empty()) viewer.Tag = window.ShownFolder() + "\\" + *first;
   // The file shows with the window's first frame, and a viewer already on view shows the
   // new file at once, as its repaint would.
   viewer.Form_Paint();
@@ -277,10 +273,10 @@ void mnuView_Click(frmDovra& form) {
   viewer.activateWindow();
 }
 
-void mnuEdit_Click(frmDovra& form) {
-  const std::optional<std::string> first = FirstSelected(form);
+void mnuEdit_Click(MainWindowPort& window) {
+  const std::optional<std::string> first = FirstSelected(window);
   if (!first) return;
-  StartProgram("notepad.exe " + CollapsedPath(form.Dir1->path() + "\\" + *first), kWindowNormal);
+  StartProgram("notepad.exe " + CollapsedPath(window.ShownFolder() + "\\" + *first), kWindowNormal);
 }
 
 }  // namespace dovra

@@ -16,7 +16,7 @@ class QToolButton;
 
 namespace dovra {
 
-class frmDovra;
+class MainWindowPort;
 class TextPane;
 
 class frmViewFile : public QWidget {
@@ -83,7 +83,7 @@ class frmViewFile : public QWidget {
 };
 
 // The command-bar and menu commands View and Edit of the main window.
-void mnuView_Click(frmDovra& form);
-void mnuEdit_Click(frmDovra& form);
+void mnuView_Click(MainWindowPort& window);
+void mnuEdit_Click(MainWindowPort& window);
 
 }  // namespace dovra

@@ -4,13 +4,10 @@
 #include "core/platform/file_ops.h"
 #include "core/platform/platform.h"
 #include "core/platform/trash.h"
-#include "fileops/copy_move.h"
-#include "fileops/copy_move_logic.h"
-#include "fileops/copy_move_progress.h"
+#include "core/text_helpers.h"
 #include "fileops/rename_delete_logic.h"
-#include "mainwin/frm_dovra.h"
 #include "mainwin/globals.h"
-#include "toolkit/dir_list_box.h"
+#include "mainwin/main_window_port.h"
 
 namespace dovra {
 
@@ -39,23 +36,17 @@ Deleted DeleteOne(const std::string& path, const std::optional<TrashCan>& trash)
   }
 }
 
-// The tree on `dir` again and the list read anew.
-void Reread(frmDovra& form, const std::string& dir) {
-  form.Dir1->setPathSilently(dir);
-  form.Dir1_Change();
-}
-
 }  // namespace
 
-void mnuRename_Click(frmDovra& form) {
-  FileSelection s;
-  if (!CollectForCommand(form, s)) return;
-  const std::string shown = form.Dir1->path();
+void mnuRename_Click(MainWindowPort& window) {
+  const std::optional<Selection> selection = window.CollectSelectedOrTell();
+  if (!selection) return;
+  const std::string shown = window.ShownFolder();
   platform().ChDrive(shown[0]);
   platform().ChDir(shown);
   Ui& ui = platform().ui();
-  for (int i = 1; i <= s.n; ++i) {
-    const std::string& name = s.names[static_cast<size_t>(i)];
+  for (const DirEntry& file : selection->files()) {
+    const std::string& name = file.name;
     const std::string newName = ui.InputBox(RenamePrompt(name), "RENAME", name);
     if (newName.empty() || newName == name) continue;
     try {
@@ -64,34 +55,33 @@ void mnuRename_Click(frmDovra& form) {
       ui.MsgBox(RenameFailureMessage(name, newName, e.what()), mb::kExclamation);
     }
   }
-  Reread(form, shown);
+  window.ReturnToFolder(shown);
 }
 
-void mnuDelete_Click(frmDovra& form) {
-  FileSelection s;
-  if (!CollectForCommand(form, s)) return;
-  std::string directory = form.Dir1->path();
-  DeleteFiles(form, s.names, s.n, directory);
-  Reread(form, directory);
+void mnuDelete_Click(MainWindowPort& window) {
+  const std::optional<Selection> selection = window.CollectSelectedOrTell();
+  if (!selection) return;
+  DeleteFiles(window, *selection);
+  window.ReturnToFolder(selection->folder());
 }
 
-void DeleteFiles(frmDovra& form, std::vector<std::string>& names, int n, std::string& directory) {
-  directory = DirectoryForm(directory);
-  for (int i = 1; i <= n; ++i) names[static_cast<size_t>(i)] = directory + names[static_cast<size_t>(i)];
+void DeleteFiles(MainWindowPort& window, const Selection& selection) {
+  const std::string directory = DirectoryForm(selection.folder());
+  const int n = static_cast<int>(selection.size());
   Ui& ui = platform().ui();
   if (ui.MsgBox(DeleteQuestion(n), mb::kOkCancel | mb::kQuestion) != mb::kOk) return;
-  RunProgress progress(form, false);
+  const std::unique_ptr<RunProgress> progress = window.StartRunProgress(false);
   // Looked for only after the OK, as it may make the disk's trash folder.
   const std::optional<TrashCan> trash = gDeleteToTrash ? TrashCanOf(directory) : std::nullopt;
   for (int i = 1; i <= n; ++i) {
-    const std::string& path = names[static_cast<size_t>(i)];
-    progress.ShowFile("Deleting " + path, false);
+    const std::string path = directory + selection.files()[static_cast<size_t>(i - 1)].name;
+    progress->ShowFile("Deleting " + path, false);
     ui.Yield();
     if (DeleteOne(path, trash) == Deleted::kFailed) {
       ui.MsgBox(kUnexpectedDeleteError, mb::kCritical);
       return;
     }
-    progress.ShowDone(i, n);
+    progress->ShowDone(i, n);
   }
 }
 

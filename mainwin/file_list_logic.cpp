@@ -6,8 +6,6 @@
 #include <numeric>
 #include <unordered_map>
 
-#include "mainwin/settings_file.h"
-
 namespace dovra {
 namespace {
 
@@ -58,10 +56,8 @@ std::string DetailsLineFromInfo(const std::string& name, const FileInfo& info, c
   return FollowedBy(line, TrimBlanks(info.attributes));
 }
 
-DetailsEntry DetailsLine(const std::string& dosPath, const TextWidth& width) {
-  const FileInfo info = GetFileInfo(dosPath);
-  const auto size = static_cast<int64_t>(std::llround(ReadLeadingNumber(info.size)));
-  return {DetailsLineFromInfo(SplitPath(dosPath).name, info, width), size};
+std::string DetailsLine(const DirEntry& entry, const TextWidth& width) {
+  return DetailsLineFromInfo(entry.name, GetFileInfo(entry), width);
 }
 
 int ListColumnCount(double listWidthTwips, int16_t& charsPerColumn, const TextWidth& width, bool details) {

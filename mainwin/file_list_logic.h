@@ -21,21 +21,14 @@ using TextWidth = std::function<double(std::string_view)>;
 std::string PadToWidth(const std::string& text, int n, const TextWidth& width);
 std::string AlignRightToWidth(const std::string& text, int n, const TextWidth& width);
 
-struct DetailsEntry {
-  std::string line;
-  int64_t size = 0;
-};
-
 // The details line of one file: name padded to 20, grouped length right-aligned to 8, padded
 // to 30, date, padded to 40, time, padded to 48, attribute letters (outer blanks removed
 // from date, time and letters). Where a field runs past the place of the next, or fills it
 // so that no blank is left before the next field's text (the time in a fixed-width font), two
-// blanks stand between them instead of the padding; other lines are not changed. `size` is the
-// number read back from the grouped length.
-// Throws DosError when the file cannot be read.
-DetailsEntry DetailsLine(const std::string& dosPath, const TextWidth& width);
-// The same line from information already read.
+// blanks stand between them instead of the padding; other lines are not changed.
 std::string DetailsLineFromInfo(const std::string& name, const FileInfo& info, const TextWidth& width);
+// The same for the entry a listing gave of the file; asks the disk nothing.
+std::string DetailsLine(const DirEntry& entry, const TextWidth& width);
 
 // The columns of the list: K + 1, where K = round(listWidth) / W with the remainder dropped
 // and W = width of charsPerColumn letters "O", rounded; K = 0 in details mode or when W is 0.

@@ -18,6 +18,7 @@
 #include "core/platform/platform.h"
 #include "mainwin/command_dispatch.h"
 #include "mainwin/dovra_conf.h"
+#include "mainwin/drive_bar.h"
 #include "mainwin/globals.h"
 #include "mainwin/window_layout.h"
 #include "toolkit/check3d.h"
@@ -71,12 +72,6 @@ TwipRect AvailableAreaTwips() {
 
 }  // namespace
 
-QFont ScreenFont(const FontSpec& spec, QFont::StyleHint hint) {
-  QFont font = FontFromSpec(spec);
-  font.setStyleHint(hint);
-  return font;
-}
-
 frmDovra::frmDovra(QWidget* parent) : QMainWindow(parent), desktopOpener_(&SystemDesktopOpener()) {
   setObjectName("frmDovra");
   setWindowTitle("Dovra Win");
@@ -119,11 +114,7 @@ void frmDovra::CreateControls() {
   setCentralWidget(client);
   const QFont formFont = ScreenFont(kFormFont);
 
-  Toolbar1 = new PictureToolbar(&ImageDisks(), 8, client);
-  for (int i = 1; i <= Toolbar1->buttonCount(); ++i) {
-    Toolbar1->setButtonVisible(i, false);
-    Toolbar1->setGroup(i, true);
-  }
+  Toolbar1 = new DriveBar(8, client);
   // As high as the path panel leaves it: the design's 552 ran 5 pixels over the panel.
   PlaceTwips(Toolbar1, 0, 0, 3372, 480);
   Toolbar1->setAccessibleName("Drives");
@@ -165,6 +156,7 @@ void frmDovra::CreateControls() {
   // Free space in 64 bits makes the line longer than the design was sized for.
   lblStatus->setShrinkToFit(true);
   PlaceTwips(lblStatus, 1920, 5280, 8412, 252);
+  statusPalette_ = lblStatus->palette();
 
   cmdSort = new QPushButton("&Sort", client);
   cmdSort->setFont(formFont);
@@ -254,7 +246,7 @@ void frmDovra::ConnectHandlers() {
 
 void frmDovra::Guarded(const std::function<void()>& handler) {
   ++runningCommands_;
-  RunCommand(platform().ui(), handler);
+  dovra::RunCommand(platform().ui(), handler);
   --runningCommands_;
 }
 
@@ -355,12 +347,14 @@ void frmDovra::ReadSettings() {
   if (read.linesApplied >= 13) dir.italic = s.listFont.italic;
   dirFont_ = dir;
   Dir1->setListFont(ScreenFont(dirFont_));
-  gDeleteToTrash = LoadOptionsFile().deleteToTrash;
+  const DovraOptions options = LoadOptionsFile();
+  gDeleteToTrash = options.deleteToTrash;
+  gVerifyBackupCopies = options.verifyBackupCopies;
 }
 
 void frmDovra::WriteSettings() {
   if (!SaveSettingsFile(CurrentSettings())) gMsgNoFiles = 1;
-  SaveOptionsFile(DovraOptions{gDeleteToTrash});
+  SaveOptionsFile(DovraOptions{gDeleteToTrash, gVerifyBackupCopies});
 }
 
 void frmDovra::SetListFont(const FontSpec& font) {

@@ -4,23 +4,16 @@
 #include <QPointer>
 
 #include "core/drive_services.h"
-#include "core/platform/case_fold.h"
 #include "core/platform/platform.h"
 #include "mainwin/command_dispatch.h"
+#include "mainwin/drive_bar.h"
 #include "mainwin/drive_bar_logic.h"
 #include "mainwin/frm_dovra.h"
 #include "mainwin/label_limits.h"
 #include "toolkit/dir_list_box.h"
 #include "toolkit/panel3d.h"
-#include "toolkit/picture_toolbar.h"
 
 namespace dovra {
-
-namespace {
-
-
-
-}  // namespace
 
 bool FolderExists(const std::string& dosPath) {
   try {
@@ -39,44 +32,17 @@ std::string NearestExistingFolder(std::string dosPath) {
 }
 
 void frmDovra::BuildDriveBar() {
-  const std::vector<DriveButtonSpec> drives =
-      DriveBarButtons(DriveLetters(), [](char letter) { return platform().drives().typeOf(letter); });
-  // More drives than the bar has buttons: more buttons, in the same width.
-  while (Toolbar1->buttonCount() < static_cast<int>(drives.size())) {
-    Toolbar1->setGroup(Toolbar1->addButton(), true);
-  }
-  for (int i = 1; i <= Toolbar1->buttonCount(); ++i) {
-    if (i > static_cast<int>(drives.size())) {
-      Toolbar1->setCaption(i, "");
-      Toolbar1->setButtonVisible(i, false);
-      continue;
-    }
-    const DriveButtonSpec& drive = drives[static_cast<size_t>(i - 1)];
-    Toolbar1->setImage(i, drive.picture);
-    Toolbar1->setCaption(i, std::string(1, drive.letter));
-    Toolbar1->setTipText(i, drive.tip);
-    Toolbar1->setButtonAccessibleName(i, std::string("Drive ") + drive.letter);
-    Toolbar1->setButtonVisible(i, true);
-  }
-  Toolbar1->fitToWidth(kSmallestDrivePicture, kLargestDrivePicture);
+  Toolbar1->Build();
   MarkDriveButton();
 }
 
-void frmDovra::PressDriveButton(char letter) {
-  const std::string caption(1, UpperAscii(letter));
-  for (int i = 1; i <= Toolbar1->buttonCount(); ++i) {
-    const bool press = Toolbar1->buttonVisible(i) && Toolbar1->caption(i) == caption;
-    if (Toolbar1->pressed(i) != press) Toolbar1->setPressed(i, press);
-  }
-}
-
 void frmDovra::MarkDriveButton() {
-  if (!Dir1->path().empty()) PressDriveButton(Dir1->path()[0]);
+  if (!Dir1->path().empty()) Toolbar1->Press(Dir1->path()[0]);
 }
 
 void frmDovra::Form_Paint() {
   const std::string current = platform().CurDir();
-  if (!current.empty()) PressDriveButton(current[0]);
+  if (!current.empty()) Toolbar1->Press(current[0]);
 }
 
 void frmDovra::ShowPath() { lblPath->setCaption(PathCaption(Dir1->path(), File1.pattern())); }
@@ -87,17 +53,17 @@ void frmDovra::ShowVolume() {
 }
 
 void frmDovra::Toolbar1_ButtonClick(int index) {
-  const std::string letter = Toolbar1->caption(index);
-  if (letter.empty()) return;
-  if (DriveReady(letter + ":", true)) {
+  const char drive = Toolbar1->DriveOf(index);
+  if (drive == 0) return;
+  if (DriveReady(std::string(1, drive) + ":", true)) {
     // Another disk may be in the drive now, without the folder the drive remembers.
-    const std::string folder = NearestExistingFolder(platform().CurDir(letter[0]));
+    const std::string folder = NearestExistingFolder(platform().CurDir(drive));
     platform().ChDir(folder);
-    platform().ChDrive(letter[0]);
+    platform().ChDrive(drive);
     Dir1->setPath(folder);
     ShowVolume();
   } else {
-    PressDriveButton(platform().CurDir()[0]);
+    Toolbar1->Press(platform().CurDir()[0]);
   }
 }
 
@@ -107,7 +73,7 @@ void frmDovra::lblVolume_Click() {
   // The panel shows the disk's own label again once the tool has ended, also after a failure.
   const QPointer<frmDovra> window(this);
   const bool started = RelabelDrive(platform().CurDir(), label, [window] {
-    if (window) RunCommand(platform().ui(), [window] { window->ShowVolume(); });
+    if (window) dovra::RunCommand(platform().ui(), [window] { window->ShowVolume(); });
   });
   if (started) ShowVolume();
 }

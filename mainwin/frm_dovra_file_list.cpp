@@ -1,13 +1,9 @@
 // The file list: reading, sorting, columns and details, the pattern box, the selection, the
 // status line and what a click, double-click or key on the list does.
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QCheckBox>
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -18,8 +14,8 @@
 
 #include "core/drive_services.h"
 #include "core/platform/dos_error.h"
-#include "core/platform/dos_time.h"
 #include "core/platform/file_ops.h"
+#include "core/platform/host_programs.h"
 #include "core/platform/platform.h"
 #include "core/platform/programs.h"
 #include "mainwin/drive_bar_logic.h"
@@ -45,34 +41,6 @@ std::unordered_map<std::string, DirEntry> FolderEntries(const std::string& treeP
   std::unordered_map<std::string, DirEntry> entries;
   for (DirEntry& e : ListMatching(FullPath(treePath, "*.*"), kAttrNormal)) entries.emplace(e.name, std::move(e));
   return entries;
-}
-
-// The first bytes of a regular host file; empty when it cannot be read.
-std::string HeadOf(const std::string& hostPath) {
-  std::ifstream file(hostPath, std::ios::binary);
-  std::string head(4, '\0');
-  file.read(head.data(), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<size_t>(std::max<std::streamsize>(file.gcount(), 0)));
-  return head;
-}
-
-// What a symbolic link points to, as it is written in the link; empty when it cannot be read.
-std::string LinkTargetOf(const std::string& dosPath) {
-  std::string host;
-  try {
-    host = platform().ToHost(dosPath, NameFrom::kListing);
-  } catch (const DosError&) {
-    return {};
-  }
-  std::string target(4096, '\0');
-  const ssize_t length = readlink(host.c_str(), target.data(), target.size());
-  target.resize(length > 0 ? static_cast<size_t>(length) : 0);
-  return target;
-}
-
-FileInfo InfoOf(const DirEntry& e) {
-  return FileInfo{GroupDigits(static_cast<int64_t>(e.size)), FormatDate(e.mtime), FormatTime(e.mtime),
-                  AttrLetters(e.attributes)};
 }
 
 }  // namespace
@@ -133,8 +101,7 @@ void frmDovra::ReadFileList() {
   lblStatus->repaintNow();
   ShowSortMode();
   List1->clear();
-  FileSizes.clear();
-  FileNames.clear();
+  ListEntries.clear();
   NotShownNames.clear();
   ListTotal = 0;
   try {
@@ -152,8 +119,7 @@ void frmDovra::ReadFileList() {
 
 void frmDovra::EmptyFileList() {
   List1->clear();
-  FileSizes.clear();
-  FileNames.clear();
+  ListEntries.clear();
   NotShownNames.clear();
   ShowNotShown();
   ListTotal = 0;
@@ -180,10 +146,8 @@ void frmDovra::FillFileList() {
     ThrowDosError(kErrPathNotFound, File1.path());
   }
   std::vector<std::string> lines;
-  std::vector<int64_t> sizes;
-  std::vector<std::string> listed;
+  std::vector<DirEntry> listed;
   lines.reserve(names.size());
-  sizes.reserve(names.size());
   listed.reserve(names.size());
   int64_t total = 0;
   for (const size_t i : SortedListOrder(names, SortMode)) {
@@ -194,15 +158,12 @@ void frmDovra::FillFileList() {
       if (found == folder.end()) continue;  // gone since File1 listed it
       entry = &found->second;
     }
-    const auto size = static_cast<int64_t>(entry->size);
-    lines.push_back(details ? DetailsLineFromInfo(name, InfoOf(*entry), width) : name);
-    sizes.push_back(size);
-    listed.push_back(name);
-    total += size;
+    lines.push_back(details ? DetailsLine(*entry, width) : name);
+    listed.push_back(*entry);
+    total += static_cast<int64_t>(entry->size);
   }
   List1->addItems(std::move(lines));
-  FileSizes = std::move(sizes);
-  FileNames = std::move(listed);
+  ListEntries = std::move(listed);
   NotShownNames = File1.leftOut();
   ListTotal = total;
 }
@@ -352,7 +313,7 @@ void frmDovra::ShowStatus() {
   for (int i = 0; i < entries; ++i) {
     if (List1->selected(i)) {
       ++selected;
-      selectedBytes += FileSizes[static_cast<size_t>(i)];
+      selectedBytes += static_cast<int64_t>(ListEntries[static_cast<size_t>(i)].size);
     }
   }
   int64_t totalBytes = 0;
@@ -363,9 +324,10 @@ void frmDovra::ShowStatus() {
 
 void frmDovra::ReadShownFolderAgain() {
   std::unordered_set<std::string> selected;
-  for (const int row : List1->selectedRows()) selected.insert(FileNames[static_cast<size_t>(row)]);
+  for (const int row : List1->selectedRows()) selected.insert(ListEntries[static_cast<size_t>(row)].name);
   const auto nameAt = [this](int row) {
-    return row >= 0 && static_cast<size_t>(row) < FileNames.size() ? FileNames[static_cast<size_t>(row)] : std::string();
+    return row >= 0 && static_cast<size_t>(row) < ListEntries.size() ? ListEntries[static_cast<size_t>(row)].name
+                                                                     : std::string();
   };
   const std::string focused = nameAt(List1->listIndex());
   const std::string top = nameAt(List1->topIndex());
@@ -374,8 +336,8 @@ void frmDovra::ReadShownFolderAgain() {
   std::vector<int> rows;
   int focusedRow = -1;
   int topRow = -1;
-  for (size_t i = 0; i < FileNames.size(); ++i) {
-    const std::string& name = FileNames[i];
+  for (size_t i = 0; i < ListEntries.size(); ++i) {
+    const std::string& name = ListEntries[i].name;
     if (selected.contains(name)) rows.push_back(static_cast<int>(i));
     if (name == focused) focusedRow = static_cast<int>(i);
     if (name == top) topRow = static_cast<int>(i);
@@ -389,44 +351,33 @@ void frmDovra::ReadShownFolderAgain() {
 void frmDovra::RelistWrittenFiles(const std::vector<std::string>& names) {
   const std::unordered_set<std::string> written(names.begin(), names.end());
   const TextWidth width = DetailsMode() ? WindowTextWidth() : TextWidth{};
-  for (size_t row = 0; row < FileNames.size(); ++row) {
-    const std::string& name = FileNames[row];
-    if (!written.contains(name)) continue;
-    const std::optional<DirEntry> entry = FindFile(FullPath(File1.path(), name), NameFrom::kListing, kAttrNormal);
+  for (size_t row = 0; row < ListEntries.size(); ++row) {
+    DirEntry& listed = ListEntries[row];
+    if (!written.contains(listed.name)) continue;
+    const std::optional<DirEntry> entry =
+        FindFile(FullPath(File1.path(), listed.name), NameFrom::kListing, kAttrNormal);
     if (!entry) {
       ReadShownFolderAgain();
       return;
     }
-    const auto size = static_cast<int64_t>(entry->size);
-    ListTotal += size - FileSizes[row];
-    FileSizes[row] = size;
-    if (width) List1->setList(static_cast<int>(row), DetailsLineFromInfo(name, InfoOf(*entry), width));
+    ListTotal += static_cast<int64_t>(entry->size) - static_cast<int64_t>(listed.size);
+    listed = *entry;
+    if (width) List1->setList(static_cast<int>(row), DetailsLine(listed, width));
   }
   ShowStatus();
 }
 
-void frmDovra::CollectSelected(std::vector<std::string>& names, int& count, int64_t& bytes,
-                               std::vector<int64_t>& sizes) const {
-  const int entries = List1->listCount();
-  names.assign(static_cast<size_t>(entries) + 1, std::string());
-  sizes.assign(static_cast<size_t>(entries) + 1, 0);
-  count = 0;
-  bytes = 0;
-  for (int i = 0; i < entries; ++i) {
-    if (!List1->selected(i)) continue;
-    ++count;
-    names[static_cast<size_t>(count)] = FileNames[static_cast<size_t>(i)];
-    sizes[static_cast<size_t>(count)] = FileSizes[static_cast<size_t>(i)];
-    bytes += FileSizes[static_cast<size_t>(i)];
-  }
+Selection frmDovra::CollectSelected() const {
+  std::vector<DirEntry> files;
+  for (const int row : List1->selectedRows()) files.push_back(ListEntries[static_cast<size_t>(row)]);
+  return Selection(File1.path(), std::move(files));
 }
 
-bool frmDovra::CollectSelectedOrTell(std::vector<std::string>& names, int& count, int64_t& bytes,
-                                     std::vector<int64_t>& sizes) const {
-  CollectSelected(names, count, bytes, sizes);
-  if (count > 0) return true;
+std::optional<Selection> frmDovra::CollectSelectedOrTell() const {
+  Selection selection = CollectSelected();
+  if (!selection.empty()) return selection;
   platform().ui().MsgBox("No file selected!", mb::kOkOnly, {});
-  return false;
+  return std::nullopt;
 }
 
 void frmDovra::cmdAll_Click() {
@@ -444,25 +395,13 @@ void frmDovra::List1_Click() {
 // --- Starting programs and file information ---
 
 bool frmDovra::IsStartable(const std::string& name) const {
-  if (IsProgramName(name)) return true;
-  const std::string dosPath = FullPath(Dir1->path(), name);
-  const Drive* drive = dosPath.empty() ? nullptr : platform().drives().find(dosPath[0]);
-  if (drive == nullptr || !KeepsUnixPermissions(drive->fsType) || IsOnFatMedia(dosPath)) return false;
-  std::string host;
-  try {
-    host = platform().ToHost(dosPath, NameFrom::kListing);
-  } catch (const DosError&) {
-    return false;
-  }
-  struct stat st {};
-  if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & S_IXUSR) == 0) return false;
-  return StartsLikeHostProgram(HeadOf(host));
+  return IsProgramName(name) || IsHostProgram(FullPath(Dir1->path(), name));
 }
 
 void frmDovra::List1_DblClick() {
   const int focused = List1->listIndex();
-  if (focused < 0 || static_cast<size_t>(focused) >= FileNames.size()) return;
-  const std::string& name = FileNames[static_cast<size_t>(focused)];
+  if (focused < 0 || static_cast<size_t>(focused) >= ListEntries.size()) return;
+  const std::string& name = ListEntries[static_cast<size_t>(focused)].name;
   if (!IsStartable(name)) return;
   const std::string commandLine = ProgramCommandLine(Dir1->path(), name);
   try {
@@ -475,15 +414,15 @@ void frmDovra::List1_DblClick() {
 void frmDovra::List1_MouseDown(int button, QPoint) {
   if (button != 2 || List1->selCount() != 1 || DetailsMode()) return;
   const int focused = List1->listIndex();
-  if (focused < 0 || static_cast<size_t>(focused) >= FileNames.size()) return;
+  if (focused < 0 || static_cast<size_t>(focused) >= ListEntries.size()) return;
   const std::string& dir = File1.path();
-  const std::string& name = FileNames[static_cast<size_t>(focused)];
+  const std::string& name = ListEntries[static_cast<size_t>(focused)].name;
   const std::string path = FullPath(dir, name);
   // The entry describes a link by what it points to, a dangling one by itself.
   const std::optional<DirEntry> entry = FindFile(path, NameFrom::kListing, kAttrNormal | kAttrHidden | kAttrSystem);
   if (!entry) ThrowDosError(kErrFileNotFound, path);
-  const std::string target = entry->isLink ? LinkTargetOf(path) : std::string();
-  platform().ui().MsgBox(FileInformationText(dir, name, InfoOf(*entry), target), mb::kOkOnly | mb::kInformation,
+  const std::string target = entry->isLink ? ReadLinkTarget(path) : std::string();
+  platform().ui().MsgBox(FileInformationText(dir, name, GetFileInfo(*entry), target), mb::kOkOnly | mb::kInformation,
                          "File information");
 }
 

@@ -1,14 +1,8 @@
 #include "mainwin/status_line.h"
 
-#include <functional>
-#include <set>
-
 #include "core/platform/case_fold.h"
 
 namespace dovra {
-namespace {
-
-}  // namespace
 
 std::string StatusLineText(int64_t entries, int64_t listTotal, int64_t selected, int64_t selectedBytes,
                            int64_t freeBytes, int64_t totalBytes) {
@@ -37,20 +31,6 @@ std::string NotShownCaption(size_t count, bool brief) {
 bool IsProgramName(const std::string& name) {
   const std::string last = UpperAscii(name.substr(name.size() < 3 ? 0 : name.size() - 3));
   return last == "EXE" || last == "COM" || last == "BAT";
-}
-
-bool KeepsUnixPermissions(const std::string& fsType) {
-  static const std::set<std::string, std::less<>> kWithout{"vfat",  "msdos", "umsdos", "fat",  "exfat",
-                                                            "ntfs",  "ntfs3", "fuseblk", "cifs", "smb3",
-                                                            "smbfs"};
-  if (kWithout.contains(fsType)) return false;
-  const bool fuseWithout = fsType.starts_with("fuse.") && (fsType.find("fat") != std::string::npos ||
-                                                           fsType.find("ntfs") != std::string::npos);
-  return !fuseWithout;
-}
-
-bool StartsLikeHostProgram(std::string_view head) {
-  return head.starts_with(std::string_view("\x7f" "ELF", 4)) || head.starts_with("#!");
 }
 
 std::string ProgramCommandLine(const std::string& treePath, const std::string& name) {

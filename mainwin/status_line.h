@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "core/text_helpers.h"
 
@@ -26,16 +25,6 @@ std::string NotShownCaption(size_t count, bool brief);
 
 // Whether the last three characters, in upper case, are EXE, COM or BAT.
 bool IsProgramName(const std::string& name);
-
-// Whether a file system keeps Unix permissions. False for the FAT family, exFAT, NTFS (also
-// through ntfs-3g's fuseblk or another FUSE driver) and SMB shares: their mounts give every
-// file one mode, most often with the execute bit, so that bit says nothing of the file. An
-// empty (unknown) type counts as keeping them.
-bool KeepsUnixPermissions(const std::string& fsType);
-
-// Whether the first bytes of a file are those of a program the host runs itself: an ELF
-// header ("\x7f" "ELF") or a script's "#!".
-bool StartsLikeHostProgram(std::string_view head);
 
 // The command line that starts a program of the tree's directory: the directory (a root
 // without its backslash), a backslash and the name.

@@ -152,6 +152,12 @@ QFont FontFromSpec(const FontSpec& spec) {
   return font;
 }
 
+QFont ScreenFont(const FontSpec& spec, QFont::StyleHint hint) {
+  QFont font = FontFromSpec(spec);
+  font.setStyleHint(hint);
+  return font;
+}
+
 FontSpec SpecFromFont(const QFont& font) {
   return FontSpec{font.family().toStdString(), font.pointSizeF(), font.bold(), font.italic()};
 }

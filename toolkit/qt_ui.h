@@ -39,6 +39,9 @@ QString QtNameFilter(const std::string& dosFilter);
 
 QFont FontFromSpec(const FontSpec& spec);
 FontSpec SpecFromFont(const QFont& font);
+// The font of `spec` with a fallback of the hint's kind: a face this system lacks ("MS Sans
+// Serif") is drawn with a similar one while the font keeps the face's name.
+QFont ScreenFont(const FontSpec& spec, QFont::StyleHint hint = QFont::SansSerif);
 
 class QtUi : public Ui {
  public:

@@ -22,6 +22,7 @@
 #include "fileops/fileops_commands.h"
 #include "mainwin/frm_dovra.h"
 #include "mainwin/settings_file.h"
+#include "tests/support/main_window_probe.h"
 #include "toolkit/list_box.h"
 #include "toolkit/qt_ui.h"
 
@@ -116,8 +117,9 @@ int main(int argc, char** argv) {
     ui.setParentWindow(&form);
     form.Form_Load();
     form.show();
-    form.List1->setSelected(1, true);
-    form.List1->setSelected(3, true);
+    const dovra::frmDovraProbe in(form);
+    in.List1->setSelected(1, true);
+    in.List1->setSelected(3, true);
     form.ShowStatus();
     QTimer::singleShot(1500, [&] {
       status = form.grab().save(out) ? 0 : 1;

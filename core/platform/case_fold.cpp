@@ -132,4 +132,9 @@ std::string UpperAscii(std::string_view text) {
   return upper;
 }
 
+std::string OtherCaseSpelling(std::string_view name) {
+  std::string folded = FoldedName(name);
+  return folded != name ? folded : UpperCasedName(name);
+}
+
 }  // namespace dovra

@@ -33,4 +33,9 @@ inline char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>
 // they are.
 std::string UpperAscii(std::string_view text);
 
+// Another spelling of `name` in case alone, which a disk folding case finds as `name` too:
+// its folded form, or its capitals where it is folded already; `name` itself when none of
+// its letters has a case.
+std::string OtherCaseSpelling(std::string_view name);
+
 }  // namespace dovra

@@ -126,6 +126,13 @@ std::optional<std::vector<std::string>> CaseTwins::NamesLike(const std::string& 
   return found == names.end() ? std::vector<std::string>() : found->second;
 }
 
+std::optional<std::string> CaseTwins::SpellingHeldInstead(const std::string& hostDir, const std::string& name) {
+  bool folderFound = false;
+  const std::optional<std::vector<std::string>> names = NamesLike(hostDir, name, folderFound);
+  if (!names || std::find(names->begin(), names->end(), name) != names->end()) return std::nullopt;
+  return names->empty() ? std::string() : names->front();
+}
+
 CaseTwins::Folder* CaseTwins::Watched(const std::string& hostDir, const struct stat& st) {
   const auto found = folders_.find(hostDir);
   if (found == folders_.end()) return nullptr;

@@ -38,6 +38,12 @@ class CaseTwins {
   std::optional<std::vector<std::string>> NamesLike(const std::string& hostDir, const std::string& name,
                                                     bool& folderFound);
 
+  // Where `name` and another spelling of it both reach an entry of `hostDir`: the name the
+  // folder holds instead of `name` (a disk folding case finds its twin for it), empty when
+  // it holds none that can be told; nullopt when the folder holds `name` itself or cannot
+  // be read.
+  std::optional<std::string> SpellingHeldInstead(const std::string& hostDir, const std::string& name);
+
   // Case-folded name -> the folder's names that fold to it.
   using NameIndex = std::unordered_map<std::string, std::vector<std::string>>;
 

@@ -64,9 +64,7 @@ int DriveTable::typeOf(char letter) const {
 
 bool DriveTable::isReady(char letter) const {
   const Drive* d = find(letter);
-  if (!d) return false;
-  const FolderState root = StatFolder(d->hostRoot);
-  return root.folder && (!d->needsMount() || root.mountRoot);
+  return d && IsDriveReady(*d);
 }
 
 void DriveTable::put(Drive drive) {
@@ -95,6 +93,11 @@ const Drive* DriveTable::driveOfHostPath(const std::string& hostPath) const {
     if (HoldsPath(d.hostRoot, hostPath) && (!best || d.hostRoot.size() > best->hostRoot.size())) best = &d;
   }
   return best;
+}
+
+bool IsDriveReady(const Drive& drive) {
+  const FolderState root = StatFolder(drive.hostRoot);
+  return root.folder && (!drive.needsMount() || root.mountRoot);
 }
 
 bool IsMountPoint(const std::string& hostPath) { return StatFolder(hostPath).mountRoot; }

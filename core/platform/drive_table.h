@@ -72,6 +72,10 @@ class DriveTable {
 // The root of drive `letter` as a DOS path, the letter as given: "C:\\" for 'C'.
 inline std::string RootOf(char letter) { return std::string(1, letter) + ":\\"; }
 
+// Whether the medium of `drive` is there, as DriveTable::isReady tells; for a copy of a
+// drive taken out of the table (one statx, no table read, any thread).
+bool IsDriveReady(const Drive& drive);
+
 // Whether something is mounted at `hostPath` itself (a bind mount of a folder of the same
 // file system too); false when it cannot be asked. Cached attributes serve a network file
 // system, so a server that stopped answering does not hold the caller.

@@ -19,12 +19,15 @@ namespace dovra {
 // replaced, so a copy cannot hang on it), a read-only target, the source itself as target
 // (75), a file too large for a FAT target (over 4 GiB - 1: 61), and a target name that a
 // disk folding case holds in another spelling (58: that is another file's copy). Both paths
-// name their files exactly (the source as listed, the target as a target: NameFrom).
+// name their files exactly (the source as listed, the target as a target: NameFrom). The
+// target folder is held open while the file is written (TargetFolder): one that leaves its
+// path meanwhile (its disk unmounted, even lazily; the folder made anew) fails the copy
+// with 71 or 76, and nothing goes to the bare folder or the new one.
 //
 // Room: as the old target stays whole until the new copy is complete, replacing a file
 // needs free space for the whole new copy while the old one still exists; its space comes
 // back only after the rename. A caller that checks whether copies fit must count the full
-// size of a replaced file (BytesNeededToCopy), not the difference to the old one. A copy
+// size of a replaced file (DiskSpace::TakenBy), not the difference to the old one. A copy
 // that does not fit fails with 61, and the message names the bytes it needed.
 void FileCopy(const std::string& srcDosPath, const std::string& dstDosPath);
 
@@ -33,12 +36,6 @@ void FileCopy(const std::string& srcDosPath, const std::string& dstDosPath);
 // took is free again. For a room check before a copy or backup into the folder; only the
 // first call for a folder in a run of the program looks. Never throws.
 void RemoveCopyLeftovers(const std::string& dosDir);
-
-// The free space FileCopy(src, dst) needs on the target's disk: the source's size rounded
-// up to the target file system's block (a cluster on FAT), the full size also when dst
-// exists and would be replaced. Throws DosError: 53/76 for a missing source, 75 when it is
-// no file, 71 when the target drive is not ready, 76 when there is no such drive.
-uint64_t BytesNeededToCopy(const std::string& srcDosPath, const std::string& dstDosPath);
 
 // Moves a file or folder, both paths named exactly; never replaces: 58 when the target
 // exists, also where a disk folding case holds it in another spelling (a change of case

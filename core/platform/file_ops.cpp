@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <condition_variable>
 #include <deque>
 #include <fstream>
@@ -82,11 +83,6 @@ std::string MountTypeOfDevice(dev_t dev) {
     if (mount.device == wanted) return mount.fsType;
   }
   return {};
-}
-
-// A FUSE mount of a FAT driver (fusefat); exFAT keeps big files and other attributes.
-bool IsFuseFatType(const std::string& type) {
-  return type.starts_with("fuse") && type.find("fat") != std::string::npos && type.find("exfat") == std::string::npos;
 }
 
 // Whether the kernel's FAT driver serves the open file, so its attribute bits can be asked.
@@ -174,6 +170,7 @@ DirEntry MakeEntry(const std::string& name, const struct stat& st, int attribute
   e.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
   e.mtime = static_cast<int64_t>(st.st_mtim.tv_sec);
   e.isLink = isLink;
+  e.mode = st.st_mode;
   return e;
 }
 
@@ -196,31 +193,40 @@ std::vector<DirEntry> VolumeLabelEntry(char letter) {
 
 // fusefat shows the volume label of a FAT root as an empty file, named by the label's
 // eleven bytes read as a short name: blanks dropped, the last three as the extension
-// ("MY DISK" as MYDISK, "LONGLABEL12" as LONGLABE.L12). That entry's name in the root of
-// `letter` open as `rootFd`; empty where fusefat does not serve it or it has no label.
-// An empty file of the label's name beside the label cannot be told from it.
-std::string FuseFatLabelEntryName(int rootFd, char letter) {
-  struct statfs fs {};
-  struct stat st {};
-  if (fstatfs(rootFd, &fs) != 0 || fs.f_type != FUSE_SUPER_MAGIC || fstat(rootFd, &st) != 0) return {};
-  if (!IsFuseFatType(MountTypeOfDevice(st.st_dev))) return {};
-  const Drive* drive = platform().drives().find(letter);
-  if (!drive) return {};
-  std::string label = ReadVolumeLabel(*drive);
-  if (label.empty()) return {};
-  label.resize(11, ' ');
-  auto withoutBlanks = [](std::string part) {
-    std::erase(part, ' ');
-    return part;
-  };
-  const std::string base = withoutBlanks(label.substr(0, 8));
-  const std::string extension = withoutBlanks(label.substr(8));
-  return extension.empty() ? base : base + "." + extension;
-}
+// ("MY DISK" as MYDISK, "LONGLABEL12" as LONGLABE.L12). Listing, copying or deleting that
+// "file" would carry the label along or wipe it off the disk, so it is no entry of its
+// folder. The label comes from the disk itself, whatever label the drive shows, and only
+// the FAT root holds it. An empty file of the label's name beside the label cannot be told
+// from it.
+class LabelEntrySpotter {
+ public:
+  // `dirFd`: the folder being read, open for as long as the spotter is asked.
+  explicit LabelEntrySpotter(int dirFd) : dirFd_(dirFd) {}
 
-bool IsLabelEntry(const std::string& labelEntry, const std::string& name, const struct stat& st) {
-  return !labelEntry.empty() && S_ISREG(st.st_mode) && st.st_size == 0 && SameNameIgnoringCase(name, labelEntry);
-}
+  // Whether `name` (whose stat is `st`) is the label's entry. The label is looked for once,
+  // at the first empty file, as finding the disk behind the mount reads /proc.
+  bool IsLabelEntry(const std::string& name, const struct stat& st) {
+    if (!S_ISREG(st.st_mode) || st.st_size != 0) return false;
+    if (!entryName_) entryName_ = EntryNameOf(FuseFatRootLabel(dirFd_).value_or(""));
+    return !entryName_->empty() && name == *entryName_;
+  }
+
+ private:
+  static std::string EntryNameOf(std::string label) {
+    if (label.empty()) return {};
+    label.resize(11, ' ');
+    auto withoutBlanks = [](std::string part) {
+      std::erase(part, ' ');
+      return part;
+    };
+    const std::string base = withoutBlanks(label.substr(0, 8));
+    const std::string extension = withoutBlanks(label.substr(8));
+    return extension.empty() ? base : base + "." + extension;
+  }
+
+  int dirFd_;
+  std::optional<std::string> entryName_;
+};
 
 // "." and ".." of a folder below a root, which readdir may give anywhere or not at all.
 void AddDotEntries(const std::string& hostDir, const std::string& pattern, std::vector<DirEntry>& out,
@@ -252,7 +258,7 @@ std::vector<DirEntry> ListEntriesUpTo(const std::string& dosPattern, int mask, s
   if ((mask & kAttrDirectory) && !IsDosRoot(parts.dosDir)) AddDotEntries(hostDir, parts.name, entries, limit);
   const int dirFd = dirfd(dir);
   const bool onKernelFat = HasKernelFatAttributes(dirFd);
-  const std::string labelEntry = IsDosRoot(parts.dosDir) ? FuseFatLabelEntryName(dirFd, parts.dosDir[0]) : "";
+  LabelEntrySpotter labelEntry(dirFd);
   const Caller caller;
   while (entries.size() < limit) {
     const dirent* e = readdir(dir);
@@ -264,7 +270,7 @@ std::vector<DirEntry> ListEntriesUpTo(const std::string& dosPattern, int mask, s
     if (LeftOutUnseen(*e, mask, onKernelFat) || !MatchesPattern(name, parts.name)) continue;
     struct stat st {};
     bool isLink = false;
-    if (!StatEntry(dirFd, e->d_name, st, isLink) || IsLabelEntry(labelEntry, name, st)) continue;
+    if (!StatEntry(dirFd, e->d_name, st, isLink) || labelEntry.IsLabelEntry(name, st)) continue;
     const int attributes = EntryAttributes(dirFd, name, st, onKernelFat, caller);
     if (!PassesMask(attributes, mask)) continue;
     (carried ? entries : *uncarried).push_back(MakeEntry(name, st, attributes, isLink));
@@ -295,6 +301,17 @@ std::string NearestExisting(std::string hostPath) {
 }
 
 [[noreturn]] void Fail(int number, const std::string& text) { throw DosError(number, DosErrorText(number) + ": " + text); }
+
+// The file system `fs` tells of; `fuseFolder`, the stat of a folder on it where it is a
+// FUSE one, whose driver the mount table names.
+HostFileSystem Described(const struct statfs& fs, const struct stat* fuseFolder) {
+  HostFileSystem result;
+  result.fuse = fs.f_type == FUSE_SUPER_MAGIC;
+  result.kernelFat = fs.f_type == MSDOS_SUPER_MAGIC;
+  result.blockBytes = static_cast<uint64_t>(fs.f_frsize);
+  result.fat = result.kernelFat || (fuseFolder != nullptr && IsFuseFatType(MountTypeOfDevice(fuseFolder->st_dev)));
+  return result;
+}
 
 }  // namespace
 
@@ -372,9 +389,7 @@ std::optional<DirEntry> FindFile(const std::string& dosPath, NameFrom from, int 
   struct stat st {};
   bool isLink = false;
   if (!StatEntry(dirFd.get(), name.c_str(), st, isLink)) return std::nullopt;
-  if (IsDosRoot(parts.dosDir) && IsLabelEntry(FuseFatLabelEntryName(dirFd.get(), parts.dosDir[0]), name, st)) {
-    return std::nullopt;
-  }
+  if (LabelEntrySpotter(dirFd.get()).IsLabelEntry(name, st)) return std::nullopt;
   const int attributes = EntryAttributes(dirFd.get(), name, st, HasKernelFatAttributes(dirFd.get()));
   if (!PassesMask(attributes, mask)) return std::nullopt;
   return MakeEntry(name, st, attributes, isLink);
@@ -742,6 +757,19 @@ int64_t FileMTime(const std::string& dosPath) {
 
 std::string FileDateTime(const std::string& dosPath) { return FormatDateTime(FileMTime(dosPath)); }
 
+std::string ReadLinkTarget(const std::string& dosPath) {
+  std::string host;
+  try {
+    host = platform().ToHost(dosPath, NameFrom::kListing);
+  } catch (const DosError&) {
+    return {};
+  }
+  std::string target(PATH_MAX, '\0');
+  const ssize_t length = readlink(host.c_str(), target.data(), target.size());
+  target.resize(length > 0 ? static_cast<size_t>(length) : 0);
+  return target;
+}
+
 int GetAttr(const std::string& dosPath) {
   struct stat st {};
   const std::string host = ExistingHost(dosPath, st);
@@ -778,13 +806,19 @@ std::optional<HostFileSystem> HostFileSystemOf(const std::string& hostPath) {
     host = NearestExisting(hostPath);
     if (statfs(host.c_str(), &fs) != 0) return std::nullopt;
   }
-  HostFileSystem result;
-  result.fuse = fs.f_type == FUSE_SUPER_MAGIC;
-  result.blockBytes = static_cast<uint64_t>(fs.f_frsize);
   struct stat st {};
-  result.fat = fs.f_type == MSDOS_SUPER_MAGIC ||
-               (result.fuse && stat(host.c_str(), &st) == 0 && IsFuseFatType(MountTypeOfDevice(st.st_dev)));
-  return result;
+  return Described(fs, fs.f_type == FUSE_SUPER_MAGIC && stat(host.c_str(), &st) == 0 ? &st : nullptr);
+}
+
+std::optional<HostFileSystem> HostFileSystemOf(int fd) {
+  struct statfs fs {};
+  if (fstatfs(fd, &fs) != 0) return std::nullopt;
+  struct stat st {};
+  return Described(fs, fs.f_type == FUSE_SUPER_MAGIC && fstat(fd, &st) == 0 ? &st : nullptr);
+}
+
+int AttributesAt(int dirFd, const std::string& name, const struct stat& st, bool onKernelFat) {
+  return EntryAttributes(dirFd, name, st, onKernelFat);
 }
 
 bool IsOnFatMedia(const std::string& dosPath) {

@@ -31,6 +31,8 @@ struct DirEntry {
   uint64_t size = 0;
   int64_t mtime = 0;  // seconds since the epoch
   bool isLink = false;  // a symbolic link (the rest describes what it points to)
+  mode_t mode = 0;      // st_mode: the kind of file and its permissions (0: not known)
+  bool operator==(const DirEntry&) const = default;
 };
 
 // Two kinds of call take a name: a pattern that a command built ("*.*", the pattern box,
@@ -132,6 +134,9 @@ uint64_t FileLen(const std::string& dosPath);  // 0 for a folder
 int64_t FileMTime(const std::string& dosPath);  // seconds since the epoch
 // The date (8 characters), a blank and the time hh:mm:ss of the last change.
 std::string FileDateTime(const std::string& dosPath);
+// What the symbolic link `dosPath` (named as listed) points to, as the link holds it; empty
+// when it is no link or cannot be read. Throws nothing.
+std::string ReadLinkTarget(const std::string& dosPath);
 
 // Attributes: on FAT media the real bits; elsewhere read-only = no write permission for
 // the caller's class (owner, group, others; root counts as owner), hidden = name starts
@@ -152,10 +157,18 @@ bool IsOnFatMedia(const std::string& dosPath);
 // folder); nullopt when it cannot be asked.
 struct HostFileSystem {
   bool fat = false;   // as IsOnFatMedia tells
+  bool kernelFat = false;  // the kernel's FAT driver, which keeps real attribute bits
   bool fuse = false;  // served by a FUSE driver
   uint64_t blockBytes = 0;  // the unit space is taken in (f_frsize; a cluster on FAT)
 };
 std::optional<HostFileSystem> HostFileSystemOf(const std::string& hostPath);
+// The same for the open folder or file `fd` (an O_PATH descriptor too).
+std::optional<HostFileSystem> HostFileSystemOf(int fd);
+
+// The attributes GetAttr gives the entry `name` of the open folder `dirFd` (an O_PATH
+// descriptor too), `st` being its stat through a link; `onKernelFat` where the folder lies
+// on the kernel's FAT driver, whose real bits are then asked. Asks no platform state.
+int AttributesAt(int dirFd, const std::string& name, const struct stat& st, bool onKernelFat);
 
 struct DiskSpace {
   uint64_t totalBytes = 0;
@@ -164,6 +177,11 @@ struct DiskSpace {
   // False for a drive that reports no blocks at all (a FUSE FAT driver such as fusefat):
   // its free bytes (0 as well) say nothing of its room.
   bool sizeKnown() const { return totalBytes != 0; }
+  // The room a file of `bytes` takes here: whole blocks (just `bytes` where the block is not
+  // known). A copy that replaces a file needs this much free beside the old one.
+  uint64_t TakenBy(uint64_t bytes) const {
+    return blockBytes <= 1 ? bytes : (bytes + blockBytes - 1) / blockBytes * blockBytes;
+  }
 };
 // nullopt when the drive cannot be asked (no such drive, not ready).
 std::optional<DiskSpace> QueryDiskSpace(const std::string& dosPath);

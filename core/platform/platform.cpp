@@ -135,20 +135,29 @@ std::string Platform::Absolute(const std::string& dosPath) const {
   return std::string(1, drive) + ":\\" + JoinNames(FoldDots(names), '\\');
 }
 
-std::string Platform::ToHost(const std::string& dosPath, NameFrom from) const { return LookUpHost(dosPath, from).host; }
+std::string Platform::ToHost(const std::string& dosPath, NameFrom from) const {
+  // Names taken as they are need no look at the disk.
+  if (from != NameFrom::kTyped) return Translated(dosPath).host;
+  return LookUpHost(dosPath, from).host;
+}
 
-HostLookup Platform::LookUpHost(const std::string& dosPath, NameFrom from) const {
+Platform::Translation Platform::Translated(const std::string& dosPath) const {
   // The host ends a name at a zero byte: "A.TXT\0.BAK" would be A.TXT.
   if (dosPath.find('\0') != std::string::npos) ThrowDosError(kErrPathNotFound, dosPath.substr(0, dosPath.find('\0')));
   const std::string abs = Absolute(dosPath);
   const Drive* drive = drives_.find(abs[0]);
   if (!drive) throw DosError(kErrPathNotFound, "Path not found: drive " + abs.substr(0, 2) + " does not exist");
-  const std::vector<std::string> names = SplitNames(abs.substr(3));
-  const std::string direct = HostJoin(drive->hostRoot, names, names.size());
-  if (names.empty()) return {direct};
-  if (from == NameFrom::kTyped) return LookUpTyped(*drive, names, direct);
-  HostLookup look{direct};
-  if (lstat(direct.c_str(), &look.st) != 0) {
+  Translation t{drive, SplitNames(abs.substr(3)), {}};
+  t.host = HostJoin(drive->hostRoot, t.names, t.names.size());
+  return t;
+}
+
+HostLookup Platform::LookUpHost(const std::string& dosPath, NameFrom from) const {
+  Translation t = Translated(dosPath);
+  if (t.names.empty()) return {std::move(t.host)};
+  if (from == NameFrom::kTyped) return LookUpTyped(*t.drive, t.names, t.host);
+  HostLookup look{std::move(t.host)};
+  if (lstat(look.host.c_str(), &look.st) != 0) {
     look.seen = errno == ENOENT ? HostLookup::Seen::kMissing : HostLookup::Seen::kUnknown;
     return look;
   }
@@ -194,17 +203,15 @@ HostLookup Platform::LookUpTyped(const Drive& drive, const std::vector<std::stri
 // apart (twins side by side): only then are the folder's names asked which one is there.
 void Platform::NoteOtherSpelling(HostLookup& look) const {
   const std::string name = HostName(look.host);
-  const std::string folded = FoldedName(name);
-  const std::string other = folded != name ? folded : UpperCasedName(name);
+  const std::string other = OtherCaseSpelling(name);
   if (other == name) return;  // no letter that has a case
   const std::string dir = HostParent(look.host);
   struct stat st {};
   if (lstat(HostJoin(dir, other).c_str(), &st) != 0) return;
-  bool folderFound = false;
-  const std::optional<std::vector<std::string>> names = caseTwins_->NamesLike(dir, name, folderFound);
-  if (!names || std::find(names->begin(), names->end(), name) != names->end()) return;
-  look.seen = HostLookup::Seen::kTaken;
-  if (!names->empty()) look.diskName = names->front();
+  if (std::optional<std::string> held = caseTwins_->SpellingHeldInstead(dir, name)) {
+    look.seen = HostLookup::Seen::kTaken;
+    look.diskName = std::move(*held);
+  }
 }
 
 std::string Platform::DosPathOf(const Drive& drive, const std::string& host) {

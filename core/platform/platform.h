@@ -104,6 +104,13 @@ class Platform {
   DriveCache driveCache_;
   char currentDrive_ = 'C';
   std::map<char, std::string> curDirs_;  // drive letter -> path below the root, "" = root
+  // A DOS path's drive, names and host path with every name as written. Throws as ToHost.
+  struct Translation {
+    const Drive* drive;
+    std::vector<std::string> names;
+    std::string host;
+  };
+  Translation Translated(const std::string& dosPath) const;
   HostLookup LookUpTyped(const Drive& drive, const std::vector<std::string>& names, const std::string& direct) const;
   void NoteOtherSpelling(HostLookup& look) const;
   // The DOS path on `drive` of `host`, a path below its root.

@@ -61,17 +61,43 @@ bool FirstLookAt(const std::string& hostDir, dev_t device) {
   return true;
 }
 
-}  // namespace
-
-std::string TempTemplateBeside(const std::string& targetHost) {
-  std::string name = HostName(targetHost);
+// The mkstemp template of a temporary beside the file `name`, cut (at a UTF-8 character
+// boundary) where the whole would pass 255 bytes.
+std::string TempTemplateFor(std::string name) {
   const size_t room = kMaxNameBytes - 1 - kMark.size() - kRandomLetters;
   if (name.size() > room) {
     name.resize(room);
     while (!name.empty() && (static_cast<unsigned char>(name.back()) & 0xC0) == 0x80) name.pop_back();
     if (!name.empty() && (static_cast<unsigned char>(name.back()) & 0x80)) name.pop_back();
   }
-  return HostParent(targetHost) + "/." + name + std::string(kMark) + std::string(kRandomLetters, 'X');
+  return "." + name + std::string(kMark) + std::string(kRandomLetters, 'X');
+}
+
+// Fills in the six letters at the end of a template.
+void FillRandomLetters(std::string& tmpl) {
+  unsigned char random[kRandomLetters] = {};
+  const int savedErrno = errno;
+  if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+    // Only a pool not yet up falls short: the clock and the process then tell names apart.
+    uint64_t seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                    static_cast<uint64_t>(getpid());
+    for (unsigned char& byte : random) {
+      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+      byte = static_cast<unsigned char>(seed >> 56);
+    }
+  }
+  errno = savedErrno;
+  const size_t first = tmpl.size() - kRandomLetters;
+  for (size_t i = 0; i < kRandomLetters; ++i) tmpl[first + i] = kLetters[random[i] % kLetters.size()];
+}
+
+// A free name is found at the first try but for a one in 56 billion chance.
+constexpr int kNameTries = 8;
+
+}  // namespace
+
+std::string TempTemplateBeside(const std::string& targetHost) {
+  return HostParent(targetHost) + "/" + TempTemplateFor(HostName(targetHost));
 }
 
 bool IsDovraTempName(std::string_view name) {
@@ -92,22 +118,21 @@ int CreateTempBeside(const std::string& targetHost, std::string& path) {
   return fd;
 }
 
+int CreateTempIn(int dirFd, const std::string& targetName, std::string& tempName) {
+  int fd = -1;
+  errno = EEXIST;
+  for (int tries = 0; fd < 0 && errno == EEXIST && tries < kNameTries; ++tries) {
+    tempName = TempTemplateFor(targetName);
+    FillRandomLetters(tempName);
+    fd = openat(dirFd, tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  }
+  if (fd >= 0) HoldAgainstCleanUp(fd);
+  return fd;
+}
+
 std::string FreeTempNameBeside(const std::string& targetHost) {
   std::string path = TempTemplateBeside(targetHost);
-  unsigned char random[kRandomLetters] = {};
-  const int savedErrno = errno;
-  if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
-    // Only a pool not yet up falls short: the clock and the process then tell names apart.
-    uint64_t seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                    static_cast<uint64_t>(getpid());
-    for (unsigned char& byte : random) {
-      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-      byte = static_cast<unsigned char>(seed >> 56);
-    }
-  }
-  errno = savedErrno;
-  const size_t first = path.size() - kRandomLetters;
-  for (size_t i = 0; i < kRandomLetters; ++i) path[first + i] = kLetters[random[i] % kLetters.size()];
+  FillRandomLetters(path);
   return path;
 }
 
@@ -117,13 +142,13 @@ void HoldAgainstCleanUp(int fd) {
   errno = savedErrno;
 }
 
-void RemoveTempLeftovers(const std::string& hostDir, dev_t device) {
+void RemoveTempLeftovers(const std::string& hostDir, dev_t device, int dirFd) {
   if (!FirstLookAt(hostDir, device)) return;
   const int savedErrno = errno;
-  const int dirFd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* dir = dirFd < 0 ? nullptr : fdopendir(dirFd);
+  const int readFd = openat(dirFd, dirFd == AT_FDCWD ? hostDir.c_str() : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = readFd < 0 ? nullptr : fdopendir(readFd);
   if (dir == nullptr) {
-    if (dirFd >= 0) close(dirFd);
+    if (readFd >= 0) close(readFd);
     errno = savedErrno;
     return;
   }
@@ -138,31 +163,35 @@ void RemoveTempLeftovers(const std::string& hostDir, dev_t device) {
 }
 
 int RenameNoReplace(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  return RenameNoReplaceAt(AT_FDCWD, from, AT_FDCWD, to);
+}
+
+int RenameNoReplaceAt(int fromDir, const std::string& from, int toDir, const std::string& to) {
+  if (renameat2(fromDir, from.c_str(), toDir, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
   struct stat st {};
-  if (lstat(from.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
-    if (link(from.c_str(), to.c_str()) == 0) {
-      if (unlink(from.c_str()) == 0) return 0;
+  if (fstatat(fromDir, from.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode)) {
+    if (linkat(fromDir, from.c_str(), toDir, to.c_str(), 0) == 0) {
+      if (unlinkat(fromDir, from.c_str(), 0) == 0) return 0;
       const int err = errno;
-      unlink(to.c_str());
+      unlinkat(toDir, to.c_str(), 0);
       return err;
     }
     if (errno == EEXIST) return EEXIST;
   }
-  if (lstat(to.c_str(), &st) == 0) return EEXIST;
-  return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  if (fstatat(toDir, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  return renameat(fromDir, from.c_str(), toDir, to.c_str()) == 0 ? 0 : errno;
 }
 
-void KeepModificationTime(const std::string& targetHost, const struct stat& source) {
+void KeepModificationTime(const std::string& target, const struct stat& source, int dirFd) {
   struct stat now {};
-  if (stat(targetHost.c_str(), &now) != 0 || now.st_mtim.tv_sec == source.st_mtim.tv_sec) return;
+  if (fstatat(dirFd, target.c_str(), &now, 0) != 0 || now.st_mtim.tv_sec == source.st_mtim.tv_sec) return;
   const struct timespec times[2] = {source.st_atim, source.st_mtim};
-  utimensat(AT_FDCWD, targetHost.c_str(), times, 0);
+  utimensat(dirFd, target.c_str(), times, 0);
 }
 
-int SyncFolder(const std::string& hostDir) {
-  const UniqueFd fd(open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+int SyncFolder(const std::string& hostDir, int dirFd) {
+  const UniqueFd fd(openat(dirFd, hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd.valid()) return errno;
   if (fsync(fd.get()) == 0 || errno == EINVAL || errno == ENOSYS) return 0;
   return errno;

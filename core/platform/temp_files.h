@@ -6,6 +6,7 @@
 // digits): hidden, within 255 bytes, and of a shape no other program makes, so that a file
 // of exactly this shape is known to be Dovra's leftover once nothing holds it open.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -25,6 +26,8 @@ bool IsDovraTempName(std::string_view name);
 // against RemoveTempLeftovers while it is open. Returns its descriptor and sets `path`;
 // -1 with errno set when it cannot be made.
 int CreateTempBeside(const std::string& targetHost, std::string& path);
+// The same beside `targetName` in the open folder `dirFd`; sets `tempName`, its name there.
+int CreateTempIn(int dirFd, const std::string& targetName, std::string& tempName);
 
 // A temporary name beside `targetHost` that is free now; nothing is created.
 std::string FreeTempNameBeside(const std::string& targetHost);
@@ -36,21 +39,27 @@ void HoldAgainstCleanUp(int fd);
 // Removes from the host folder `hostDir`, on the file system `device`, every regular file
 // named as IsDovraTempName says that no open file holds (HoldAgainstCleanUp, in this
 // process or another). Looks only at the first call for a folder and device in a run of
-// the program; later calls return at once. A folder that cannot be read, or a leftover
-// that cannot be opened, locked or removed, stays as it is. Never throws; keeps errno.
-void RemoveTempLeftovers(const std::string& hostDir, dev_t device);
+// the program; later calls return at once. `dirFd`: the folder open already (any kind of
+// descriptor, O_PATH too), read instead of `hostDir`, which then only names it. A folder
+// that cannot be read, or a leftover that cannot be opened, locked or removed, stays as it
+// is. Never throws; keeps errno; may be called from any thread.
+void RemoveTempLeftovers(const std::string& hostDir, dev_t device, int dirFd = AT_FDCWD);
 
 // Renames `from` to `to` unless `to` exists (EEXIST then). Where the file system cannot be
 // asked to refuse, a hard link does the same; where it has none either, a check comes
 // first. Returns 0 or the errno.
 int RenameNoReplace(const std::string& from, const std::string& to);
+// The same for names relative to the folders `fromDir` and `toDir` (AT_FDCWD: paths).
+int RenameNoReplaceAt(int fromDir, const std::string& from, int toDir, const std::string& to);
 
 // Some FUSE drivers (fusefat) stamp the time anew when a file is renamed: puts the
-// modification time of `source` on `targetHost` once more where the renamed file lost it.
-void KeepModificationTime(const std::string& targetHost, const struct stat& source);
+// modification time of `source` on `target` (relative to the folder `dirFd`; AT_FDCWD: a
+// host path) once more where the renamed file lost it.
+void KeepModificationTime(const std::string& target, const struct stat& source, int dirFd = AT_FDCWD);
 
-// Flushes the entries of the host folder `hostDir` to the medium. Returns 0 or the errno
-// (0 also where the file system cannot flush a folder).
-int SyncFolder(const std::string& hostDir);
+// Flushes the entries of the host folder `hostDir` (relative to the folder `dirFd`: "."
+// for that folder itself) to the medium. Returns 0 or the errno (0 also where the file
+// system cannot flush a folder).
+int SyncFolder(const std::string& hostDir, int dirFd = AT_FDCWD);
 
 }  // namespace dovra

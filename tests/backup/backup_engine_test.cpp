@@ -52,9 +52,9 @@ TEST_F(EngineTest, TheSetGoesToFrmBacWhoseOkCopiesItKeepingTheTimes) {
     EXPECT_FALSE(bac.isVisible());
     EXPECT_EQ(bac.ListBac->listCount(), 0);
   });
-  std::vector<std::string> files = FileSet({"A.TXT", "B.TXT"});
+  const Selection files = FileSet("C:\\WORK", {"A.TXT", "B.TXT"});
   t.platform().ChDrive('A');
-  BackupFiles(*form, files, 2, "C:\\WORK", "A:\\");
+  BackupFiles(*form, files, "A:\\");
   EXPECT_EQ(t.read("A:\\A.TXT"), "alpha");
   EXPECT_EQ(t.read("A:\\B.TXT"), "bravo!");
   EXPECT_EQ(FileMTime("A:\\B.TXT"), kStamp + 2);
@@ -77,8 +77,8 @@ TEST_F(EngineTest, FinalBackslashesMakeNoDifference) {
       EXPECT_EQ(bac.lblTarget->text(), "C:\\BAK\\");
       bac.cmdOk_Click();
     });
-    std::vector<std::string> files = FileSet({"A.TXT", "B.TXT"});
-    BackupFiles(*form, files, 2, c.source, c.target);
+    const Selection files = FileSet(c.source, {"A.TXT", "B.TXT"});
+    BackupFiles(*form, files, c.target);
     EXPECT_EQ(t.read("C:\\BAK\\A.TXT"), "alpha");
     EXPECT_EQ(t.read("C:\\BAK\\B.TXT"), "bravo!");
     std::filesystem::remove_all(t.host("C:\\BAK"));
@@ -105,8 +105,8 @@ TEST_F(EngineTest, TheFloppyLabelMustNameTheDirectory) {
     if (c.asked) t.ui().ExpectMsgBox("DiskLabel not correct!\rContinue ?", mb::kYesNo | mb::kQuestion, "", c.answer);
     if (c.copied) ExpectBac([](frmBac& bac) { bac.cmdOk_Click(); });
     t.platform().ChDrive('A');
-    std::vector<std::string> files = FileSet({"X.TXT"});
-    BackupFiles(*form, files, 1, "C:\\WORK\\LETTERS", "A:\\");
+    const Selection files = FileSet("C:\\WORK\\LETTERS", {"X.TXT"});
+    BackupFiles(*form, files, "A:\\");
     EXPECT_EQ(t.exists("A:\\X.TXT"), c.copied);
     EXPECT_EQ(t.platform().CurDir(), c.copied ? "C:\\WORK\\LETTERS" : "A:\\")
         << "No to the label question leaves the current directory";
@@ -119,8 +119,8 @@ TEST_F(EngineTest, TheLabelCheckFoldsEveryLetter) {
   Open("C:\\WORK\\MÜLL");
   t.swapDisk('A', std::string("Müll"));
   ExpectBac([](frmBac& bac) { bac.cmdOk_Click(); });
-  std::vector<std::string> files = FileSet({"X.TXT"});
-  BackupFiles(*form, files, 1, "C:\\WORK\\MÜLL", "A:\\");
+  const Selection files = FileSet("C:\\WORK\\MÜLL", {"X.TXT"});
+  BackupFiles(*form, files, "A:\\");
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("A:\\X.TXT"), "x");
 }
@@ -131,11 +131,11 @@ TEST_F(EngineTest, NoLabelCheckFromAFloppyOrBetweenHardDisks) {
   t.dir("C:\\BAK");
   Open("C:\\WORK\\LETTERS");
   ExpectBac([](frmBac& bac) { bac.cmdOk_Click(); });
-  std::vector<std::string> fromFloppy = FileSet({"X.TXT"});
-  BackupFiles(*form, fromFloppy, 1, "A:\\", "C:\\WORK\\LETTERS");
+  const Selection fromFloppy = FileSet("A:\\", {"X.TXT"});
+  BackupFiles(*form, fromFloppy, "C:\\WORK\\LETTERS");
   ExpectBac([](frmBac& bac) { bac.cmdOk_Click(); });
-  std::vector<std::string> toZip = FileSet({"Y.TXT"});
-  BackupFiles(*form, toZip, 1, "C:\\WORK\\LETTERS", "E:\\");
+  const Selection toZip = FileSet("C:\\WORK\\LETTERS", {"Y.TXT"});
+  BackupFiles(*form, toZip, "E:\\");
   EXPECT_TRUE(t.exists("C:\\WORK\\LETTERS\\X.TXT"));
   EXPECT_TRUE(t.exists("E:\\Y.TXT"));
 }
@@ -146,13 +146,13 @@ TEST_F(EngineTest, NothingToBackUpTellsSoWhenAsked) {
   Open();
   const std::string text = "There is no files to backup from\r\rC:\\WORK\rto\rA:";
   t.ui().ExpectMsgBox(text, mb::kOkOnly, "", mb::kOk);
-  std::vector<std::string> one = FileSet({"A.TXT"});
-  BackupFiles(*form, one, 1, "C:\\WORK", "A:\\");
+  const Selection one = FileSet("C:\\WORK", {"A.TXT"});
+  BackupFiles(*form, one, "A:\\");
   t.ui().ExpectMsgBox(text, mb::kOkOnly, "", mb::kOk);
-  std::vector<std::string> none = FileSet({});
-  BackupFiles(*form, none, 0, "C:\\WORK", "A:\\");
+  const Selection none = FileSet("C:\\WORK", {});
+  BackupFiles(*form, none, "A:\\");
   gMsgNoFiles = 0;
-  BackupFiles(*form, none, 0, "C:\\WORK", "A:\\");
+  BackupFiles(*form, none, "A:\\");
   EXPECT_EQ(t.ui().boxes().size(), 2u);
 }
 
@@ -167,8 +167,8 @@ TEST_F(EngineTest, CancelOnTheBiggerTargetQuestionShowsNothingAndKeepsNothingFor
       "Existing file on target disk is bigger then new file!\rC:\\WORK\\B.TXT 5 bytes\rA:\\B.TXT 11 bytes\r\r"
       "       Bac up this file ?",
       mb::kYesNoCancel, "", mb::kCancel);
-  std::vector<std::string> files = FileSet({"A.TXT", "B.TXT", "C.TXT"});
-  BackupFiles(*form, files, 3, "C:\\WORK", "A:\\");
+  const Selection files = FileSet("C:\\WORK", {"A.TXT", "B.TXT", "C.TXT"});
+  BackupFiles(*form, files, "A:\\");
   EXPECT_FALSE(t.exists("A:\\A.TXT"));
   EXPECT_EQ(t.platform().CurDir(), "A:\\") << "a dropped set leaves the current directory";
 
@@ -177,8 +177,8 @@ TEST_F(EngineTest, CancelOnTheBiggerTargetQuestionShowsNothingAndKeepsNothingFor
     EXPECT_EQ(bac.lblBytes->text(), "7 bytes");
     bac.cmdCancel_Click();
   });
-  std::vector<std::string> next = FileSet({"C.TXT"});
-  BackupFiles(*form, next, 1, "C:\\WORK", "A:\\");
+  const Selection next = FileSet("C:\\WORK", {"C.TXT"});
+  BackupFiles(*form, next, "A:\\");
   EXPECT_FALSE(t.exists("A:\\C.TXT")) << "Cancel copies nothing";
   EXPECT_EQ(t.platform().CurDir(), "C:\\WORK");
 }
@@ -188,7 +188,7 @@ TEST_F(EngineTest, CancelOnTheBiggerTargetQuestionShowsNothingAndKeepsNothingFor
 TEST_F(EngineTest, BackUpCommandOffersDriveAAndCopiesTheSelection) {
   TwoFilesInWork();
   Open();
-  form->List1->setSelected(1, true);
+  probe().List1->setSelected(1, true);
   t.ui().ExpectModal("frmSelectFD", [](ModalForm& f) {
     auto& s = dynamic_cast<frmSelectFD&>(f);
     EXPECT_EQ(s.windowTitle().toStdString(), "Directory Selecter  for   BACK UP");
@@ -199,7 +199,7 @@ TEST_F(EngineTest, BackUpCommandOffersDriveAAndCopiesTheSelection) {
     EXPECT_THAT(EntriesOf(bac.ListBac), ElementsAre("B.TXT"));
     bac.cmdOk_Click();
   });
-  form->RunMenuItem("mnuBac");
+  form->RunCommand(Command::Bac);
   EXPECT_EQ(gBacStartDir, "A:\\");
   EXPECT_TRUE(t.exists("A:\\B.TXT"));
   EXPECT_FALSE(t.exists("A:\\A.TXT"));
@@ -209,11 +209,11 @@ TEST_F(EngineTest, BackUpCommandWithoutSelectionOrWithTheSelectorCancelled) {
   TwoFilesInWork();
   Open();
   t.ui().ExpectMsgBox("No file selected!", mb::kOkOnly, "", mb::kOk);
-  form->RunMenuItem("mnuBac");
+  form->RunCommand(Command::Bac);
 
-  form->List1->setSelected(0, true);
+  probe().List1->setSelected(0, true);
   t.ui().ExpectModal("frmSelectFD", [](ModalForm& f) { dynamic_cast<frmSelectFD&>(f).cmdCancel_Click(); });
-  form->RunMenuItem("mnuBac");
+  form->RunCommand(Command::Bac);
   EXPECT_FALSE(t.exists("A:\\A.TXT"));
   EXPECT_EQ(t.ui().boxes().size(), 1u) << "a cancelled selector says nothing";
 }
@@ -222,14 +222,14 @@ TEST_F(EngineTest, WithoutAFloppyTheSourceIsOffered) {
   TwoFilesInWork();
   Open();
   t.ejectDisk('A');
-  form->List1->setSelected(0, true);
+  probe().List1->setSelected(0, true);
   t.ui().ExpectMsgBox("Drive A is not ready or corrupt!", mb::kRetryCancel | mb::kExclamation, "", mb::kCancel);
   t.ui().ExpectModal("frmSelectFD", [](ModalForm& f) {
     auto& s = dynamic_cast<frmSelectFD&>(f);
     EXPECT_EQ(s.Dir1->path(), "C:\\WORK");
     s.cmdCancel_Click();
   });
-  form->RunMenuItem("mnuBac");
+  form->RunCommand(Command::Bac);
   EXPECT_EQ(gBacStartDir, "C:\\WORK");
 }
 
@@ -239,14 +239,14 @@ TEST_F(EngineTest, RestoringFromAFloppyOffersTheDirectoryNamedByItsLabel) {
   t.file("A:\\NOTE.TXT", "from the floppy", kStamp);
   testing::WriteHostFile(t.settingsHost() + "/Tree-C.dat", "C:\\WORK\r\nC:\\WORK\\LETTERS\r\n");
   Open("A:\\");
-  form->List1->setSelected(0, true);
+  probe().List1->setSelected(0, true);
   t.ui().ExpectModal("frmSelectFD", [](ModalForm& f) {
     auto& s = dynamic_cast<frmSelectFD&>(f);
     EXPECT_EQ(s.Dir1->path(), "C:\\WORK\\LETTERS");
     s.cmdOk_Click();
   });
   ExpectBac([](frmBac& bac) { bac.cmdOk_Click(); });
-  form->RunMenuItem("mnuBac");
+  form->RunCommand(Command::Bac);
   EXPECT_EQ(t.read("C:\\WORK\\LETTERS\\NOTE.TXT"), "from the floppy");
 }
 
@@ -258,19 +258,19 @@ TEST_F(EngineTest, DirectCopyShowsTheProgressPanelWhileItCopies) {
   std::vector<std::string> captions;
   std::vector<int> percents;
   t.ui().OnYield([&] {
-    if (!form->frameProCent->isVisible()) return;
-    captions.push_back(form->frameProCent->caption());
-    percents.push_back(form->lblProCent->floodPercent());
-    EXPECT_EQ(form->lblSourcePath->text(), "C:\\WORK");
-    EXPECT_EQ(form->lblTargetPath->text(), "A:");
+    if (!probe().frameProCent->isVisible()) return;
+    captions.push_back(probe().frameProCent->caption());
+    percents.push_back(probe().lblProCent->floodPercent());
+    EXPECT_EQ(probe().lblSourcePath->text(), "C:\\WORK");
+    EXPECT_EQ(probe().lblTargetPath->text(), "A:");
   });
   form->show();
-  std::vector<std::string> files = FileSet({"A.TXT", "B.TXT"});
-  BackupFilesDirect(*form, files, 2, "C:\\WORK", "A:\\");
+  const Selection files = FileSet("C:\\WORK", {"A.TXT", "B.TXT"});
+  BackupFilesDirect(*form, files, "A:\\");
   EXPECT_THAT(captions, ElementsAre("Backing\rA.TXT", "Backing\rB.TXT"));
   EXPECT_THAT(percents, ElementsAre(50, 100));
-  EXPECT_FALSE(form->frameProCent->isVisible());
-  EXPECT_EQ(form->lblProCent->floodPercent(), 0);
+  EXPECT_FALSE(probe().frameProCent->isVisible());
+  EXPECT_EQ(probe().lblProCent->floodPercent(), 0);
   EXPECT_EQ(t.read("A:\\B.TXT"), "bravo!");
   EXPECT_EQ(t.platform().CurDir(), "C:\\WORK");
 }
@@ -292,17 +292,17 @@ TEST_F(EngineTest, BothBackupFloodBarsRoundTheShareAsCopyDoes) {
     std::filesystem::remove_all(t.host("C:\\BAK"));
     t.dir("C:\\BAK");
     std::vector<int> percents;
-    const Panel3D* bar = form->lblProCent;
+    const Panel3D* bar = probe().lblProCent;
     t.ui().OnYield([&] { percents.push_back(bar->floodPercent()); });
-    std::vector<std::string> files = FileSet({"A.TXT", "B.TXT", "C.TXT"});
+    const Selection files = FileSet("C:\\WORK", {"A.TXT", "B.TXT", "C.TXT"});
     if (c.direct) {
-      BackupFilesDirect(*form, files, 3, "C:\\WORK", "C:\\BAK");
+      BackupFilesDirect(*form, files, "C:\\BAK");
     } else {
       ExpectBac([&bar](frmBac& bac) {
         bar = bac.lblProCent;
         bac.cmdOk_Click();
       });
-      BackupFiles(*form, files, 3, "C:\\WORK", "C:\\BAK");
+      BackupFiles(*form, files, "C:\\BAK");
     }
     t.ui().OnYield({});
     EXPECT_EQ(percents, c.percents);
@@ -316,8 +316,8 @@ TEST_F(EngineTest, DirectCopyStopsAfterTheCurrentFileAndLeavesTheFlag) {
   t.ui().OnYield([&] {
     if (t.exists("A:\\A.TXT")) gStopFlag = -1;
   });
-  std::vector<std::string> files = FileSet({"A.TXT", "B.TXT", "C.TXT"});
-  BackupFilesDirect(*form, files, 3, "C:\\WORK", "A:\\");
+  const Selection files = FileSet("C:\\WORK", {"A.TXT", "B.TXT", "C.TXT"});
+  BackupFilesDirect(*form, files, "A:\\");
   EXPECT_TRUE(t.exists("A:\\A.TXT"));
   EXPECT_FALSE(t.exists("A:\\B.TXT"));
   EXPECT_EQ(gStopFlag, -1);
@@ -327,8 +327,8 @@ TEST_F(EngineTest, BackupCommandsAreHeldWhileACopyLoopRuns) {
   TwoFilesInWork();
   Open();
   const auto buttonOf = [&](const std::string& word) {
-    for (int i = 1; i <= form->Toolbar2->buttonCount(); ++i) {
-      if (form->Toolbar2->tag(i) == word) return i;
+    for (int i = 1; i <= probe().Toolbar2->buttonCount(); ++i) {
+      if (probe().Toolbar2->tag(i) == word) return i;
     }
     return 0;
   };
@@ -337,19 +337,19 @@ TEST_F(EngineTest, BackupCommandsAreHeldWhileACopyLoopRuns) {
   };
   std::vector<Seen> seen;
   t.ui().OnYield([&] {
-    seen.push_back({form->mnuBac->isEnabled(), form->mnuBacDir->isEnabled(),
-                    form->Toolbar2->buttonEnabled(buttonOf("BacFiles")), BackupActivity::instance().running()});
+    seen.push_back({form->CommandEnabled(Command::Bac), form->CommandEnabled(Command::BacDir),
+                    probe().Toolbar2->buttonEnabled(buttonOf("BacFiles")), BackupActivity::instance().running()});
   });
-  std::vector<std::string> files = FileSet({"A.TXT", "B.TXT"});
-  BackupFilesDirect(*form, files, 2, "C:\\WORK", "A:\\");
+  const Selection files = FileSet("C:\\WORK", {"A.TXT", "B.TXT"});
+  BackupFilesDirect(*form, files, "A:\\");
   ASSERT_FALSE(seen.empty());
   for (const Seen& s : seen) {
     EXPECT_FALSE(s.bac || s.bacDir || s.bacButton);
     EXPECT_TRUE(s.running);
   }
-  EXPECT_TRUE(form->mnuBac->isEnabled());
-  EXPECT_TRUE(form->mnuBacDir->isEnabled());
-  EXPECT_TRUE(form->Toolbar2->buttonEnabled(buttonOf("BacFiles")));
+  EXPECT_TRUE(form->CommandEnabled(Command::Bac));
+  EXPECT_TRUE(form->CommandEnabled(Command::BacDir));
+  EXPECT_TRUE(probe().Toolbar2->buttonEnabled(buttonOf("BacFiles")));
   EXPECT_FALSE(BackupActivity::instance().running());
 }
 
@@ -364,18 +364,18 @@ TEST_F(EngineTest, StopWhileFrmBacCopiesHidesItButTheCopyingGoesOnHeld) {
         bac.cmdStop_Click();
         return;
       }
-      heldAfterStop.push_back(!form->mnuBac->isEnabled() && !form->mnuBacDir->isEnabled());
+      heldAfterStop.push_back(!form->CommandEnabled(Command::Bac) && !form->CommandEnabled(Command::BacDir));
       bac.cmdOk_Click();  // a second Ok while copying is ignored
     });
     bac.cmdOk_Click();
     t.ui().OnYield({});
   });
-  std::vector<std::string> files = FileSet({"A.TXT", "B.TXT", "C.TXT"});
-  BackupFiles(*form, files, 3, "C:\\WORK", "A:\\");
+  const Selection files = FileSet("C:\\WORK", {"A.TXT", "B.TXT", "C.TXT"});
+  BackupFiles(*form, files, "A:\\");
   for (const char* name : {"A:\\A.TXT", "A:\\B.TXT", "A:\\C.TXT"}) EXPECT_TRUE(t.exists(name)) << name;
   EXPECT_EQ(gStopFlag, -1);
   EXPECT_THAT(heldAfterStop, ElementsAre(true, true));
-  EXPECT_TRUE(form->mnuBac->isEnabled());
+  EXPECT_TRUE(form->CommandEnabled(Command::Bac));
 }
 
 }  // namespace

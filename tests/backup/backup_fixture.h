@@ -17,6 +17,8 @@
 #include "dialogs/frm_select_fd.h"
 #include "mainwin/frm_dovra.h"
 #include "mainwin/globals.h"
+#include "tests/support/listed_selection.h"
+#include "tests/support/main_window_probe.h"
 #include "tests/support/shared_settings.h"
 #include "tests/support/test_drives.h"
 #include "toolkit/dir_list_box.h"
@@ -38,10 +40,9 @@ inline std::vector<std::string> EntriesOf(const ListBox* list) {
   return entries;
 }
 
-// files[1..] as the callers of the engine hand them.
-inline std::vector<std::string> FileSet(std::vector<std::string> names) {
-  names.insert(names.begin(), "");
-  return names;
+// `names` of `folder` as the callers of the engine hand them: as a listing describes them.
+inline Selection FileSet(const std::string& folder, const std::vector<std::string>& names) {
+  return ListedSelection(folder, names);
 }
 
 class BackupFixture : public ::testing::Test {
@@ -75,6 +76,8 @@ class BackupFixture : public ::testing::Test {
       s.cmdOk_Click();
     });
   }
+
+  frmDovraProbe probe() const { return frmDovraProbe(*form); }
 
   TestDrives t;
   std::unique_ptr<frmDovra> form;

@@ -62,8 +62,8 @@ class FullFloppy : public BackupFixture {
   uint64_t FreeBytes() { return QueryDiskSpace("A:\\").value().freeBytes; }
   void LeaveFree(uint64_t left) { t.file("A:\\FILLER.BIN", std::string(FreeBytes() - left, 'f')); }
   void BackUpDirect(std::vector<std::string> names) {
-    std::vector<std::string> files = FileSet(names);
-    BackupFilesDirect(*form, files, static_cast<int>(names.size()), "C:\\WORK", "A:\\");
+    const Selection files = FileSet("C:\\WORK", names);
+    BackupFilesDirect(*form, files, "A:\\");
   }
   testing::ScratchMount mount_;
 };
@@ -198,8 +198,7 @@ TEST_F(FullFloppy, AnInPlaceWriteThatFailsSaysTheOldCopyIsGone) {
   BackUpDirect({"DATA.BIN"});
   EXPECT_EQ(t.read("C:\\WORK\\DATA.BIN"), fresh) << "the source is untouched";
   // The damaged copy, stamped at the time of the failure, looked newer than the source.
-  std::vector<std::string> again = FileSet({"DATA.BIN"});
-  const std::optional<BackupSet> set = BuildBackupSet(again, 1, "C:\\WORK\\", "A:\\");
+  const std::optional<BackupSet> set = BuildBackupSet(FileSet("C:\\WORK", {"DATA.BIN"}).files(), "C:\\WORK\\", "A:\\");
   ASSERT_TRUE(set);
   EXPECT_EQ(set->entries.size(), 1u) << "the next set does not take the failed file again";
   EXPECT_FALSE(t.exists("A:\\DATA.BIN")) << "a damaged copy is there under the file's name";
@@ -220,8 +219,8 @@ TEST_F(FullFloppy, ASourceThatVanishedBeforeItsCopyIsNamedAndTheRestGoesOn) {
       mb::kYesNo | mb::kExclamation, "", mb::kYes);
   t.ui().ExpectMsgBox("The back up is not complete!\r1 of 3 files could not be backed up.",
                       mb::kOkOnly | mb::kExclamation, "", mb::kOk);
-  std::vector<std::string> files = FileSet({"A.TXT", "B.TXT", "C.TXT"});
-  BackupFiles(*form, files, 3, "C:\\WORK", "A:\\");
+  const Selection files = FileSet("C:\\WORK", {"A.TXT", "B.TXT", "C.TXT"});
+  BackupFiles(*form, files, "A:\\");
   EXPECT_EQ(t.read("A:\\C.TXT"), "charlie");
   EXPECT_FALSE(t.exists("A:\\B.TXT"));
 }

@@ -16,6 +16,7 @@
 #include "core/text_helpers.h"
 #include "mainwin/globals.h"
 #include "tests/support/dos_error_of.h"
+#include "tests/support/listed_selection.h"
 #include "tests/support/scratch_mounts.h"
 #include "tests/support/shared_settings.h"
 #include "tests/support/test_drives.h"
@@ -32,10 +33,9 @@ constexpr int kNoIcon = 0;
 class BackupSetTest : public ::testing::Test {
  protected:
   BackupSetTest() { testing::ResetSharedSettings(); }
-  // files[1..] as the callers hand them.
-  static std::vector<std::string> FileSet(std::vector<std::string> names) {
-    names.insert(names.begin(), "");
-    return names;
+  // The files of C:\WORK as the callers hand them: as its listing describes them.
+  static std::vector<DirEntry> FileSet(const std::vector<std::string>& names) {
+    return testing::ListedSelection("C:\\WORK", names).files();
   }
   // `count` more files after `names`, the same on both sides, so that the set is larger.
   static void AddUnchangedFiles(TestDrives& drives, std::vector<std::string>& names, int count) {
@@ -45,17 +45,25 @@ class BackupSetTest : public ::testing::Test {
       drives.file("A:\\" + names.back(), "same", kStamp);
     }
   }
-  std::optional<BackupSet> Build(std::vector<std::string>& files) {
-    return BuildBackupSet(files, static_cast<int>(files.size()) - 1, "C:\\WORK\\", "A:\\");
+  std::optional<BackupSet> Build(const std::vector<DirEntry>& files) {
+    return BuildBackupSet(files, "C:\\WORK\\", "A:\\");
   }
   TestDrives t;
 };
+
+// A kept file's name and net bytes.
+using Kept = std::pair<std::string, int64_t>;
+std::vector<Kept> KeptOf(const BackupSet& set) {
+  std::vector<Kept> kept;
+  for (const BackupEntry& e : set.entries) kept.emplace_back(e.file.name, e.netBytes);
+  return kept;
+}
 
 // The set keeps `name` alone with `netBytes` when `kept`, else nothing; its total is `netBytes`.
 void ExpectSetOf(const std::optional<BackupSet>& set, const std::string& name, bool kept, int64_t netBytes) {
   ASSERT_TRUE(set.has_value());
   if (kept) {
-    EXPECT_THAT(set->entries, ElementsAre(BackupEntry{name, netBytes}));
+    EXPECT_THAT(KeptOf(*set), ElementsAre(Kept{name, netBytes}));
   } else {
     EXPECT_TRUE(set->entries.empty());
   }
@@ -87,8 +95,7 @@ TEST_F(BackupSetTest, CandidatesAreMissingOrOlderTargetsOnly) {
     TestDrives drives;
     drives.file("C:\\WORK\\X.TXT", "12345", kStamp);
     if (c.targetTime) drives.file("A:\\X.TXT", c.targetBytes, *c.targetTime);
-    std::vector<std::string> files = FileSet({"X.TXT"});
-    const std::optional<BackupSet> set = BuildBackupSet(files, 1, "C:\\WORK\\", "A:\\");
+    const std::optional<BackupSet> set = BuildBackupSet(FileSet({"X.TXT"}), "C:\\WORK\\", "A:\\");
     ExpectSetOf(set, "X.TXT", c.kept, c.netBytes);
   }
 }
@@ -128,10 +135,9 @@ TEST_F(BackupSetTest, TargetsAreFoundAsNeedsCopyFindsThem) {
           ASSERT_EQ(utimensat(AT_FDCWD, host.c_str(), older, 0), 0);
         }
       }
-      std::vector<std::string> files = FileSet(names);
-      const std::optional<BackupSet> set = BuildBackupSet(files, static_cast<int>(names.size()), "C:\\WORK\\", "A:\\");
+      const std::optional<BackupSet> set = BuildBackupSet(FileSet(names), "C:\\WORK\\", "A:\\");
       ASSERT_TRUE(set.has_value());
-      EXPECT_THAT(set->entries, ElementsAre(BackupEntry{c.source, c.netBytes}));
+      EXPECT_THAT(KeptOf(*set), ElementsAre(Kept{c.source, c.netBytes}));
       int16_t exists = 0;
       EXPECT_EQ(NeedsCopy(std::string("C:\\WORK\\") + c.source, std::string("A:\\") + c.source, exists), 1);
       EXPECT_EQ(exists == 1, c.netBytes == 3) << "the set and NeedsCopy see the same target";
@@ -177,8 +183,7 @@ TEST_F(BackupSetTest, AHiddenTargetHasTheChecksOfAnyTarget) {
       std::vector<std::string> names = {".profile"};
       AddUnchangedFiles(drives, names, others);
       if (!c.question.empty()) drives.ui().ExpectMsgBox(c.question, c.buttons, "", c.answer);
-      std::vector<std::string> files = FileSet(names);
-      const std::optional<BackupSet> set = BuildBackupSet(files, static_cast<int>(names.size()), "C:\\WORK\\", "A:\\");
+      const std::optional<BackupSet> set = BuildBackupSet(FileSet(names), "C:\\WORK\\", "A:\\");
       drives.ui().VerifyDone();
       ExpectSetOf(set, ".profile", c.kept, c.netBytes);
     }
@@ -196,7 +201,7 @@ TEST_F(BackupSetTest, ATargetHiddenByItsFatBitIsWeighed) {
   SetAttr("A:\\A.TXT", kAttrHidden | kAttrArchive);
   ASSERT_NE(GetAttr("A:\\A.TXT") & kAttrHidden, 0);
   t.ui().ExpectMsgBox(ZeroLengthMessage("C:\\WORK\\A.TXT", "A:\\A.TXT", 3), mb::kOkOnly | mb::kCritical, "", mb::kOk);
-  std::vector<std::string> files = FileSet({"A.TXT"});
+  const std::vector<DirEntry> files = FileSet({"A.TXT"});
   const std::optional<BackupSet> set = Build(files);
   ASSERT_TRUE(set.has_value());
   EXPECT_TRUE(set->entries.empty());
@@ -211,12 +216,12 @@ TEST_F(BackupSetTest, EmptySourceIsBackedUpWhereNoTargetIsButNeverReplacesOne) {
   t.ui().ExpectMsgBox(
       "Source: C:\\WORK\\EMPTY.TXT    0  bytes !\rTarget: A:\\EMPTY.TXT    8 bytes\r\rDovra will not bac up this file !",
       mb::kOkOnly | mb::kCritical, "", mb::kOk);
-  std::vector<std::string> files = FileSet({"NEW.TXT", "EMPTY.TXT", "NEXT.TXT"});
+  const std::vector<DirEntry> files = FileSet({"NEW.TXT", "EMPTY.TXT", "NEXT.TXT"});
   const std::optional<BackupSet> set = Build(files);
   ASSERT_TRUE(set.has_value());
-  EXPECT_THAT(set->entries, ElementsAre(BackupEntry{"NEW.TXT", 0}, BackupEntry{"NEXT.TXT", 4}));
+  EXPECT_THAT(KeptOf(*set), ElementsAre(Kept{"NEW.TXT", 0}, Kept{"NEXT.TXT", 4}));
+  EXPECT_EQ(set->entries[1].file, files[2]) << "a kept file is handed back as its listing described it";
   EXPECT_EQ(set->netTotal, 4);
-  EXPECT_THAT(files, ElementsAre("", "NEW.TXT", "NEXT.TXT", "NEXT.TXT")) << "kept names move to the front";
 }
 
 TEST_F(BackupSetTest, EachFileStartsFromItsOwnDecision) {
@@ -226,10 +231,10 @@ TEST_F(BackupSetTest, EachFileStartsFromItsOwnDecision) {
   }
   t.ui().ExpectMsgBox(BiggerQuestion("C:\\WORK\\A.TXT", 5, "A:\\A.TXT", 11), mb::kYesNoCancel, "", mb::kNo);
   t.ui().ExpectMsgBox(BiggerQuestion("C:\\WORK\\B.TXT", 5, "A:\\B.TXT", 11), mb::kYesNoCancel, "", mb::kYes);
-  std::vector<std::string> files = FileSet({"A.TXT", "B.TXT"});
+  const std::vector<DirEntry> files = FileSet({"A.TXT", "B.TXT"});
   const std::optional<BackupSet> set = Build(files);
   ASSERT_TRUE(set.has_value());
-  EXPECT_THAT(set->entries, ElementsAre(BackupEntry{"B.TXT", -6}));
+  EXPECT_THAT(KeptOf(*set), ElementsAre(Kept{"B.TXT", -6}));
   EXPECT_EQ(set->netTotal, -6);
 }
 
@@ -239,7 +244,7 @@ TEST_F(BackupSetTest, CancelOnTheBiggerTargetQuestionDropsTheWholeSet) {
   t.file("A:\\B.TXT", "much bigger", kStamp - 10);
   t.file("C:\\WORK\\C.TXT", "never asked", kStamp);
   t.ui().ExpectMsgBox(BiggerQuestion("C:\\WORK\\B.TXT", 5, "A:\\B.TXT", 11), mb::kYesNoCancel, "", mb::kCancel);
-  std::vector<std::string> files = FileSet({"A.TXT", "B.TXT", "C.TXT"});
+  const std::vector<DirEntry> files = FileSet({"A.TXT", "B.TXT", "C.TXT"});
   EXPECT_FALSE(Build(files).has_value());
 }
 
@@ -247,10 +252,10 @@ TEST_F(BackupSetTest, NoQuestionWhenSmallerFilesMayReplaceBiggerOnes) {
   gNoSmallerMsg = -1;
   t.file("C:\\WORK\\A.TXT", "small", kStamp);
   t.file("A:\\A.TXT", "much bigger", kStamp - 10);
-  std::vector<std::string> files = FileSet({"A.TXT"});
+  const std::vector<DirEntry> files = FileSet({"A.TXT"});
   const std::optional<BackupSet> set = Build(files);
   ASSERT_TRUE(set.has_value());
-  EXPECT_THAT(set->entries, ElementsAre(BackupEntry{"A.TXT", -6}));
+  EXPECT_THAT(KeptOf(*set), ElementsAre(Kept{"A.TXT", -6}));
 }
 
 TEST_F(BackupSetTest, GrowingAndShrinkingFilesGiveTheirSum) {
@@ -270,7 +275,7 @@ TEST_F(BackupSetTest, GrowingAndShrinkingFilesGiveTheirSum) {
     drives.file("C:\\WORK\\GROW.BIN", std::string(c.grownTo, 'n'), kStamp);
     drives.file("A:\\SHRINK.BIN", std::string(c.shrunkFrom, 'o'), kStamp - 10);
     drives.file("C:\\WORK\\SHRINK.BIN", std::string(c.shrunkTo, 'n'), kStamp);
-    std::vector<std::string> files = FileSet({"GROW.BIN", "SHRINK.BIN"});
+    const std::vector<DirEntry> files = FileSet({"GROW.BIN", "SHRINK.BIN"});
     const std::optional<BackupSet> set = Build(files);
     ASSERT_TRUE(set.has_value());
     EXPECT_EQ(set->netTotal, c.total);
@@ -279,14 +284,11 @@ TEST_F(BackupSetTest, GrowingAndShrinkingFilesGiveTheirSum) {
   }
 }
 
-TEST_F(BackupSetTest, AFileThatCannotBeReadEndsTheBuildingWithItsError) {
+TEST_F(BackupSetTest, ATargetDriveThatCannotBeReadEndsTheBuildingWithItsError) {
   t.ejectDisk('A');
   t.file("C:\\WORK\\A.TXT", "abc", kStamp);
-  std::vector<std::string> files = FileSet({"A.TXT"});
+  const std::vector<DirEntry> files = FileSet({"A.TXT"});
   EXPECT_EQ(testing::DosErrorNumberOf([&] { Build(files); }), kErrDiskNotReady);
-  t.swapDisk('A', "BACKUP");
-  files = FileSet({"GONE.TXT"});
-  EXPECT_EQ(testing::DosErrorNumberOf([&] { Build(files); }), kErrFileNotFound);
 }
 
 TEST(LabelCheck, OnlyAHardDiskToAFloppyIsChecked) {

@@ -40,8 +40,8 @@ class FrmBacTest : public BackupFixture {
     t.file("A:\\THREE.TXT", std::string(10000, 'o'), kStamp - 10);
   }
   void BackUpThree() {
-    std::vector<std::string> files = FileSet({"ONE.TXT", "TWO.TXT", "THREE.TXT"});
-    BackupFiles(*form, files, 3, "C:\\WORK", "A:\\");
+    const Selection files = FileSet("C:\\WORK", {"ONE.TXT", "TWO.TXT", "THREE.TXT"});
+    BackupFiles(*form, files, "A:\\");
   }
 };
 
@@ -275,7 +275,7 @@ TEST(HeadingRow, TheWidestFigureIsTheLargestTheSelectionCanMake) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     BackupSet set;
-    for (const int64_t n : c.counts) set.entries.push_back({"F", n});
+    for (const int64_t n : c.counts) set.entries.push_back({DirEntry{"F"}, n});
     EXPECT_EQ(WidestNeededBytes(set), c.widest);
   }
 }
@@ -306,8 +306,8 @@ TEST_F(FrmBacTest, TheHeadingStandsApartFromTheFigureAndAnAIsDrawnWithItsDots) {
     EXPECT_GT(dotted, plain) << "the dots of the A are cut off";
     bac.cmdCancel_Click();
   });
-  std::vector<std::string> files = FileSet({"Arger.txt", "\xc3\x84rger.txt"});
-  BackupFiles(*form, files, 2, "C:\\WORK", "A:\\");
+  const Selection files = FileSet("C:\\WORK", {"Arger.txt", "\xc3\x84rger.txt"});
+  BackupFiles(*form, files, "A:\\");
 }
 
 }  // namespace

@@ -21,9 +21,11 @@
 #include "backup/backup_set.h"
 #include "backup/frm_init_bac.h"
 #include "backup/sp_bac_texts.h"
+#include "core/drive_services.h"
 #include "core/platform/drive_table.h"
 #include "core/text_helpers.h"
 #include "dialogs/frm_select_fd.h"
+#include "mainwin/drive_bar.h"
 #include "mainwin/frm_dovra.h"
 #include "mainwin/globals.h"
 #include "tests/backup/backup_fixture.h"
@@ -85,7 +87,7 @@ class SpBacTest : public testing::BackupFixture {
   void ListThree() { WriteBacDirFile("B\r\nC:\\WORK\\LETTERS\r\nC:\\WORK\\NOTES\r\nC:\\WORK\\PICS\r\n"); }
 
   frmSp_Bac& OpenSpecial() {
-    form->RunMenuItem("mnuBacSpecial");
+    form->RunCommand(Command::BacSpecial);
     auto all = form->findChildren<frmSp_Bac*>();
     EXPECT_EQ(all.size(), 1);
     return *all.front();
@@ -102,6 +104,16 @@ class SpBacTest : public testing::BackupFixture {
     });
   }
 
+  // MAY.TXT, lost on the hard disk, comes back from the floppy of C:\WORK\LETTERS.
+  void RestoreLostMay(frmSp_Bac& special) {
+    std::remove(t.host("C:\\WORK\\LETTERS\\MAY.TXT").c_str());
+    t.ui().ExpectMsgBox(FromFloppyQuestion("C:\\WORK\\LETTERS"), kInsert, "", mb::kYes);
+    ExpectBacOk({"MAY.TXT"});
+    special.cmdA_2_C->click();
+    t.ui().VerifyDone();
+    EXPECT_EQ(t.read("C:\\WORK\\LETTERS\\MAY.TXT"), "may");
+  }
+
   // A run to the floppy over `dir` alone: Yes, then Ok in frmBac showing `files`.
   void ToFloppyOnce(frmSp_Bac& special, const std::string& dir, std::vector<std::string> files) {
     t.ui().ExpectMsgBox(ToFloppyQuestion(dir), kInsert, "", mb::kYes);
@@ -113,7 +125,7 @@ class SpBacTest : public testing::BackupFixture {
 
 TEST_F(SpBacTest, OpensModelessWithTheListOfBacDirAndTheDrives) {
   ListThree();
-  ASSERT_TRUE(form->mnuBacSpecial->isEnabled());
+  ASSERT_TRUE(form->CommandEnabled(Command::BacSpecial));
   frmSp_Bac& special = OpenSpecial();
   EXPECT_FALSE(special.isModal());
   EXPECT_TRUE(special.isVisible());
@@ -128,7 +140,7 @@ TEST_F(SpBacTest, OpensModelessWithTheListOfBacDirAndTheDrives) {
   EXPECT_EQ(special.Label1->text(), "Select dirs you don't want to back up!");
 
   // A second Special back up brings the same dialog forward.
-  form->RunMenuItem("mnuBacSpecial");
+  form->RunCommand(Command::BacSpecial);
   EXPECT_EQ(form->findChildren<frmSp_Bac*>().size(), 1);
 }
 
@@ -300,13 +312,30 @@ TEST_F(SpBacTest, FloppyRoundTripOnAFatDisk) {
   special.cmdC_to_A->click();
   t.ui().VerifyDone();
 
-  std::remove(t.host("C:\\WORK\\LETTERS\\MAY.TXT").c_str());
-  t.ui().ExpectMsgBox(FromFloppyQuestion("C:\\WORK\\LETTERS"), kInsert, "", mb::kYes);
-  ExpectBacOk({"MAY.TXT"});
-  special.cmdA_2_C->click();
-  t.ui().VerifyDone();
-  EXPECT_EQ(t.read("C:\\WORK\\LETTERS\\MAY.TXT"), "may");
+  RestoreLostMay(special);
   EXPECT_TRUE(t.leftoverTemporaries("A:\\").empty());
+}
+
+// A floppy labelled LETTERS on a FAT image that fusefat serves, in a drive A the drive map
+// declares "mounted": its label read empty, so the way out asked "DiskLabel not correct!"
+// and the way back "Proceed anyway?", and the label's entry came back as an empty file.
+TEST_F(SpBacTest, FloppyRoundTripOnALabelledFuseFatFloppyOfAMountedDrive) {
+  testing::ScratchMount fat;
+  if (!fat.MountFuseFat(t.root() + "/floppy.img", t.host("A:\\"), 1440, "LETTERS")) GTEST_SKIP() << fat.reason();
+  Drive a = *t.platform().drives().find('A');
+  a.mapLabel.reset();
+  a.mustBeMounted = true;
+  t.platform().drives().put(a);
+  WriteBacDirFile("A\r\nC:\\WORK\\LETTERS\r\n");
+  frmSp_Bac& special = OpenSpecial();
+
+  ToFloppyOnce(special, "C:\\WORK\\LETTERS", {"MAY.TXT", "JUNE.TXT"});
+  ASSERT_EQ(t.read("A:\\MAY.TXT"), "may");
+
+  RestoreLostMay(special);
+  EXPECT_FALSE(t.exists("C:\\WORK\\LETTERS\\LETTERS")) << "the label's entry came along as a file";
+  t.platform().ChDrive('C');
+  EXPECT_EQ(GetVolumeLabel("A:\\"), "LETTERS");
 }
 
 // The way back ended with A: current while the tree showed C:\WORK, and the next Paint
@@ -335,13 +364,13 @@ TEST_F(SpBacTest, AfterEachFloppyRunTheTreesDriveIsCurrentAndItsButtonPressed) {
     ExpectBacOk(c.files);
     c.button->click();
     t.ui().VerifyDone();
-    EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+    EXPECT_EQ(probe().Dir1->path(), "C:\\WORK");
     EXPECT_EQ(t.platform().CurrentDrive(), 'C');
     EXPECT_EQ(t.platform().CurDir('C'), c.currentOfC) << "the source of a backup is its drive's current directory";
     form->Form_Paint();
-    for (int i = 1; i <= form->Toolbar1->buttonCount(); ++i) {
-      if (!form->Toolbar1->buttonVisible(i)) continue;
-      EXPECT_EQ(form->Toolbar1->pressed(i), form->Toolbar1->caption(i) == "C") << form->Toolbar1->caption(i);
+    for (int i = 1; i <= probe().Toolbar1->buttonCount(); ++i) {
+      if (!probe().Toolbar1->buttonVisible(i)) continue;
+      EXPECT_EQ(probe().Toolbar1->pressed(i), probe().Toolbar1->caption(i) == "C") << probe().Toolbar1->caption(i);
     }
   }
 }
@@ -441,11 +470,11 @@ TEST_F(SpBacTest, TheRunsAreHeldWhileABackupCopies) {
   frmSp_Bac& special = OpenSpecial();
   std::vector<bool> seen;
   t.ui().OnYield([&] { seen.push_back(special.cmdC_to_A->isEnabled() || special.cmdA_2_C->isEnabled() || special.cmdToZip->isEnabled()); });
-  form->Dir1->setPath("C:\\WORK\\LETTERS");
-  form->List1->setAllSelected(true);
+  probe().Dir1->setPath("C:\\WORK\\LETTERS");
+  probe().List1->setAllSelected(true);
   ExpectSelectorChoosing("A:\\");
   ExpectBacOk({"MAY.TXT", "JUNE.TXT"});
-  form->RunMenuItem("mnuBac");
+  form->RunCommand(Command::Bac);
   t.ui().VerifyDone();
   ASSERT_FALSE(seen.empty());
   for (const bool enabled : seen) EXPECT_FALSE(enabled);
@@ -475,7 +504,7 @@ TEST_F(SpBacTest, TheDialogStaysOpenInTheMiddleOfItsRun) {
 TEST_F(SpBacTest, ToZipBacksEachTreeUpAndPutsTheMainWindowBack) {
   WriteBacDirFile("A\r\nC:\\WORK\\LETTERS\r\nC:\\WORK\\NOTES\r\n");
   t.file("C:\\WORK\\LETTERS\\OLD\\APRIL.TXT", "april");
-  const std::string treeBefore = form->Dir1->path();
+  const std::string treeBefore = probe().Dir1->path();
   frmSp_Bac& special = OpenSpecial();
   t.ui().ExpectMsgBox(ToZipQuestion("C:\\WORK\\LETTERS"), kInsert, kToZipTitle, mb::kYes);
   ExpectSelectorChoosing("E:\\");
@@ -490,13 +519,13 @@ TEST_F(SpBacTest, ToZipBacksEachTreeUpAndPutsTheMainWindowBack) {
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("E:\\WORK\\LETTERS\\MAY.TXT"), "may");
   EXPECT_EQ(t.read("E:\\WORK\\LETTERS\\OLD\\APRIL.TXT"), "april");
-  EXPECT_EQ(form->Dir1->path(), treeBefore);
-  EXPECT_EQ(form->File1.path(), treeBefore);
+  EXPECT_EQ(probe().Dir1->path(), treeBefore);
+  EXPECT_EQ(probe().File1.path(), treeBefore);
 }
 
 TEST_F(SpBacTest, AfterTheZipRunTheButtonOfTheTreesDriveIsPressedAgain) {
   WriteBacDirFile("A\r\nC:\\WORK\\NOTES\r\n");
-  form->Dir1->setPath("A:\\");
+  probe().Dir1->setPath("A:\\");
   frmSp_Bac& special = OpenSpecial();
   t.ui().ExpectMsgBox(ToZipQuestion("C:\\WORK\\NOTES"), kInsert, kToZipTitle, mb::kYes);
   ExpectSelectorChoosing("E:\\");
@@ -506,11 +535,11 @@ TEST_F(SpBacTest, AfterTheZipRunTheButtonOfTheTreesDriveIsPressedAgain) {
   special.cmdToZip->click();
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("E:\\WORK\\NOTES\\N.TXT"), "n");
-  EXPECT_EQ(form->Dir1->path(), "A:\\");
+  EXPECT_EQ(probe().Dir1->path(), "A:\\");
   EXPECT_EQ(t.platform().CurrentDrive(), 'A');
-  for (int i = 1; i <= form->Toolbar1->buttonCount(); ++i) {
-    if (!form->Toolbar1->buttonVisible(i)) continue;
-    EXPECT_EQ(form->Toolbar1->pressed(i), form->Toolbar1->caption(i) == "A") << form->Toolbar1->caption(i);
+  for (int i = 1; i <= probe().Toolbar1->buttonCount(); ++i) {
+    if (!probe().Toolbar1->buttonVisible(i)) continue;
+    EXPECT_EQ(probe().Toolbar1->pressed(i), probe().Toolbar1->caption(i) == "A") << probe().Toolbar1->caption(i);
   }
 }
 
@@ -522,7 +551,7 @@ TEST_F(SpBacTest, ToZipCancelledLeavesTheMainWindowOnTheLastDirectory) {
   t.ui().ExpectMsgBox(ToZipQuestion("C:\\WORK\\NOTES"), kInsert, kToZipTitle, mb::kCancel);
   special.cmdToZip->click();
   t.ui().VerifyDone();
-  EXPECT_EQ(form->Dir1->path(), "C:\\WORK\\LETTERS");
+  EXPECT_EQ(probe().Dir1->path(), "C:\\WORK\\LETTERS");
 }
 
 class SpBacWithoutZipTest : public SpBacTest {

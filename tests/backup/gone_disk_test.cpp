@@ -39,14 +39,14 @@ const std::string kNotReady = "Disk not ready: drive A:";
 
 class GoneDiskTest;
 
-struct Command {
+struct WritingCommand {
   const char* name;  // in the test's name
   std::function<void(GoneDiskTest&)> run;
 };
 
-void PrintTo(const Command& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const WritingCommand& c, std::ostream* out) { *out << c.name; }
 
-class GoneDiskTest : public testing::BackupFixture, public ::testing::WithParamInterface<Command> {
+class GoneDiskTest : public testing::BackupFixture, public ::testing::WithParamInterface<WritingCommand> {
  public:
   using BackupFixture::ExpectBac;
   using BackupFixture::ExpectSelectorChoosing;
@@ -79,10 +79,11 @@ class GoneDiskTest : public testing::BackupFixture, public ::testing::WithParamI
   }
 
   void Select(const std::vector<std::string>& names) {
-    form->List1->setAllSelected(false);
-    for (size_t i = 0; i < form->FileNames.size(); ++i) {
-      if (std::find(names.begin(), names.end(), form->FileNames[i]) != names.end()) {
-        form->List1->setSelected(static_cast<int>(i), true);
+    probe().List1->setAllSelected(false);
+    const std::vector<std::string> listed = probe().FileNames();
+    for (size_t i = 0; i < listed.size(); ++i) {
+      if (std::find(names.begin(), names.end(), listed[i]) != names.end()) {
+        probe().List1->setSelected(static_cast<int>(i), true);
       }
     }
   }
@@ -95,7 +96,7 @@ class GoneDiskTest : public testing::BackupFixture, public ::testing::WithParamI
     for (size_t i = 1; i < kNames.size(); ++i) {
       t.ui().ExpectMsgBox(CopyFailureMessage(kNames[i], "A:\\", move, kNotReady), mb::kOkOnly, "", mb::kOk);
     }
-    form->RunMenuItem(move ? "mnuMove" : "mnuCopy");
+    form->RunCommand(move ? Command::Move : Command::Copy);
   }
 
   // The selector comes; the stick goes while it is open; the user presses OK on A:\.
@@ -131,7 +132,7 @@ class GoneDiskTest : public testing::BackupFixture, public ::testing::WithParamI
   testing::ScratchMount stick_;
 };
 
-const Command kCommands[] = {
+const WritingCommand kCommands[] = {
       {"Copy", [](GoneDiskTest& g) { g.CopyOrMoveAll(false); }},
       {"Move",
        [](GoneDiskTest& g) {
@@ -147,19 +148,19 @@ const Command kCommands[] = {
          g.ExpectBacOk();
          g.PullAfterTheFirstFile();
          g.ExpectBackupFailures("A:\\");
-         g.form->RunMenuItem("mnuBac");
+         g.form->RunCommand(Command::Bac);
        }},
       {"BackUpWithoutTheFileList",
        [](GoneDiskTest& g) {
          g.PullAfterTheFirstFile();
          g.ExpectBackupFailures("A:\\");
-         std::vector<std::string> files = FileSet(kNames);
-         BackupFilesDirect(*g.form, files, 3, "C:\\WORK", "A:\\");
+         const Selection files = FileSet("C:\\WORK", kNames);
+         BackupFilesDirect(*g.form, files, "A:\\");
        }},
       {"SpecialBackUpToTheFloppy",
        [](GoneDiskTest& g) {
          testing::WriteHostFile(g.t.settingsHost() + "/BAC.DIR", "A\r\nC:\\WORK\r\n");
-         g.form->RunMenuItem("mnuBacSpecial");
+         g.form->RunCommand(Command::BacSpecial);
          frmSp_Bac* special = g.form->findChild<frmSp_Bac*>();
          ASSERT_NE(special, nullptr);
          g.t.ui().ExpectMsgBox(ToFloppyQuestion("C:\\WORK"), mb::kYesNoCancel | mb::kInformation, "", mb::kYes);
@@ -177,7 +178,7 @@ const Command kCommands[] = {
                                mb::kOkCancel | mb::kQuestion, "", mb::kOk);
          g.PullAfterTheFirstFile("A:\\WORK\\");
          g.ExpectBackupFailures("A:\\WORK\\");
-         g.form->RunMenuItem("mnuBacDir");
+         g.form->RunCommand(Command::BacDir);
        }},
       {"Unzip",
        [](GoneDiskTest& g) {
@@ -188,14 +189,14 @@ const Command kCommands[] = {
                                mb::kYes);
          g.ExpectPullInTheSelector();
          g.t.ui().ExpectMsgBox(kNotReady, mb::kCritical, "", mb::kOk);
-         g.form->RunMenuItem("mnuUnzip");
+         g.form->RunCommand(Command::Unzip);
          EXPECT_TRUE(g.t.starter().started.empty());
        }},
       {"CopyDirectory",
        [](GoneDiskTest& g) {
          g.ExpectPullInTheSelector();
          g.t.ui().ExpectMsgBox(kNotReady, mb::kCritical, "", mb::kOk);
-         g.form->RunMenuItem("mnuCopyDir");
+         g.form->RunCommand(Command::CopyDir);
          EXPECT_TRUE(g.t.starter().started.empty());
        }},
 };
@@ -231,7 +232,9 @@ TEST_F(GoneDiskTest, ADiskPulledInTheMiddleOfAFileFailsItAsNotReady) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCommandThatWrites, GoneDiskTest, ::testing::ValuesIn(kCommands),
-                         [](const ::testing::TestParamInfo<Command>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<WritingCommand>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace dovra

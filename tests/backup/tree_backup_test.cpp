@@ -72,7 +72,7 @@ TEST_F(TreeBackupTest, EachDirectoryTellsWhichFilesItLeavesOutBeforeItsSet) {
     if (list) ExpectBac([](frmBac& bac) { bac.cmdOk_Click(); });
     t.ui().ExpectMsgBox(told, mb::kOkOnly | mb::kExclamation, "", mb::kOk);
     if (list) ExpectBac([](frmBac& bac) { bac.cmdOk_Click(); });
-    form->RunMenuItem("mnuBacDir");
+    form->RunCommand(Command::BacDir);
     t.ui().VerifyDone();
     EXPECT_EQ(t.read("E:\\T\\SUB\\TWO.TXT"), "two");
     EXPECT_EQ(t.read("E:\\T\\ONE.TXT"), "one");
@@ -84,7 +84,7 @@ TEST_F(TreeBackupTest, AnEmptyZipDiskGetsThePathAndEveryDirectoryAfterOneQuestio
   t.file("C:\\A\\B\\C\\SUB\\Y.TXT", "y", kStamp);
   t.dir("E:\\ELSEWHERE");
   Open("C:\\A\\B\\C");
-  const std::string status = form->lblStatus->caption();
+  const std::string status = probe().lblStatus->caption();
   t.ui().ExpectModal("frmSelectFD", [&](ModalForm& f) {
     auto& s = dynamic_cast<frmSelectFD&>(f);
     EXPECT_EQ(s.windowTitle().toStdString(), "Directory Selecter  for   BACK UP to ZIP drive");
@@ -103,14 +103,14 @@ TEST_F(TreeBackupTest, AnEmptyZipDiskGetsThePathAndEveryDirectoryAfterOneQuestio
     EXPECT_EQ(bac.lblTarget->text(), "E:\\A\\B\\C\\SUB\\");
     bac.cmdOk_Click();
   });
-  form->RunMenuItem("mnuBacDir");
+  form->RunCommand(Command::BacDir);
   EXPECT_EQ(t.read("E:\\A\\B\\C\\X.TXT"), "x");
   EXPECT_EQ(t.read("E:\\A\\B\\C\\SUB\\Y.TXT"), "y");
   EXPECT_EQ(t.platform().CurrentDrive(), 'C');
-  EXPECT_EQ(form->Dir1->path(), "C:\\A\\B\\C");
-  EXPECT_EQ(form->File1.path(), "C:\\A\\B\\C");
-  EXPECT_EQ(form->lblStatus->caption(), status);
-  EXPECT_THAT(EntriesOf(form->List1), ElementsAre("X.TXT"));
+  EXPECT_EQ(probe().Dir1->path(), "C:\\A\\B\\C");
+  EXPECT_EQ(probe().File1.path(), "C:\\A\\B\\C");
+  EXPECT_EQ(probe().lblStatus->caption(), status);
+  EXPECT_THAT(EntriesOf(probe().List1), ElementsAre("X.TXT"));
 }
 
 TEST_F(TreeBackupTest, OnlyFilesThroughTheNamePatternAreBackedUp) {
@@ -120,9 +120,9 @@ TEST_F(TreeBackupTest, OnlyFilesThroughTheNamePatternAreBackedUp) {
   t.dir("E:\\PROG");
   Open("C:\\PROG");
   gNoFileList = -1;  // after the start-up, which reads the options afresh
-  form->File1.setPattern("*.exe;*.com;*.bat");
+  probe().File1.setPattern("*.exe;*.com;*.bat");
   ExpectSelectorChoosing("E:\\");
-  form->RunMenuItem("mnuBacDir");
+  form->RunCommand(Command::BacDir);
   EXPECT_TRUE(t.exists("E:\\PROG\\RUN.EXE"));
   EXPECT_TRUE(t.exists("E:\\PROG\\GO.BAT"));
   EXPECT_FALSE(t.exists("E:\\PROG\\README.TXT"));
@@ -153,10 +153,10 @@ TEST_F(TreeBackupTest, StopDuringTheSecondOfFiveDirectories) {
     if (c.direct) {
       std::string lastSource;
       t.ui().OnYield([&, lastSource]() mutable {
-        if (!form->frameProCent->isVisible()) return;  // the walker yields too
-        if (form->lblSourcePath->text().toStdString() != lastSource) {
-          lastSource = form->lblSourcePath->text().toStdString();
-          if (++directory == 2) form->cmdStpBackingAllDir->click();
+        if (!probe().frameProCent->isVisible()) return;  // the walker yields too
+        if (probe().lblSourcePath->text().toStdString() != lastSource) {
+          lastSource = probe().lblSourcePath->text().toStdString();
+          if (++directory == 2) probe().cmdStpBackingAllDir->click();
         }
       });
     } else {
@@ -175,7 +175,7 @@ TEST_F(TreeBackupTest, StopDuringTheSecondOfFiveDirectories) {
         });
       }
     }
-    form->RunMenuItem("mnuBacDir");
+    form->RunCommand(Command::BacDir);
     t.ui().OnYield({});
     EXPECT_EQ(FilesBelow("E:\\T"), c.copied);
     EXPECT_EQ(gStopFlag, 0) << "the run clears the flag it acted on";
@@ -188,7 +188,7 @@ TEST_F(TreeBackupTest, AStopLeftOverFromAnEarlierBackupDoesNotShortenARun) {
   gNoFileList = -1;  // after the start-up, which reads the options afresh
   gStopFlag = -1;
   ExpectSelectorChoosing("E:\\");
-  form->RunMenuItem("mnuBacDir");
+  form->RunCommand(Command::BacDir);
   EXPECT_EQ(FilesBelow("E:\\T"), 10);
 }
 
@@ -197,7 +197,7 @@ TEST_F(TreeBackupTest, ATargetOnTheSourceDriveCopiesNothing) {
   gNoFileList = -1;  // after the start-up, which reads the options afresh
   gMsgNoFiles = 0;
   ExpectSelectorChoosing("C:\\");
-  form->RunMenuItem("mnuBacDir");
+  form->RunCommand(Command::BacDir);
   EXPECT_THAT(t.ui().boxes(), IsEmpty());
   EXPECT_EQ(t.read("C:\\T\\D2\\ONE.TXT"), "one");
   EXPECT_THAT(t.leftoverTemporaries("C:\\T"), IsEmpty());
@@ -209,13 +209,13 @@ TEST_F(TreeBackupTest, CancelBeforeAnyCopyAtASelectorOrADirectoryQuestion) {
   t.file("C:\\A\\SUB\\Y.TXT", "y", kStamp);
   Open("C:\\A");
   t.ui().ExpectModal("frmSelectFD", [](ModalForm& f) { dynamic_cast<frmSelectFD&>(f).cmdCancel_Click(); });
-  form->RunMenuItem("mnuBacDir");
+  form->RunCommand(Command::BacDir);
   EXPECT_FALSE(t.exists("E:\\A"));
 
   ExpectSelectorChoosing("E:\\");
   ExpectCreate("E:\\A");
   ExpectCreate("E:\\A\\SUB", mb::kCancel);
-  form->RunMenuItem("mnuBacDir");
+  form->RunCommand(Command::BacDir);
   EXPECT_TRUE(t.exists("E:\\A")) << "directories already made stay";
   EXPECT_FALSE(t.exists("E:\\A\\X.TXT"));
   EXPECT_EQ(t.platform().CurrentDrive(), 'C');
@@ -229,7 +229,7 @@ TEST_F(TreeBackupTest, ATargetDirectoryThatCannotBeMadeEndsTheRunBeforeAnyCopy) 
   ExpectCreate("E:\\A");
   t.ui().ExpectMsgBox("Dovra cannot create E:\\A\rPath/File access error: E:\\A", mb::kOkOnly | mb::kCritical, "",
                       mb::kOk);
-  form->RunMenuItem("mnuBacDir");
+  form->RunCommand(Command::BacDir);
   EXPECT_EQ(t.read("E:\\A"), "a file where the directory should go");
 }
 
@@ -249,7 +249,7 @@ TEST_F(TreeBackupTest, ADirectoryThatDoesNotFitTheZipDiskIsLeftAndTheRunGoesOn) 
   t.ui().ExpectMsgBox("Not enough space on target disk!\rPlease deselect some more files!\r\rTargetdisk:  " +
                           GroupDigits(static_cast<int64_t>(freeBytes)) + " bytes \rYou need   :  102 400 bytes ",
                       mb::kRetryCancel | mb::kInformation, "", mb::kRetry);
-  form->RunMenuItem("mnuBacDir");
+  form->RunCommand(Command::BacDir);
   EXPECT_FALSE(t.exists("E:\\T\\BIG.BIN"));
   EXPECT_EQ(t.read("E:\\T\\SUB\\TWO.TXT"), "two");
   EXPECT_THAT(t.leftoverTemporaries("E:\\T"), IsEmpty());

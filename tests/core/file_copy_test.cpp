@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -159,7 +160,7 @@ TEST_F(SmallDisk, ReplacingNeedsRoomForTheWholeNewCopy) {
   t.file("A:\\DATA.BIN", old);
   t.file("C:\\DATA.BIN", Bytes(1250000, 'n'));
   const uint64_t block = QueryDiskSpace("A:\\").value().blockBytes;
-  const uint64_t needed = BytesNeededToCopy("C:\\DATA.BIN", "A:\\DATA.BIN");
+  const uint64_t needed = QueryDiskSpace("A:\\").value().TakenBy(1250000);
   EXPECT_EQ(needed, (1250000 + block - 1) / block * block);
   ASSERT_GT(needed, FreeBytes()) << "the test needs a copy that does not fit";
   const testing::ThrownDosError e = testing::DosErrorOf([] { FileCopy("C:\\DATA.BIN", "A:\\DATA.BIN"); });
@@ -255,6 +256,25 @@ TEST(FileCopyTest, SourceChangingWhileCopiedKeepsTheOldTarget) {
     EXPECT_EQ(t.read("C:\\DST\\SRC.BIN"), "old target");
     EXPECT_THAT(t.leftoverTemporaries("C:\\DST"), IsEmpty());
   }
+}
+
+// A copy stops at the size the source had when opened without asking for more: a source
+// that grew meanwhile has its new end copied too. Two whole chunks: the second one ends
+// right at the old size.
+TEST(FileCopyTest, SourceGrowingWhileCopiedIsCopiedWhole) {
+  TestDrives t;
+  t.file("C:\\LOG.TXT", Bytes(16 * kMiB, 'g'));
+  const std::string sourceHost = t.host("C:\\LOG.TXT");
+  bool grew = false;
+  t.ui().OnYield([&] {
+    if (grew) return;
+    std::ofstream(sourceHost, std::ios::app) << "the last line";
+    grew = true;
+  });
+  FileCopy("C:\\LOG.TXT", "C:\\DST.TXT");
+  EXPECT_TRUE(grew) << "the copy never yielded: did the test run?";
+  EXPECT_EQ(t.read("C:\\DST.TXT"), t.read("C:\\LOG.TXT"));
+  EXPECT_EQ(t.read("C:\\DST.TXT").size(), 16 * kMiB + 13);
 }
 
 TEST(FileCopyTest, ReadErrorKeepsTheOldTarget) {
@@ -450,39 +470,28 @@ TEST(CopyLeftovers, AFolderIsLookedAtOnceInARun) {
   EXPECT_THAT(t.leftoverTemporaries("C:\\OTHER"), IsEmpty());
 }
 
-TEST(BytesNeededToCopyTest, SourceSizeInWholeBlocksOfTheTarget) {
+TEST(DiskSpaceTest, AFileTakesWholeBlocks) {
   TestDrives t;
   const uint64_t block = QueryDiskSpace("A:\\").value().blockBytes;
   ASSERT_GT(block, 1u);
-  t.file("C:\\EMPTY.TXT", "");
-  t.file("C:\\ONE.TXT", "x");
-  t.file("C:\\BLOCK.BIN", std::string(block, 'b'));
-  t.file("C:\\MORE.BIN", std::string(block + 1, 'm'));
-  t.file("A:\\MORE.BIN", std::string(block, 'o'));
   struct Case {
     const char* name;
-    const char* source;
-    const char* target;
+    uint64_t blockBytes;
     uint64_t bytes;
+    uint64_t taken;
   } const cases[] = {
-      {"empty file", "C:\\EMPTY.TXT", "A:\\EMPTY.TXT", 0},
-      {"one byte takes a block", "C:\\ONE.TXT", "A:\\ONE.TXT", block},
-      {"exactly a block", "C:\\BLOCK.BIN", "A:\\BLOCK.BIN", block},
-      {"a byte over a block", "C:\\MORE.BIN", "A:\\NEW.BIN", 2 * block},
-      {"replacing counts the full size", "C:\\MORE.BIN", "A:\\MORE.BIN", 2 * block},
+      {"an empty file", block, 0, 0},
+      {"one byte takes a block", block, 1, block},
+      {"exactly a block", block, block, block},
+      {"a byte over a block", block, block + 1, 2 * block},
+      {"a block not known: the bytes themselves", 0, 1001, 1001},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(BytesNeededToCopy(c.source, c.target), c.bytes);
+    DiskSpace space;
+    space.blockBytes = c.blockBytes;
+    EXPECT_EQ(space.TakenBy(c.bytes), c.taken);
   }
-  t.dir("C:\\FOLDER");
-  t.ejectDisk('E');
-  EXPECT_EQ(testing::DosErrorNumberOf([] { BytesNeededToCopy("C:\\NONE.TXT", "A:\\X.TXT"); }), kErrFileNotFound);
-  EXPECT_EQ(testing::DosErrorNumberOf([] { BytesNeededToCopy("C:\\FOLDER", "A:\\X.TXT"); }), kErrPathFileAccess);
-  ASSERT_EQ(mkfifo(t.host("C:\\PIPE").c_str(), 0600), 0);
-  EXPECT_EQ(testing::DosErrorNumberOf([] { BytesNeededToCopy("C:\\PIPE", "A:\\X.TXT"); }), kErrPathFileAccess)
-      << "a FIFO is no file, and asking its size must not wait for a writer";
-  EXPECT_EQ(testing::DosErrorNumberOf([] { BytesNeededToCopy("C:\\ONE.TXT", "E:\\X.TXT"); }), kErrDiskNotReady);
 }
 
 TEST(MoveFileTest, RenamesWithinAFileSystemNeverReplacing) {

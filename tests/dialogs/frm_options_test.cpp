@@ -18,12 +18,14 @@
 #include "dialogs/options_logic.h"
 #include "mainwin/frm_dovra.h"
 #include "mainwin/globals.h"
+#include "tests/support/main_window_probe.h"
 #include "tests/support/shared_settings.h"
 #include "tests/support/test_drives.h"
 #include "toolkit/check3d.h"
 #include "toolkit/list_box.h"
 #include "toolkit/panel3d.h"
 #include "toolkit/picture_toolbar.h"
+#include "toolkit/qt_ui.h"
 #include "toolkit/twips.h"
 
 namespace dovra {
@@ -104,6 +106,7 @@ class OptionsTest : public ::testing::Test {
   }
 
   TestDrives t;
+  frmDovraProbe probe() const { return frmDovraProbe(*form); }
   std::unique_ptr<frmDovra> form;
   int closed = 0;
 };
@@ -118,7 +121,7 @@ TEST_F(OptionsTest, OpensWithTheListsFontItsFilesAndFifteenInTheBox) {
   EXPECT_EQ(options->Text1->maxLength(), 2);
   EXPECT_EQ(options->List1->columns(), SampleColumnsFor(*options, 15));
   ASSERT_EQ(options->List1->listCount(), 2);
-  EXPECT_EQ(options->List1->list(0) + options->List1->list(1), form->File1.list(0) + form->File1.list(1));
+  EXPECT_EQ(options->List1->list(0) + options->List1->list(1), probe().File1.list(0) + probe().File1.list(1));
 }
 
 TEST_F(OptionsTest, TheBoxLaysTheSampleOutOnlyAboveTen) {
@@ -262,7 +265,7 @@ TEST_F(OptionsTest, AFontChosenInDetailsModeIsTheListsFontWhenDetailsModeEnds) {
   const FontSpec before{"DejaVu Sans", 11, true, false};
   const FontSpec chosen{"DejaVu Sans Mono", 12, false, true};
   form->SetListFont(before);
-  form->chkdetails->click();
+  probe().chkdetails->click();
   ASSERT_EQ(form->ListFont().name, "System");
   auto options = Open();
   EXPECT_EQ(options->SampleFont(), before) << "the sample shows the user's font, not the System face";
@@ -271,20 +274,20 @@ TEST_F(OptionsTest, AFontChosenInDetailsModeIsTheListsFontWhenDetailsModeEnds) {
   options->cmdOk->click();
   EXPECT_EQ(form->ListFont(), (FontSpec{"System", 12, false, true}));
   EXPECT_EQ(form->UserListFont(), chosen);
-  form->chkdetails->click();
+  probe().chkdetails->click();
   EXPECT_EQ(form->ListFont(), chosen);
 }
 
 TEST_F(OptionsTest, PreferencesInDetailsModeWritesTheChosenFont) {
   const FontSpec chosen{"DejaVu Sans Mono", 12, false, true};
-  form->chkdetails->click();
+  probe().chkdetails->click();
   t.ui().ExpectModal("frmOptions", [&](ModalForm& m) {
     auto& options = dynamic_cast<frmOptions&>(m);
     t.ui().ExpectFontDialog(chosen);
     options.cmdFont->click();
     options.cmdOk->click();
   });
-  form->RunMenuItem("mnuPreferences");
+  form->RunCommand(Command::Preferences);
   t.ui().VerifyDone();
   const std::string ini = ReadHostFile(t.settingsHost() + "/DOVRA95.INI");
   EXPECT_NE(ini.find("\r\nDejaVu Sans Mono\r\n 12 \r\n 0 \r\n-1 \r\n"), std::string::npos) << ini;
@@ -301,7 +304,7 @@ TEST_F(OptionsTest, ReadAllAnsweredNoWritesNothing) {
 }
 
 TEST_F(OptionsTest, ReadAllShowsEachDirectoryKeepsTheWindowsLiveAndPutsTheStatusBack) {
-  const std::string statusBefore = form->lblStatus->caption();
+  const std::string statusBefore = probe().lblStatus->caption();
   auto options = Open();
   options->show();
   struct Seen {
@@ -311,7 +314,7 @@ TEST_F(OptionsTest, ReadAllShowsEachDirectoryKeepsTheWindowsLiveAndPutsTheStatus
   std::vector<Seen> seen;
   t.ui().OnYield([&] {
     options->close();  // the close box does nothing while the disks are read
-    seen.push_back({form->lblStatus->caption(), t.ui().busy(), options->cmdOk->isEnabled(), options->isVisible()});
+    seen.push_back({probe().lblStatus->caption(), t.ui().busy(), options->cmdOk->isEnabled(), options->isVisible()});
   });
   t.ui().ExpectMsgBox("Do you want to read all directories of your harddisk(s) ?\rThis may take some minutes!",
                       mb::kYesNo, "Options", mb::kYes);
@@ -327,7 +330,7 @@ TEST_F(OptionsTest, ReadAllShowsEachDirectoryKeepsTheWindowsLiveAndPutsTheStatus
   std::sort(statuses.begin(), statuses.end());  // in the file system's order
   EXPECT_EQ(statuses, (std::vector<std::string>{"C:\\DOVRA", "C:\\WORK", "C:\\WORK\\SUB", "C:\\WORK\\SUB\\DEEP"}));
   EXPECT_EQ(ReadHostFile(t.settingsHost() + "/Tree-C.dat").find("C:\\WORK\\SUB\\DEEP\r\n") != std::string::npos, true);
-  EXPECT_EQ(form->lblStatus->caption(), statusBefore);
+  EXPECT_EQ(probe().lblStatus->caption(), statusBefore);
   EXPECT_FALSE(t.ui().busy());
   EXPECT_TRUE(options->cmdOk->isEnabled());
   EXPECT_TRUE(options->isVisible());
@@ -336,14 +339,14 @@ TEST_F(OptionsTest, ReadAllShowsEachDirectoryKeepsTheWindowsLiveAndPutsTheStatus
 
 TEST_F(OptionsTest, ReadAllThatCannotWriteTellsSoAndPutsTheStatusBack) {
   t.dir("C:\\DOVRA\\Tree-C.dat");
-  const std::string statusBefore = form->lblStatus->caption();
+  const std::string statusBefore = probe().lblStatus->caption();
   auto options = Open();
   t.ui().ExpectMsgBox("Do you want to read all directories of your harddisk(s) ?\rThis may take some minutes!",
                       mb::kYesNo, "Options", mb::kYes);
   t.ui().ExpectMsgBox("Path/File access error: C:\\DOVRA\\Tree-C.dat", mb::kCritical, "", mb::kOk);
   options->cmdReadAllDisks->click();
   t.ui().VerifyDone();
-  EXPECT_EQ(form->lblStatus->caption(), statusBefore);
+  EXPECT_EQ(probe().lblStatus->caption(), statusBefore);
   EXPECT_FALSE(t.ui().busy());
   EXPECT_TRUE(options->cmdCancel->isEnabled());
   EXPECT_EQ(closed, 0);
@@ -359,7 +362,7 @@ TEST_F(OptionsTest, PreferencesWritesTheSettingsAndStartsUpAgainAfterTheDialog) 
     for (int i = 1; i < n; ++i) start = text.find("\r\n", start) + 2;
     return text.substr(start, text.find("\r\n", start) - start);
   };
-  ASSERT_TRUE(form->menuItem("mnuPreferences")->isEnabled());
+  ASSERT_TRUE(form->menuItem(Command::Preferences)->isEnabled());
 
   t.ui().ExpectModal("frmOptions", [](ModalForm& m) {
     auto& options = dynamic_cast<frmOptions&>(m);
@@ -368,19 +371,19 @@ TEST_F(OptionsTest, PreferencesWritesTheSettingsAndStartsUpAgainAfterTheDialog) 
     options.chkSourceSmall->click();
     options.cmdOk->click();
   });
-  form->RunMenuItem("mnuPreferences");
+  form->RunCommand(Command::Preferences);
   t.ui().VerifyDone();
   EXPECT_EQ(line(5), " 25 ");
   EXPECT_EQ(line(8), "-1 ");
   EXPECT_EQ(line(9), "-1 ");
   EXPECT_EQ(gCharsPerColumn, 25);
-  EXPECT_EQ(form->List1->columns(), ColumnsFor(FontSpec{form->ListFont().name, form->ListFont().size, true, false}, 25,
-                                               TwipsRect(form->List1).width()));
+  EXPECT_EQ(probe().List1->columns(), ColumnsFor(FontSpec{form->ListFont().name, form->ListFont().size, true, false}, 25,
+                                               TwipsRect(probe().List1).width()));
 
   std::remove(ini.c_str());
   int tools = 0;
-  for (int i = 1; i <= form->Toolbar2->buttonCount(); ++i) {
-    if (!form->Toolbar2->isSeparator(i) && form->Toolbar2->tag(i) == "Tools") tools = i;
+  for (int i = 1; i <= probe().Toolbar2->buttonCount(); ++i) {
+    if (!probe().Toolbar2->isSeparator(i) && probe().Toolbar2->tag(i) == "Tools") tools = i;
   }
   ASSERT_NE(tools, 0);
   t.ui().ExpectModal("frmOptions", [](ModalForm& m) { dynamic_cast<frmOptions&>(m).cmdCancel->click(); });
@@ -395,49 +398,82 @@ TEST_F(OptionsTest, PreferencesWritesTheSettingsAndStartsUpAgainAfterTheDialog) 
 namespace dovra {
 namespace {
 
-TEST_F(OptionsTest, TheTrashOptionIsOffAtFirstAndOnlyOkStoresIt) {
-  auto options = Open();
-  EXPECT_EQ(options->chkTrash->text().toStdString(), "Delete moves files to the trash");
-  EXPECT_FALSE(options->chkTrash->isChecked());
-  EXPECT_GE(options->chkTrash->geometry().top(), options->Frame1->geometry().bottom()) << "below the design's controls";
-  EXPECT_LE(options->chkTrash->geometry().bottom(), options->height());
-  options->chkTrash->click();
-  options->cmdCancel->click();
-  EXPECT_FALSE(gDeleteToTrash);
+// The options kept in dovra.conf, each with its own box.
+struct ConfOption {
+  const char* name;
+  Check3D* frmOptions::*box;
+  bool* option;
+  const char* key;
+  const char* caption;
+};
+const ConfOption kConfOptions[] = {
+    {"trash", &frmOptions::chkTrash, &gDeleteToTrash, "delete-to-trash", "Delete moves files to the trash"},
+    {"verify", &frmOptions::chkVerify, &gVerifyBackupCopies, "verify-backup-copies", "Verify each backup copy"},
+};
 
-  options = Open();
-  options->chkTrash->click();
-  options->cmdOk->click();
-  EXPECT_TRUE(gDeleteToTrash);
-  options = Open();
-  EXPECT_TRUE(options->chkTrash->isChecked());
+TEST_F(OptionsTest, TheOptionsOfDovraConfAreOffAtFirstAndOnlyOkStoresThem) {
+  for (const ConfOption& c : kConfOptions) {
+    SCOPED_TRACE(c.name);
+    testing::ResetSharedSettings();
+    auto options = Open();
+    Check3D* box = (*options).*c.box;
+    EXPECT_EQ(box->text().toStdString(), c.caption);
+    EXPECT_FALSE(box->isChecked());
+    box->click();
+    options->cmdCancel->click();
+    EXPECT_FALSE(*c.option);
+
+    options = Open();
+    ((*options).*c.box)->click();
+    options->cmdOk->click();
+    for (const ConfOption& other : kConfOptions) EXPECT_EQ(*other.option, &other == &c) << other.name;
+    options = Open();
+    for (const ConfOption& other : kConfOptions) {
+      EXPECT_EQ(((*options).*other.box)->isChecked(), &other == &c) << other.name;
+    }
+  }
 }
 
-// The option lives in dovra.conf: DOVRA95.INI keeps its 13 lines, byte for byte as without it.
-TEST_F(OptionsTest, PreferencesKeepsTheTrashOptionInItsOwnFileAndReadsItBack) {
+TEST_F(OptionsTest, TheBoxesOfDovraConfAreRowsBelowTheDesignsControls) {
+  auto options = Open();
+  const QRect trash = options->chkTrash->geometry();
+  const QRect verify = options->chkVerify->geometry();
+  EXPECT_GE(trash.top(), options->Frame1->geometry().bottom());
+  const int designRow = options->chkNoMessage->geometry().top() - options->chkSourceSmall->geometry().top();
+  EXPECT_EQ(verify.top() - trash.top(), designRow)
+      << "the next row, spaced as the design's check boxes";
+  EXPECT_EQ(verify.left(), trash.left());
+  EXPECT_LE(verify.bottom(), options->height());
+}
+
+// The options live in dovra.conf: DOVRA95.INI keeps its 13 lines, byte for byte as without them.
+TEST_F(OptionsTest, PreferencesKeepsEachOptionInItsOwnFileAndReadsItBack) {
   const std::string ini = t.settingsHost() + "/DOVRA95.INI";
   const std::string conf = t.settingsHost() + "/dovra.conf";
-  const auto preferences = [this](bool clickTrash) {
-    t.ui().ExpectModal("frmOptions", [clickTrash](ModalForm& m) {
-      auto& options = dynamic_cast<frmOptions&>(m);
-      if (clickTrash) options.chkTrash->click();
-      options.cmdOk->click();
-    });
-    form->RunMenuItem("mnuPreferences");
-    t.ui().VerifyDone();
-  };
-  preferences(false);
-  const std::string iniBefore = ReadHostFile(ini);
-  preferences(true);
-  EXPECT_EQ(ReadHostFile(ini), iniBefore);
-  EXPECT_NE(ReadHostFile(conf).find("\ndelete-to-trash=true\n"), std::string::npos) << ReadHostFile(conf);
+  for (const ConfOption& c : kConfOptions) {
+    SCOPED_TRACE(c.name);
+    const auto preferences = [this, &c](bool click) {
+      t.ui().ExpectModal("frmOptions", [&c, click](ModalForm& m) {
+        auto& options = dynamic_cast<frmOptions&>(m);
+        if (click) (options.*c.box)->click();
+        options.cmdOk->click();
+      });
+      form->RunCommand(Command::Preferences);
+      t.ui().VerifyDone();
+    };
+    preferences(false);
+    const std::string iniBefore = ReadHostFile(ini);
+    preferences(true);
+    EXPECT_EQ(ReadHostFile(ini), iniBefore);
+    EXPECT_NE(ReadHostFile(conf).find("\n" + std::string(c.key) + "=true\n"), std::string::npos) << ReadHostFile(conf);
 
-  gDeleteToTrash = false;
-  form->Form_Load();
-  EXPECT_TRUE(gDeleteToTrash) << "the start-up sequence reads dovra.conf";
-  testing::WriteHostFile(conf, "delete-to-trash=false\n");
-  form->Form_Load();
-  EXPECT_FALSE(gDeleteToTrash);
+    *c.option = false;
+    form->Form_Load();
+    EXPECT_TRUE(*c.option) << "the start-up sequence reads dovra.conf";
+    testing::WriteHostFile(conf, std::string(c.key) + "=false\n");
+    form->Form_Load();
+    EXPECT_FALSE(*c.option);
+  }
 }
 
 }  // namespace

@@ -14,8 +14,10 @@
 #include "core/platform/drive_table_update.h"
 #include "dialogs/frm_select_fd.h"
 #include "mainwin/command_dispatch.h"
+#include "mainwin/drive_bar.h"
 #include "mainwin/frm_dovra.h"
 #include "mainwin/mount_follower.h"
+#include "tests/support/main_window_probe.h"
 #include "tests/support/scratch_mounts.h"
 #include "tests/support/test_drives.h"
 #include "tests/support/wait_for_events.h"
@@ -86,7 +88,7 @@ TEST_F(SelectorMounts, TheLoadedSelectorMirrorsTheRebuiltBarAndLeavesAGoneDrive)
   table.put({'F', kDriveRemovable, stick, "", "", std::nullopt, false});
   form.MountsChanged(table);
   frmSelectFD::MountsChanged(form);
-  EXPECT_EQ(VisibleCaptions(*selector.Toolbar1), VisibleCaptions(*form.Toolbar1));
+  EXPECT_EQ(VisibleCaptions(*selector.Toolbar1), VisibleCaptions(*frmDovraProbe(form).Toolbar1));
   EXPECT_EQ(VisibleCaptions(*selector.Toolbar1), "ACF");
   EXPECT_EQ(selector.Dir1->path(), "C:\\WORK") << "a drive that stays keeps the tree where it is";
 }
@@ -96,8 +98,8 @@ TEST_F(SelectorMounts, TheLoadedSelectorMirrorsTheRebuiltBarAndLeavesAGoneDrive)
 TEST_F(SelectorMounts, ADriveGoneFromBothWindowsIsToldOnce) {
   frmSelectFD& selector = frmSelectFD::Load(form);
   selector.Dir1->setPath("E:\\SAVE");
-  form.Toolbar1_ButtonClick(ButtonOf(*form.Toolbar1, 'E'));
-  ASSERT_EQ(form.Dir1->path(), "E:\\");
+  form.Toolbar1_ButtonClick(ButtonOf(*frmDovraProbe(form).Toolbar1, 'E'));
+  ASSERT_EQ(form.ShownFolder(), "E:\\");
   selector.show();
 
   DriveTable table = t.platform().drives();
@@ -105,7 +107,7 @@ TEST_F(SelectorMounts, ADriveGoneFromBothWindowsIsToldOnce) {
   t.ui().ExpectMsgBox("Drive E: is no longer there.\rDovra shows drive C: instead.", mb::kExclamation, "", mb::kOk);
   frmSelectFD::MountsChanged(form, form.MountsChanged(table));
   t.ui().VerifyDone();
-  EXPECT_EQ(form.Dir1->path(), "C:\\WORK");
+  EXPECT_EQ(form.ShownFolder(), "C:\\WORK");
   EXPECT_EQ(selector.Dir1->path(), "C:\\WORK");
   selector.hide();
 }
@@ -141,7 +143,7 @@ TEST(SelectorRealMounts, TheOpenSelectorFollowsRealMountsWhileTheCommandWaits) {
   t.platform().drives() = host.Read(problems);
   frmDovra form;
   form.Form_Load();
-  ASSERT_EQ(VisibleCaptions(*form.Toolbar1), "ACDE");
+  ASSERT_EQ(VisibleCaptions(*frmDovraProbe(form).Toolbar1), "ACDE");
   MountWatcher watcher;
   if (!watcher.watching()) GTEST_SKIP() << "/proc/self/mountinfo cannot be watched here";
   const MountFollower follower(watcher,
@@ -169,7 +171,7 @@ TEST(SelectorRealMounts, TheOpenSelectorFollowsRealMountsWhileTheCommandWaits) {
   });
   RunCommand(t.ui(), [&] { selector.RunModal(); });
   EXPECT_EQ(selector.Tag, "OK");
-  EXPECT_EQ(form.Dir1->path(), "C:\\WORK") << "the main window stayed where it was";
+  EXPECT_EQ(form.ShownFolder(), "C:\\WORK") << "the main window stayed where it was";
 }
 
 }  // namespace

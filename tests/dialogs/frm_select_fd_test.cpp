@@ -15,7 +15,9 @@
 #include "core/platform/dos_error.h"
 #include "core/platform/file_ops.h"
 #include "dialogs/select_fd_logic.h"
+#include "mainwin/drive_bar.h"
 #include "mainwin/frm_dovra.h"
+#include "tests/support/main_window_probe.h"
 #include "tests/support/dos_error_of.h"
 #include "tests/support/test_drives.h"
 #include "toolkit/dir_list_box.h"
@@ -96,6 +98,7 @@ class SelectorTest : public ::testing::Test {
   }
 
   TestDrives t;
+  frmDovraProbe probe() const { return frmDovraProbe(*form); }
   std::unique_ptr<frmDovra> form;
 };
 
@@ -120,6 +123,18 @@ TEST_F(SelectorTest, FirstLoadTakesTheCurrentDirectoryAndTheDesign) {
   EXPECT_EQ(&Selector(), &s) << "loaded once";
   s.setCaption("Directory Selecter  for   COPY");
   EXPECT_EQ(s.windowTitle(), "Directory Selecter  for   COPY");
+}
+
+// The selector's bar is its own, built from the drive table: nothing of the main window's
+// buttons is copied, and each button holds its drive.
+TEST_F(SelectorTest, TheDriveBarIsBuiltFromTheDrivesNotCopiedFromTheMainWindow) {
+  Open();
+  probe().Toolbar1->setCaption(1, "X");
+  probe().Toolbar1->setTipText(1, "not a drive");
+  frmSelectFD& s = Selector();
+  EXPECT_EQ(s.Toolbar1->caption(1), "A");
+  EXPECT_EQ(s.Toolbar1->tipText(1), "Disk A");
+  EXPECT_EQ(s.Toolbar1->DriveOf(1), 'A');
 }
 
 TEST_F(SelectorTest, ASecondUseOpensWhereTheFirstWasClosedAndStartDirBecomesCurrentAgain) {
@@ -161,19 +176,24 @@ TEST_F(SelectorTest, ASecondUseOpensWhereTheFirstWasClosedAndStartDirBecomesCurr
   }
 }
 
-TEST_F(SelectorTest, ACallerSettingAnotherDriveKeepsTheOldLabel) {
-  t.dir("D:\\SAVE");
+// The backup puts the selector on A:\ before it shows: the label panel showed the last
+// drive's label (ZIP100 for the disk in A:), where the user looks to tell which disk is in.
+TEST_F(SelectorTest, ACallerSettingAnotherDriveShowsThatDrivesLabel) {
   Open();
   frmSelectFD& s = Selector();
-  s.Dir1->setPath("D:\\SAVE");
-  EXPECT_EQ(s.lblPath->caption(), "D:\\SAVE");
-  EXPECT_EQ(s.lblVolume->caption(), "");
+  const std::string startLabel = s.lblVolume->caption();
+  ASSERT_NE(startLabel, "BACKUP");
+  s.Dir1->setPath("A:\\");
+  EXPECT_EQ(s.lblPath->caption(), "A:\\");
+  EXPECT_EQ(s.lblVolume->caption(), "BACKUP");
+  s.Dir1->setPath("C:\\WORK");
+  EXPECT_EQ(s.lblVolume->caption(), startLabel);
 }
 
 TEST_F(SelectorTest, TheDriveBarMirrorsTheMainBarWithoutTheNetworkDrive) {
   Open();
   frmSelectFD& s = Selector();
-  const PictureToolbar& main = *form->Toolbar1;
+  const PictureToolbar& main = *probe().Toolbar1;
   std::vector<std::string> shown;
   for (int i = 1; i <= s.Toolbar1->buttonCount(); ++i) {
     if (!s.Toolbar1->buttonVisible(i)) continue;
@@ -208,7 +228,7 @@ TEST_P(ManyDrivesSelectorTest, EveryDriveOfTheMainBarGetsAButton) {
   EXPECT_TRUE(s.Toolbar1->compact());
   form->show();
   // The selector's bar is the wider one: where the main bar fits its buttons, so does it.
-  if (!form->Toolbar1->scrolls()) {
+  if (!probe().Toolbar1->scrolls()) {
     EXPECT_FALSE(s.Toolbar1->scrolls());
   }
   EXPECT_LE(s.Toolbar1->geometry().right(), s.width()) << "the bar stays inside the selector";

@@ -19,6 +19,7 @@
 #include "dialogs/dialogs_commands.h"
 #include "dialogs/frm_select_fd.h"
 #include "dialogs/zip_names.h"
+#include "mainwin/drive_bar.h"
 #include "mainwin/frm_dovra.h"
 #include "tests/dialogs/zip_fixture.h"
 #include "tests/support/dos_error_of.h"
@@ -44,9 +45,11 @@ TEST(ZipTexts, ProposedNameListLinesAndQuestion) {
   } proposals[] = {{"README.TXT", "README.zip"}, {"NOTES", "NOTES.zip"}, {"my.letter.doc", "my.zip"}};
   for (const auto& p : proposals) EXPECT_EQ(ProposedZipName(p.first), p.proposed) << p.first;
 
-  const std::vector<std::string> names{"", "LETTER.DOC", "NOTE.TXT"};
-  EXPECT_EQ(ZipListLines("C:\\WORK", names, 2), (std::vector<std::string>{"C:\\WORK\\LETTER.DOC", "C:\\WORK\\NOTE.TXT"}));
-  EXPECT_EQ(ZipListLines("C:\\", names, 1), std::vector<std::string>{"C:\\LETTER.DOC"}) << "no doubled backslash";
+  const std::vector<DirEntry> files{{"LETTER.DOC"}, {"NOTE.TXT"}};
+  EXPECT_EQ(ZipListLines(Selection("C:\\WORK", files)),
+            (std::vector<std::string>{"C:\\WORK\\LETTER.DOC", "C:\\WORK\\NOTE.TXT"}));
+  EXPECT_EQ(ZipListLines(Selection("C:\\", {files[0]})), std::vector<std::string>{"C:\\LETTER.DOC"})
+      << "no doubled backslash";
 
   EXPECT_EQ(UnzipQuestion("X.ZIP", {"", "C.TXT", "B.TXT"}, 2),
             "X.ZIP contains  2 files : \r\r      C.TXT\r      B.TXT\r\rDo you want to extract them ?");
@@ -75,13 +78,13 @@ class ZipCommandsTest : public testing::FileCommandTest {
   }
   // Presses the drive button of `letter` (and none else), to see the command press its own.
   void PressOnly(const std::string& letter) {
-    for (int i = 1; i <= form->Toolbar1->buttonCount(); ++i) {
-      form->Toolbar1->setPressed(i, form->Toolbar1->caption(i) == letter);
+    for (int i = 1; i <= probe().Toolbar1->buttonCount(); ++i) {
+      probe().Toolbar1->setPressed(i, probe().Toolbar1->caption(i) == letter);
     }
   }
   bool Pressed(const std::string& letter) const {
-    for (int i = 1; i <= form->Toolbar1->buttonCount(); ++i) {
-      if (form->Toolbar1->caption(i) == letter) return form->Toolbar1->pressed(i);
+    for (int i = 1; i <= probe().Toolbar1->buttonCount(); ++i) {
+      if (probe().Toolbar1->caption(i) == letter) return probe().Toolbar1->pressed(i);
     }
     return false;
   }
@@ -108,7 +111,7 @@ TEST_F(ZipCommandsTest, ZipWritesTheListFileAndStartsPkzip) {
     t.starter().started.clear();
     t.ui().ExpectSaveDialog(c.archive);
     t.ui().ExpectMsgBox(kReminder, mb::kOkOnly, "", mb::kOk);
-    form->RunMenuItem("mnuZip");
+    form->RunCommand(Command::Zip);
     t.ui().VerifyDone();
 
     ASSERT_FALSE(t.ui().fileDialogs().empty());
@@ -123,7 +126,7 @@ TEST_F(ZipCommandsTest, ZipWritesTheListFileAndStartsPkzip) {
     EXPECT_EQ(started.argv, expected.argv);
     EXPECT_EQ(started.argv, (std::vector<std::string>{"zip", "-j", "-q", t.host(c.archive), "-@"}));
     EXPECT_TRUE(started.stdoutToNull);
-    EXPECT_EQ(form->Dir1->path(), c.dir);
+    EXPECT_EQ(probe().Dir1->path(), c.dir);
     EXPECT_TRUE(Pressed("C"));
     EXPECT_FALSE(Pressed("A"));
 
@@ -139,7 +142,7 @@ TEST_F(ZipCommandsTest, ZipCancelledInTheSaveDialogDoesNothing) {
   Select({"A.TXT"});
   PressOnly("A");
   t.ui().ExpectSaveDialog("");
-  form->RunMenuItem("mnuZip");
+  form->RunCommand(Command::Zip);
   t.ui().VerifyDone();
   EXPECT_FALSE(t.exists("C:\\WORK\\$temp.tmp"));
   EXPECT_TRUE(t.starter().started.empty());
@@ -148,11 +151,11 @@ TEST_F(ZipCommandsTest, ZipCancelledInTheSaveDialogDoesNothing) {
 
 TEST_F(ZipCommandsTest, ZipAndUnzipWithoutSelectionSayNoFileSelected) {
   OpenWithZip("C:\\WORK");
-  for (const char* item : {"mnuZip", "mnuUnzip"}) {
-    SCOPED_TRACE(item);
-    EXPECT_TRUE(form->menuItem(item)->isEnabled());
+  for (const Command command : {Command::Zip, Command::Unzip}) {
+    SCOPED_TRACE(ItemOf(command).item);
+    EXPECT_TRUE(form->CommandEnabled(command));
     t.ui().ExpectMsgBox("No file selected!", mb::kOkOnly, "", mb::kOk);
-    form->RunMenuItem(item);
+    form->RunCommand(command);
     t.ui().VerifyDone();
   }
 }
@@ -167,7 +170,7 @@ TEST_F(ZipCommandsTest, AListFileThatCannotBeWrittenIsToldAndNothingStarts) {
   t.ui().ExpectSaveDialog("C:\\WORK\\A.zip");
   t.ui().ExpectMsgBox("The list file $temp.tmp cannot be written in C:\\WORK, so nothing is packed:\r" + reason,
                       mb::kOkOnly | mb::kExclamation, "", mb::kOk);
-  form->RunMenuItem("mnuZip");
+  form->RunCommand(Command::Zip);
   t.ui().VerifyDone();
   EXPECT_TRUE(t.starter().started.empty());
 }
@@ -183,7 +186,7 @@ TEST_F(ZipCommandsTest, AListFileOnAReadOnlyMediumIsTold) {
   t.ui().ExpectSaveDialog("C:\\A.zip");
   t.ui().ExpectMsgBox("The list file $temp.tmp cannot be written in C:\\RO, so nothing is packed:\r" + reason,
                       mb::kOkOnly | mb::kExclamation, "", mb::kOk);
-  form->RunMenuItem("mnuZip");
+  form->RunCommand(Command::Zip);
   t.ui().VerifyDone();
   EXPECT_TRUE(t.starter().started.empty());
 }
@@ -203,15 +206,15 @@ TEST_F(ZipCommandsTest, ZipEndingShowsAFailureOrTheArchiveInTheList) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(t.host("C:\\WORK\\A.zip"));
-    form->Dir1->setPath("C:\\WORK");
+    probe().Dir1->setPath("C:\\WORK");
     Select({"A.TXT"});
     t.ui().ExpectSaveDialog("C:\\WORK\\A.zip");
     t.ui().ExpectMsgBox(kReminder, mb::kOkOnly, "", mb::kOk);
-    form->RunMenuItem("mnuZip");
+    form->RunCommand(Command::Zip);
     t.ui().VerifyDone();
     ASSERT_FALSE(Listed("A.zip"));
     t.file("C:\\WORK\\A.zip", "what zip wrote");
-    if (!c.onView) form->Dir1->setPath("C:\\");
+    if (!c.onView) probe().Dir1->setPath("C:\\");
     if (c.exit.exitCode != 0) {
       t.ui().ExpectMsgBox("C:\\WORK\\A.zip:\r" + c.exit.lastErrorLine, mb::kOkOnly | mb::kExclamation, "Zip", mb::kOk);
     }
@@ -220,9 +223,7 @@ TEST_F(ZipCommandsTest, ZipEndingShowsAFailureOrTheArchiveInTheList) {
     EXPECT_FALSE(t.exists("C:\\WORK\\$temp.tmp"));
     if (c.onView) {
       EXPECT_TRUE(Listed("A.zip")) << "the list was read again";
-      EXPECT_EQ(form->FileSizes[std::find(form->FileNames.begin(), form->FileNames.end(), "A.zip") -
-                                form->FileNames.begin()],
-                14);
+      EXPECT_EQ(probe().FileSizes()[static_cast<size_t>(probe().IndexOf("A.zip"))], 14);
     }
   }
 }
@@ -236,14 +237,14 @@ TEST_F(ZipCommandsTest, UnzipAsksWithTheNamesAndStartsPkunzipIntoTheChosenDirect
                       mb::kYesNo | mb::kInformation, "Unzipping", mb::kYes);
   Choose("UNZIP C:\\WORK\\X.ZIP", "C:\\OUT");
   t.ui().ExpectMsgBox(kReminder, mb::kOkOnly, "", mb::kOk);
-  form->RunMenuItem("mnuUnzip");
+  form->RunCommand(Command::Unzip);
   t.ui().VerifyDone();
   ASSERT_EQ(t.starter().started.size(), 1u);
   const HostCommand& started = t.starter().started.front().command;
   EXPECT_EQ(started.argv, TranslateCommandLine(t.platform(), "PKUNZIP C:\\WORK\\X.ZIP C:\\OUT").argv);
   EXPECT_EQ(started.passedFile, t.host("C:\\WORK\\X.ZIP"));
   EXPECT_EQ(started.argv.back(), t.host("C:\\OUT"));
-  EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+  EXPECT_EQ(probe().Dir1->path(), "C:\\WORK");
   EXPECT_TRUE(Pressed("C"));
 
   t.ui().ExpectMsgBox("C:\\WORK\\X.ZIP:\rcheckdir error:  cannot create OUT", mb::kOkOnly | mb::kExclamation,
@@ -265,7 +266,7 @@ TEST_F(ZipCommandsTest, UnzipAsksWithTheNamesDecoded) {
       "DOS.ZIP contains  3 files : \r\r      Grüße.txt\r      Müll\\café.doc\r      ärger.txt\r\r"
       "Do you want to extract them ?",
       mb::kYesNo | mb::kInformation, "Unzipping", mb::kNo);
-  form->RunMenuItem("mnuUnzip");
+  form->RunCommand(Command::Unzip);
   t.ui().VerifyDone();
 }
 
@@ -277,13 +278,13 @@ TEST_F(ZipCommandsTest, UnzipNoOrCancelStartsNothing) {
   Select({"X.ARC"});
   PressOnly("A");
   t.ui().ExpectMsgBox(question, mb::kYesNo | mb::kInformation, "Unzipping", mb::kNo);
-  form->RunMenuItem("mnuUnzip");
+  form->RunCommand(Command::Unzip);
   t.ui().VerifyDone();
   EXPECT_TRUE(Pressed("A")) << "No stops before the drive bar";
 
   t.ui().ExpectMsgBox(question, mb::kYesNo | mb::kInformation, "Unzipping", mb::kYes);
   Choose("UNZIP C:\\WORK\\X.ARC", "");
-  form->RunMenuItem("mnuUnzip");
+  form->RunCommand(Command::Unzip);
   t.ui().VerifyDone();
   EXPECT_TRUE(t.starter().started.empty());
   EXPECT_TRUE(Pressed("C")) << "Cancel in the selector still presses the drive button";
@@ -334,7 +335,7 @@ TEST_F(RealZipTest, ThreeFilesZippedByTheRealZipListTheirNames) {
   Select({"A.TXT", "B LETTER.TXT", "C.DOC"});
   t.ui().ExpectSaveDialog("C:\\WORK\\A.zip");
   t.ui().ExpectMsgBox(kReminder, mb::kOkOnly, "", mb::kOk);
-  form->RunMenuItem("mnuZip");
+  form->RunCommand(Command::Zip);
   t.ui().VerifyDone();
   ASSERT_TRUE(ReapUntil([&] { return !Exists("C:\\WORK\\$temp.tmp"); })) << "zip did not end";
   std::vector<std::string> names;
@@ -344,8 +345,8 @@ TEST_F(RealZipTest, ThreeFilesZippedByTheRealZipListTheirNames) {
   EXPECT_EQ(std::vector<std::string>(names.begin() + 1, names.begin() + 4),
             (std::vector<std::string>{"C.DOC", "B LETTER.TXT", "A.TXT"}));
   ASSERT_TRUE(Listed("A.zip")) << "the list read again once zip ended";
-  const auto at = std::find(form->FileNames.begin(), form->FileNames.end(), "A.zip") - form->FileNames.begin();
-  EXPECT_EQ(form->FileSizes[static_cast<size_t>(at)], static_cast<int64_t>(fs::file_size(platform().ToHost("C:\\WORK\\A.zip", NameFrom::kListing))));
+  EXPECT_EQ(probe().FileSizes()[static_cast<size_t>(probe().IndexOf("A.zip"))],
+            static_cast<int64_t>(fs::file_size(platform().ToHost("C:\\WORK\\A.zip", NameFrom::kListing))));
 }
 
 // unzip is handed the archive as /dev/fd/3, and names what it was handed.
@@ -358,7 +359,7 @@ TEST_F(RealZipTest, UnzipOfNoArchiveNamesTheArchive) {
                       mb::kYesNo | mb::kInformation, "Unzipping", mb::kYes);
   Choose("UNZIP C:\\WORK\\LETTER.ZIP", "C:\\OUT");
   t.ui().ExpectMsgBox(kReminder, mb::kOkOnly, "", mb::kOk);
-  form->RunMenuItem("mnuUnzip");
+  form->RunCommand(Command::Unzip);
   t.ui().VerifyDone();
   t.ui().ExpectMsgBox("C:\\WORK\\LETTER.ZIP:\runzip:  cannot find zipfile directory in C:\\WORK\\LETTER.ZIP.",
                       mb::kOkOnly | mb::kExclamation, "Unzipping", mb::kOk);
@@ -405,7 +406,7 @@ TEST_F(RealZipTest, UnzipNeverReplacesAFileNorWritesOutsideTheTarget) {
                           mb::kOkOnly | mb::kExclamation, "Unzipping", mb::kOk);
     }
     t.ui().ExpectMsgBox(kReminder, mb::kOkOnly, "", mb::kOk);
-    form->RunMenuItem("mnuUnzip");
+    form->RunCommand(Command::Unzip);
     t.ui().VerifyDone();
     // NEW.TXT is the last entry of both archives: once it is whole, unzip has been through all.
     ASSERT_TRUE(ReapUntil([&] {

@@ -13,6 +13,7 @@
 #include "core/platform/dos_error.h"
 #include "core/platform/file_ops.h"
 #include "fileops/copy_move_logic.h"
+#include "mainwin/drive_bar.h"
 #include "mainwin/file_list_logic.h"
 #include "tests/fileops/file_command_fixture.h"
 #include "tests/support/dos_error_of.h"
@@ -114,7 +115,11 @@ TEST(CenterOverTest, OverALargerOwnerElseOnTheScreen) {
 
 class CopyMoveTest : public FileCommandTest {
  protected:
-  std::string Details(const std::string& path) { return DetailsLine(path, form->WindowTextWidth()).line; }
+  std::string Details(const std::string& path) {
+    const std::optional<DirEntry> file = FindFile(path, NameFrom::kListing, kAttrHidden | kAttrSystem);
+    EXPECT_TRUE(file.has_value()) << path;
+    return file ? DetailsLine(*file, form->WindowTextWidth()) : std::string();
+  }
   void ExpectExistingQuestion(const std::string& name, const std::string& sourceDir, const std::string& targetDir,
                               bool needsBackup, int answer) {
     t.ui().ExpectMsgBox(
@@ -130,8 +135,8 @@ class CopyMoveTest : public FileCommandTest {
   };
   void RecordYields() {
     t.ui().OnYield([this] {
-      seen.push_back({form->lblStatus->caption(), form->lblProCentBar->floodPercent(),
-                      form->lblStatus->palette().color(QPalette::WindowText) == QColor(128, 0, 0), t.ui().busy()});
+      seen.push_back({probe().lblStatus->caption(), probe().lblProCentBar->floodPercent(),
+                      probe().lblStatus->palette().color(QPalette::WindowText) == QColor(128, 0, 0), t.ui().busy()});
     });
   }
   std::vector<Seen> seen;
@@ -140,22 +145,25 @@ class CopyMoveTest : public FileCommandTest {
 TEST_F(CopyMoveTest, CommandsAreEnabledAndEachSaysSoWhenNothingIsSelected) {
   Open();
   struct Case {
-    const char* item;
+    Command command;
     const char* word;
     int key;
   };
-  const Case cases[] = {{"mnuCopy", "Copy", 'C'}, {"mnuMove", "Move", 'M'}, {"mnuRename", "Rename", 'R'},
-                        {"mnuDelete", "Delete", 'T'}, {"mnuDelete", "Delete", 46}};
+  const Case cases[] = {{Command::Copy, "Copy", 'C'},
+                        {Command::Move, "Move", 'M'},
+                        {Command::Rename, "Rename", 'R'},
+                        {Command::Delete, "Delete", 'T'},
+                        {Command::Delete, "Delete", 46}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.item) + " key " + std::to_string(c.key));
-    EXPECT_TRUE(form->menuItem(c.item)->isEnabled());
-    for (int i = 1; i <= form->Toolbar2->buttonCount(); ++i) {
-      if (!form->Toolbar2->isSeparator(i) && form->Toolbar2->tag(i) == c.word) {
-        EXPECT_TRUE(form->Toolbar2->buttonEnabled(i));
+    SCOPED_TRACE(std::string(c.word) + " key " + std::to_string(c.key));
+    EXPECT_TRUE(form->CommandEnabled(c.command));
+    for (int i = 1; i <= probe().Toolbar2->buttonCount(); ++i) {
+      if (!probe().Toolbar2->isSeparator(i) && probe().Toolbar2->tag(i) == c.word) {
+        EXPECT_TRUE(probe().Toolbar2->buttonEnabled(i));
       }
     }
     t.ui().ExpectMsgBox("No file selected!", mb::kOkOnly, "", mb::kOk);
-    form->RunMenuItem(c.item);
+    form->RunCommand(c.command);
     t.ui().ExpectMsgBox("No file selected!", mb::kOkOnly, "", mb::kOk);
     form->List1_KeyDown(c.key);
     t.ui().VerifyDone();
@@ -169,13 +177,13 @@ TEST_F(CopyMoveTest, TheSecondOfThreeAnsweredNoIsLeftAndTheBarSkipsIt) {
   t.file("D:\\SAVE\\B.TXT", "old", kOld);
   Open();
   Select({"A.TXT", "B.TXT", "C.TXT"});
-  const std::string statusBefore = form->lblStatus->caption();
-  const QColor textBefore = form->lblStatus->palette().color(QPalette::WindowText);
+  const std::string statusBefore = probe().lblStatus->caption();
+  const QColor textBefore = probe().lblStatus->palette().color(QPalette::WindowText);
   RecordYields();
 
   ExpectSelectorOk("D:\\SAVE");
   ExpectExistingQuestion("B.TXT", "C:\\WORK\\", "D:\\SAVE\\", true, mb::kNo);
-  form->RunMenuItem("mnuCopy");
+  form->RunCommand(Command::Copy);
   t.ui().VerifyDone();
 
   EXPECT_EQ(t.read("D:\\SAVE\\A.TXT"), "aaa");
@@ -192,11 +200,11 @@ TEST_F(CopyMoveTest, TheSecondOfThreeAnsweredNoIsLeftAndTheBarSkipsIt) {
     EXPECT_TRUE(s.busy);
   }
   EXPECT_FALSE(t.ui().busy());
-  EXPECT_EQ(form->lblStatus->caption(), statusBefore);
-  EXPECT_EQ(form->lblStatus->palette().color(QPalette::WindowText), textBefore);
-  EXPECT_EQ(form->lblProCentBar->floodPercent(), 0);
-  EXPECT_FALSE(form->lblProCentBar->floodType());
-  EXPECT_EQ(form->LastTargetDir, "D:\\SAVE\\");
+  EXPECT_EQ(probe().lblStatus->caption(), statusBefore);
+  EXPECT_EQ(probe().lblStatus->palette().color(QPalette::WindowText), textBefore);
+  EXPECT_EQ(probe().lblProCentBar->floodPercent(), 0);
+  EXPECT_FALSE(probe().lblProCentBar->floodType());
+  EXPECT_EQ(form->LastTargetDir(), "D:\\SAVE\\");
   EXPECT_TRUE(t.leftoverTemporaries("D:\\SAVE").empty());
 }
 
@@ -215,7 +223,7 @@ TEST_F(CopyMoveTest, TheQuestionSaysWhetherTheExistingTargetNeedsBackup) {
     Select({"A.TXT"});
     ExpectSelectorOk("D:\\SAVE");
     ExpectExistingQuestion("A.TXT", "C:\\WORK\\", "D:\\SAVE\\", c.needsBackup, mb::kYes);
-    form->RunMenuItem("mnuCopy");
+    form->RunCommand(Command::Copy);
     t.ui().VerifyDone();
     EXPECT_EQ(t.read("D:\\SAVE\\A.TXT"), "new") << "Yes replaces";
   }
@@ -227,38 +235,38 @@ TEST_F(CopyMoveTest, CancelInTheFirstQuestionCopiesNothingAndPutsEverythingBack)
   t.file("D:\\SAVE\\A.TXT", "old", kOld);
   Open();
   Select({"A.TXT", "B.TXT"});
-  const std::string statusBefore = form->lblStatus->caption();
+  const std::string statusBefore = probe().lblStatus->caption();
   ExpectSelectorOk("D:\\SAVE");
   ExpectExistingQuestion("A.TXT", "C:\\WORK\\", "D:\\SAVE\\", true, mb::kCancel);
-  form->RunMenuItem("mnuCopy");
+  form->RunCommand(Command::Copy);
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("D:\\SAVE\\A.TXT"), "old");
   EXPECT_FALSE(t.exists("D:\\SAVE\\B.TXT"));
   EXPECT_FALSE(t.ui().busy());
-  EXPECT_EQ(form->lblStatus->caption(), statusBefore);
-  EXPECT_EQ(form->LastTargetDir, "D:\\SAVE\\");
+  EXPECT_EQ(probe().lblStatus->caption(), statusBefore);
+  EXPECT_EQ(form->LastTargetDir(), "D:\\SAVE\\");
 }
 
 TEST_F(CopyMoveTest, ACancelledSelectorCopiesNothingAndForgetsTheLastTarget) {
   t.file("C:\\WORK\\A.TXT");
   t.dir("D:\\SAVE");
   Open();
-  form->LastTargetDir = "D:\\SAVE\\";
+  form->SetLastTargetDir("D:\\SAVE\\");
   Select({"A.TXT"});
-  form->lblStatus->setCaption("as before");
+  probe().lblStatus->setCaption("as before");
   ExpectSelectorCancel();
-  form->RunMenuItem("mnuCopy");
+  form->RunCommand(Command::Copy);
   t.ui().VerifyDone();
   EXPECT_FALSE(t.exists("D:\\SAVE\\A.TXT"));
-  EXPECT_EQ(form->lblStatus->caption(), "as before");
-  EXPECT_EQ(form->LastTargetDir, "");
+  EXPECT_EQ(probe().lblStatus->caption(), "as before");
+  EXPECT_EQ(form->LastTargetDir(), "");
 }
 
 TEST_F(CopyMoveTest, TheLastTargetIsCurrentForTheSelectorAndTheTreeIsCurrentAfter) {
   t.file("C:\\WORK\\A.TXT");
   t.dir("D:\\SAVE\\DEEP");
   Open();
-  form->LastTargetDir = "D:\\SAVE\\DEEP\\";
+  form->SetLastTargetDir("D:\\SAVE\\DEEP\\");
   Select({"A.TXT"});
   t.ui().ExpectModal("frmSelectFD", [](ModalForm& f) {
     EXPECT_EQ(platform().CurDir(), "D:\\SAVE\\DEEP");
@@ -266,29 +274,29 @@ TEST_F(CopyMoveTest, TheLastTargetIsCurrentForTheSelectorAndTheTreeIsCurrentAfte
     EXPECT_EQ(s.Dir1->path(), "D:\\SAVE\\DEEP") << "a selector loaded afresh opens in the last target";
     s.cmdOk_Click();
   });
-  form->RunMenuItem("mnuCopy");
+  form->RunCommand(Command::Copy);
   t.ui().VerifyDone();
   EXPECT_TRUE(t.exists("D:\\SAVE\\DEEP\\A.TXT"));
   EXPECT_EQ(platform().CurDir(), "C:\\WORK") << "the drive bar and relative names follow the tree again";
   EXPECT_EQ(platform().CurDir('D'), "D:\\SAVE\\DEEP");
   form->Form_Paint();
   const int c = 2;  // A, C, D
-  ASSERT_EQ(form->Toolbar1->caption(c), "C");
-  EXPECT_TRUE(form->Toolbar1->pressed(c));
+  ASSERT_EQ(probe().Toolbar1->caption(c), "C");
+  EXPECT_TRUE(probe().Toolbar1->pressed(c));
 }
 
 TEST_F(CopyMoveTest, ALastTargetThatVanishedIsReportedAndTheSelectorStillOpens) {
   t.file("C:\\WORK\\A.TXT");
   t.dir("D:\\SAVE");
   Open();
-  form->LastTargetDir = "D:\\GONE\\";
+  form->SetLastTargetDir("D:\\GONE\\");
   Select({"A.TXT"});
   const std::string gone = testing::DosErrorOf([] { ChangeToDir("D:\\GONE\\"); }).message;
   ASSERT_FALSE(gone.empty());
   platform().ChDrive('C');
   t.ui().ExpectMsgBox(gone, mb::kExclamation, "", mb::kOk);
   ExpectSelectorOk("D:\\SAVE");
-  form->RunMenuItem("mnuCopy");
+  form->RunCommand(Command::Copy);
   t.ui().VerifyDone();
   EXPECT_TRUE(t.exists("D:\\SAVE\\A.TXT"));
 }
@@ -304,7 +312,7 @@ TEST_F(CopyMoveTest, CopyingOntoTheSameDirectoryAsksAndFailsWithoutHarm) {
     const std::string reason = std::string("Path/File access error: C:\\WORK\\") + name + " cannot be copied onto itself";
     t.ui().ExpectMsgBox(CopyFailureMessage(name, "C:\\WORK\\", false, reason), mb::kOkOnly, "", mb::kOk);
   }
-  form->RunMenuItem("mnuCopy");
+  form->RunCommand(Command::Copy);
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("C:\\WORK\\A.TXT"), "keep me");
   EXPECT_EQ(t.read("C:\\WORK\\B.TXT"), "me too");
@@ -318,10 +326,10 @@ TEST_F(CopyMoveTest, RootsOnBothSides) {
   Select({"R.TXT"});
   ExpectSelectorOk("D:\\");
   ExpectExistingQuestion("R.TXT", "C:\\", "D:\\", true, mb::kYes);
-  form->RunMenuItem("mnuCopy");
+  form->RunCommand(Command::Copy);
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("D:\\R.TXT"), "root");
-  EXPECT_EQ(form->LastTargetDir, "D:\\");
+  EXPECT_EQ(form->LastTargetDir(), "D:\\");
 }
 
 TEST_F(CopyMoveTest, AMoveNeverReplacesAndTheMovedFilesLeaveTheList) {
@@ -334,7 +342,7 @@ TEST_F(CopyMoveTest, AMoveNeverReplacesAndTheMovedFilesLeaveTheList) {
   ExpectExistingQuestion("B.TXT", "C:\\WORK\\", "D:\\SAVE\\", true, mb::kYes);
   t.ui().ExpectMsgBox(CopyFailureMessage("B.TXT", "D:\\SAVE\\", true, "File already exists: D:\\SAVE\\B.TXT"),
                       mb::kOkOnly, "", mb::kOk);
-  form->RunMenuItem("mnuMove");
+  form->RunCommand(Command::Move);
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("D:\\SAVE\\A.TXT"), "aaa");
   EXPECT_FALSE(t.exists("C:\\WORK\\A.TXT"));
@@ -342,7 +350,7 @@ TEST_F(CopyMoveTest, AMoveNeverReplacesAndTheMovedFilesLeaveTheList) {
   EXPECT_EQ(t.read("D:\\SAVE\\B.TXT"), "old") << "the target stays";
   EXPECT_FALSE(Listed("A.TXT"));
   EXPECT_TRUE(Listed("B.TXT"));
-  EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+  EXPECT_EQ(probe().Dir1->path(), "C:\\WORK");
   EXPECT_EQ(platform().CurDir(), "C:\\WORK");
 }
 
@@ -355,7 +363,7 @@ TEST_F(CopyMoveTest, NamesWithWildcardCharactersAreThatOneFile) {
   Open();
   Select({"A*.TXT", "[X].TXT"});
   ExpectSelectorOk("D:\\SAVE");  // no question: neither name exists there
-  form->RunMenuItem("mnuCopy");
+  form->RunCommand(Command::Copy);
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("D:\\SAVE\\A*.TXT"), "star");
   EXPECT_EQ(t.read("D:\\SAVE\\[X].TXT"), "bracket");
@@ -366,7 +374,7 @@ TEST_F(CopyMoveTest, NamesWithWildcardCharactersAreThatOneFile) {
   t.file("D:\\MOVED\\AB.TXT", "look-alike");
   Select({"A*.TXT"});
   ExpectSelectorOk("D:\\MOVED", "Directory Selecter  for   MOVE");
-  form->RunMenuItem("mnuMove");
+  form->RunCommand(Command::Move);
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("D:\\MOVED\\A*.TXT"), "star");
   EXPECT_EQ(t.read("D:\\MOVED\\AB.TXT"), "look-alike");
@@ -387,7 +395,7 @@ TEST_F(CopyMoveTest, AFileThatVanishedBeforeItsTurnIsReportedAndTheRunGoesOn) {
   t.ui().ExpectMsgBox(
       CopyFailureMessage("B.TXT", "D:\\SAVE\\", false, "File not found: C:\\WORK\\B.TXT\r(No such file or directory)"),
       mb::kOkOnly, "", mb::kOk);
-  form->RunMenuItem("mnuCopy");
+  form->RunCommand(Command::Copy);
   t.ui().VerifyDone();
   EXPECT_TRUE(t.exists("D:\\SAVE\\A.TXT"));
   EXPECT_FALSE(t.exists("D:\\SAVE\\B.TXT"));
@@ -407,10 +415,10 @@ TEST_F(CopyMoveTest, ATargetDirectoryThatVanishedFailsEachFileAndTheRunEnds) {
     t.ui().ExpectMsgBox(CopyFailureMessage(name, "D:\\SAVE\\", false, std::string("Path not found: D:\\SAVE\\") + name),
                         mb::kOkOnly, "", mb::kOk);
   }
-  form->RunMenuItem("mnuCopy");
+  form->RunCommand(Command::Copy);
   t.ui().VerifyDone();
   EXPECT_FALSE(fs::exists(t.host("D:\\SAVE")));
-  EXPECT_EQ(form->lblProCentBar->floodPercent(), 0);
+  EXPECT_EQ(probe().lblProCentBar->floodPercent(), 0);
 }
 
 // --- Small real file systems ---
@@ -444,7 +452,7 @@ TEST_F(CopyMoveMountTest, AMoveAcrossFileSystemsCopiesThenDeletes) {
   Open();
   Select({"A.TXT"});
   ExpectSelectorOk("D:\\SMALL", "Directory Selecter  for   MOVE");
-  form->RunMenuItem("mnuMove");
+  form->RunCommand(Command::Move);
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("D:\\SMALL\\A.TXT"), "moving");
   EXPECT_EQ(FileMTime("D:\\SMALL\\A.TXT"), kNew);
@@ -474,7 +482,7 @@ TEST_F(CopyMoveMountTest, ASelectionLargerThanTheFreeSpaceAsksBeforeTheFileThatD
     ExpectSelectorOk("D:\\SMALL");
     t.ui().ExpectMsgBox(kDiskFullQuestion, mb::kOkCancel | mb::kCritical, "", c.answer);
     if (c.failureMessage) ExpectDiskFullFailure("4.BIN");
-    form->RunMenuItem("mnuCopy");
+    form->RunCommand(Command::Copy);
     t.ui().VerifyDone();
     for (const char* name : {"1.BIN", "2.BIN", "3.BIN"}) EXPECT_TRUE(t.exists(std::string("D:\\SMALL\\") + name)) << name;
     EXPECT_FALSE(t.exists("D:\\SMALL\\4.BIN"));
@@ -495,7 +503,7 @@ TEST_F(CopyMoveMountTest, ALeftoverOfAKilledCopyGivesItsRoomToTheNextCopy) {
   Open();
   Select({"A.BIN"});
   ExpectSelectorOk("D:\\SMALL");
-  form->RunMenuItem("mnuCopy");
+  form->RunCommand(Command::Copy);
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("D:\\SMALL\\A.BIN"), data);
   EXPECT_TRUE(t.leftoverTemporaries("D:\\SMALL").empty());
@@ -511,17 +519,17 @@ TEST_F(CopyMoveMountTest, ADriveThatTellsNoSizeIsNotTakenForFull) {
   for (const char* name : {"1.TXT", "2.TXT", "3.TXT"}) t.file(std::string("C:\\WORK\\") + name, name, kNew);
   Open();
   struct Case {
-    const char* command;
+    Command command;
     const char* caption;
     std::vector<std::string> names;
   };
-  const Case cases[] = {{"mnuCopy", "Directory Selecter  for   COPY", {"1.TXT", "2.TXT"}},
-                        {"mnuMove", "Directory Selecter  for   MOVE", {"3.TXT"}}};
+  const Case cases[] = {{Command::Copy, "Directory Selecter  for   COPY", {"1.TXT", "2.TXT"}},
+                        {Command::Move, "Directory Selecter  for   MOVE", {"3.TXT"}}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.command);
+    SCOPED_TRACE(c.caption);
     Select(c.names);
     ExpectSelectorOk("D:\\SMALL", c.caption);  // and no "Target disk is full!"
-    form->RunMenuItem(c.command);
+    form->RunCommand(c.command);
     t.ui().VerifyDone();
     for (const std::string& name : c.names) EXPECT_EQ(t.read("D:\\SMALL\\" + name), name) << name;
   }
@@ -540,7 +548,7 @@ TEST_F(CopyMoveMountTest, AMoveOnItsOwnDriveTakesNoRoomAndAsksNothing) {
   Open("D:\\SMALL\\SRC");
   Select({"1.BIN", "2.BIN"});
   ExpectSelectorOk("D:\\SMALL\\DST", "Directory Selecter  for   MOVE");
-  form->RunMenuItem("mnuMove");
+  form->RunCommand(Command::Move);
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("D:\\SMALL\\DST\\2.BIN"), Bytes(fileBytes, '2'));
   EXPECT_FALSE(t.exists("D:\\SMALL\\SRC\\1.BIN"));
@@ -570,7 +578,7 @@ TEST_F(CopyMoveMountTest, ADiskThatFillsMidFileKeepsTheOldTargetAndTheRunGoesOn)
   ExpectSelectorOk("D:\\SMALL");
   ExpectExistingQuestion("BIG.BIN", "C:\\WORK\\", "D:\\SMALL\\", true, mb::kYes);
   ExpectDiskFullFailure("BIG.BIN");
-  form->RunMenuItem("mnuCopy");
+  form->RunCommand(Command::Copy);
   t.ui().VerifyDone();
   ASSERT_GE(yields, 2) << "the copy yields between chunks";
   EXPECT_EQ(t.read("D:\\SMALL\\BIG.BIN"), "old target");

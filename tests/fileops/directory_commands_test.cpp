@@ -19,6 +19,7 @@
 #include "core/platform/programs.h"
 #include "dialogs/frm_select_fd.h"
 #include "fileops/fileops_commands.h"
+#include "mainwin/drive_bar.h"
 #include "mainwin/frm_dovra.h"
 #include "tests/support/dos_error_of.h"
 #include "tests/support/scoped_data_home.h"
@@ -38,7 +39,7 @@ constexpr int kOkCancelExclamation = mb::kOkCancel | mb::kExclamation;  // 49
 
 class DirectoryCommandsTest : public testing::FileCommandTest {
  protected:
-  std::vector<std::string> Subfolders() const { return VisibleSubfolders(form->Dir1->path()); }
+  std::vector<std::string> Subfolders() const { return VisibleSubfolders(probe().Dir1->path()); }
 };
 
 // "Delete moves files to the trash" on or off in dovra.conf, which the next Open reads, with
@@ -58,11 +59,11 @@ class TrashOption {
 
 TEST_F(DirectoryCommandsTest, MenuAndPopUpItemsAreEnabled) {
   Open("C:\\WORK");
-  for (const char* item : {"mnuAddDir", "mnuKillDir", "mnuRenameDir", "mnuCopyDir", "mnuReadDirSize", "popAddDir",
-                           "popKillDir", "popRENDir", "popCopyDir"}) {
-    SCOPED_TRACE(item);
-    ASSERT_NE(form->menuItem(item), nullptr);
-    EXPECT_TRUE(form->menuItem(item)->isEnabled());
+  for (const Command command : {Command::AddDir, Command::KillDir, Command::RenameDir, Command::CopyDir,
+                                Command::ReadDirSize, Command::PopAddDir, Command::PopKillDir, Command::PopRENDir,
+                                Command::PopCopyDir}) {
+    SCOPED_TRACE(ItemOf(command).item);
+    EXPECT_TRUE(form->CommandEnabled(command));
   }
 }
 
@@ -86,12 +87,12 @@ TEST_F(DirectoryCommandsTest, AddDirectoryMakesTheSubdirectoryAndKeepsTheShownOn
     SCOPED_TRACE(c.shown);
     Open(c.shown);
     t.ui().ExpectInputBox(std::string("Please enter new sub directory name for ") + c.shown, "", "", c.answer);
-    form->RunMenuItem("popAddDir");
+    form->RunCommand(Command::PopAddDir);
     t.ui().VerifyDone();
-    EXPECT_EQ(form->Dir1->path(), c.shown);
+    EXPECT_EQ(probe().Dir1->path(), c.shown);
     if (c.made) {
       EXPECT_TRUE(fs::is_directory(t.host(c.made)));
-      EXPECT_EQ(form->Dir1->entryPath(form->Dir1->listCount() - 1), c.made) << "the tree shows it";
+      EXPECT_EQ(probe().Dir1->entryPath(probe().Dir1->listCount() - 1), c.made) << "the tree shows it";
     } else {
       EXPECT_TRUE(Subfolders().empty());
     }
@@ -106,10 +107,10 @@ TEST_F(DirectoryCommandsTest, DeleteDirectoryWithFilesAsksWithTheCountAndShowsTh
   Open("C:\\WORK\\OLD");
   t.ui().ExpectMsgBox("C:\\WORK\\OLD\rand  0 sub directories will be deleted!\rProceed ?", kOkCancelExclamation, "",
                       mb::kOk);
-  form->RunMenuItem("mnuKillDir");
+  form->RunCommand(Command::KillDir);
   t.ui().VerifyDone();
   EXPECT_FALSE(t.exists("C:\\WORK\\OLD"));
-  EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+  EXPECT_EQ(probe().Dir1->path(), "C:\\WORK");
   EXPECT_EQ(t.platform().CurDir(), "C:\\WORK");
   EXPECT_TRUE(Subfolders().empty());
 }
@@ -124,23 +125,23 @@ TEST_F(DirectoryCommandsTest, DeleteEmptyDirectoryAsksCurrentDirectoryAndShowsTh
     Open(c.dir);
     t.ui().ExpectMsgBox(std::string("Current directory \r") + c.dir + "\rwill be deleted!", kOkCancelExclamation, "",
                         mb::kOk);
-    form->RunMenuItem("popKillDir");
+    form->RunCommand(Command::PopKillDir);
     t.ui().VerifyDone();
     EXPECT_FALSE(t.exists(c.dir));
-    EXPECT_EQ(form->Dir1->path(), c.parent);
+    EXPECT_EQ(probe().Dir1->path(), c.parent);
   }
 }
 
 TEST_F(DirectoryCommandsTest, DeleteDirectoryCancelledLeavesEverything) {
   t.file("C:\\WORK\\OLD\\SUB\\A.TXT");
   Open("C:\\WORK\\OLD");
-  const std::string status = form->lblStatus->caption();
+  const std::string status = probe().lblStatus->caption();
   t.ui().ExpectMsgBox("C:\\WORK\\OLD\rand  1 sub directories will be deleted!\rProceed ?", kOkCancelExclamation, "",
                       mb::kCancel);
-  form->RunMenuItem("mnuKillDir");
+  form->RunCommand(Command::KillDir);
   EXPECT_TRUE(t.exists("C:\\WORK\\OLD\\SUB\\A.TXT"));
-  EXPECT_EQ(form->Dir1->path(), "C:\\WORK\\OLD");
-  EXPECT_EQ(form->lblStatus->caption(), status) << "the walk's last directory does not stay on the status line";
+  EXPECT_EQ(probe().Dir1->path(), "C:\\WORK\\OLD");
+  EXPECT_EQ(probe().lblStatus->caption(), status) << "the walk's last directory does not stay on the status line";
 }
 
 TEST_F(DirectoryCommandsTest, DeleteTreeGoesFromTheLastDirectoryToTheFirst) {
@@ -174,7 +175,7 @@ TEST_F(DirectoryCommandsTest, DeleteDirectoryOfADriveRootIsRefusedBeforeAnyWalk)
   const int yieldsBefore = t.ui().yields();
   t.ui().ExpectMsgBox("C:\\ is the root of drive C: Dovra does not delete a whole drive.",
                       mb::kOkOnly | mb::kExclamation, "", mb::kOk);
-  form->RunMenuItem("mnuKillDir");
+  form->RunCommand(Command::KillDir);
   t.ui().VerifyDone();
   EXPECT_EQ(t.ui().yields(), yieldsBefore) << "nothing was walked";
   EXPECT_TRUE(t.exists("C:\\KEEP.TXT"));
@@ -194,18 +195,18 @@ TEST_F(DirectoryCommandsTest, DeleteDirectoryRemovesLinksAsLinksAndNothingTheyPo
   Open("C:\\WORK\\OLD");
   t.ui().ExpectMsgBox("C:\\WORK\\OLD\rand  1 sub directories will be deleted!\rProceed ?", kOkCancelExclamation, "",
                       mb::kOk);
-  form->RunMenuItem("mnuKillDir");
+  form->RunCommand(Command::KillDir);
   t.ui().VerifyDone();
   EXPECT_FALSE(t.exists("C:\\WORK\\OLD"));
 
   // The shown directory itself a link: the link goes, not what it points to.
-  form->Dir1->setPath("C:\\WORK\\LINKED");
-  ASSERT_EQ(form->Dir1->path(), "C:\\WORK\\LINKED");
+  probe().Dir1->setPath("C:\\WORK\\LINKED");
+  ASSERT_EQ(probe().Dir1->path(), "C:\\WORK\\LINKED");
   t.ui().ExpectMsgBox("Current directory \rC:\\WORK\\LINKED\rwill be deleted!", kOkCancelExclamation, "", mb::kOk);
-  form->RunMenuItem("mnuKillDir");
+  form->RunCommand(Command::KillDir);
   t.ui().VerifyDone();
   EXPECT_FALSE(fs::is_symlink(t.host("C:\\WORK\\LINKED")));
-  EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+  EXPECT_EQ(probe().Dir1->path(), "C:\\WORK");
 
   EXPECT_EQ(testing::ReadHostFile(outside.path() + "/folder/PRECIOUS.TXT"), "keep");
   EXPECT_EQ(testing::ReadHostFile(outside.path() + "/FILE.TXT"), "keep");
@@ -231,13 +232,13 @@ TEST_F(DirectoryCommandsTest, APartlyDeletedTreeNamesTheFirstPathThatStayedAndWh
     t.ui().ExpectMsgBox("C:\\WORK\\OLD could not be deleted completely.\rThe first that stayed: "
                         "C:\\WORK\\OLD\\SUB\\RO.TXT\r(" + reason + ")\rStill there: 2 file(s) and 2 directories.",
                         mb::kOkOnly | mb::kExclamation, "Delete directory", mb::kOk);
-    form->RunMenuItem("mnuKillDir");
+    form->RunCommand(Command::KillDir);
     t.ui().VerifyDone();
     EXPECT_FALSE(t.exists("C:\\WORK\\OLD\\A.TXT"));
     EXPECT_FALSE(t.exists("C:\\WORK\\OLD\\GONE"));
     EXPECT_TRUE(t.exists("C:\\WORK\\OLD\\SUB\\RO.TXT"));
     EXPECT_TRUE(t.exists("C:\\WORK\\OLD\\SUB\\OTHER.TXT"));
-    EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+    EXPECT_EQ(probe().Dir1->path(), "C:\\WORK");
     EXPECT_EQ(Subfolders(), std::vector<std::string>{"OLD"}) << "the tree shows what is left";
     EXPECT_EQ(option.Trashed(), trash ? (std::vector<std::string>{"A.TXT", "GONE"}) : std::vector<std::string>{});
     fs::remove_all(t.host("C:\\WORK\\OLD"));
@@ -252,10 +253,10 @@ TEST_F(DirectoryCommandsTest, ADirectoryHoldingOnlyHiddenFilesStaysWithAMessage)
   t.ui().ExpectMsgBox("C:\\WORK\\OLD could not be deleted completely.\rThe first that stayed: C:\\WORK\\OLD\\.secret\r(" +
                           reason + ")\rStill there: 1 file(s) and 1 directories.",
                       mb::kOkOnly | mb::kExclamation, "Delete directory", mb::kOk);
-  form->RunMenuItem("mnuKillDir");
+  form->RunCommand(Command::KillDir);
   t.ui().VerifyDone();
   EXPECT_TRUE(t.exists("C:\\WORK\\OLD\\.secret"));
-  EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+  EXPECT_EQ(probe().Dir1->path(), "C:\\WORK");
 }
 
 // Neither for good nor into the trash: a mount inside stays, with what is on it. A folder
@@ -280,7 +281,7 @@ TEST_F(DirectoryCommandsTest, DeleteDirectoryNeverEntersAMountInside) {
       t.ui().ExpectMsgBox("C:\\WORK\\OLD could not be deleted completely.\rThe first that stayed: C:\\WORK\\OLD\\MNT\r(" +
                               reason + ")\rStill there: 0 file(s) and 1 directories.",
                           mb::kOkOnly | mb::kExclamation, "Delete directory", mb::kOk);
-      form->RunMenuItem("mnuKillDir");
+      form->RunCommand(Command::KillDir);
       t.ui().VerifyDone();
       EXPECT_FALSE(t.exists("C:\\WORK\\OLD\\A.TXT"));
       EXPECT_EQ(testing::ReadHostFile(t.host("C:\\WORK\\OLD\\MNT") + "/OTHER.TXT"), "another place");
@@ -289,10 +290,10 @@ TEST_F(DirectoryCommandsTest, DeleteDirectoryNeverEntersAMountInside) {
     }
 
     // The mount point itself shown: refused, as a drive root is.
-    form->Dir1->setPath("C:\\WORK\\OLD\\MNT");
+    probe().Dir1->setPath("C:\\WORK\\OLD\\MNT");
     t.ui().ExpectMsgBox("C:\\WORK\\OLD\\MNT is where another file system is mounted: Dovra does not delete it.",
                         mb::kOkOnly | mb::kExclamation, "", mb::kOk);
-    form->RunMenuItem("mnuKillDir");
+    form->RunCommand(Command::KillDir);
     t.ui().VerifyDone();
     EXPECT_TRUE(t.exists("C:\\WORK\\OLD\\MNT\\OTHER.TXT"));
   }
@@ -337,11 +338,11 @@ TEST_F(DirectoryCommandsTest, RenameDirectoryTakesOnlyALastName) {
       t.ui().ExpectInputBox(shown, "RENAME directory", "OLD", answer);
       shown = warning + shown;
     }
-    form->RunMenuItem("mnuRenameDir");
+    form->RunCommand(Command::RenameDir);
     t.ui().VerifyDone();
     EXPECT_TRUE(t.exists("C:\\WORK\\NEW\\A.TXT"));
     EXPECT_FALSE(t.exists("C:\\WORK\\OLD"));
-    EXPECT_EQ(form->Dir1->path(), "C:\\WORK\\NEW");
+    EXPECT_EQ(probe().Dir1->path(), "C:\\WORK\\NEW");
     EXPECT_EQ(t.platform().CurDir(), "C:\\WORK\\NEW");
     fs::rename(t.host("C:\\WORK\\NEW"), t.host("C:\\WORK\\OLD"));
   }
@@ -350,10 +351,10 @@ TEST_F(DirectoryCommandsTest, RenameDirectoryTakesOnlyALastName) {
 TEST_F(DirectoryCommandsTest, RenameDirectoryCancelledChangesNothing) {
   Open("C:\\WORK\\OLD");
   t.ui().ExpectInputBox("Please enter new directory name for\rC:\\WORK\\OLD", "RENAME directory", "OLD", "");
-  form->RunMenuItem("popRENDir");
+  form->RunCommand(Command::PopRENDir);
   t.ui().VerifyDone();
   EXPECT_TRUE(t.exists("C:\\WORK\\OLD"));
-  EXPECT_EQ(form->Dir1->path(), "C:\\WORK\\OLD");
+  EXPECT_EQ(probe().Dir1->path(), "C:\\WORK\\OLD");
   EXPECT_EQ(t.platform().CurDir(), "C:\\WORK\\OLD");
 }
 
@@ -365,7 +366,7 @@ TEST_F(DirectoryCommandsTest, RenameOntoAnExistingDirectoryShowsThePlatformsMess
   const std::string refusal = testing::DosErrorOf([] { Name("C:\\WORK\\OLD", "C:\\WORK\\NEW"); }).message;
   ASSERT_FALSE(refusal.empty());
   t.ui().ExpectMsgBox(refusal, mb::kCritical, "", mb::kOk);
-  form->RunMenuItem("popRENDir");
+  form->RunCommand(Command::PopRENDir);
   t.ui().VerifyDone();
   EXPECT_TRUE(t.exists("C:\\WORK\\OLD\\A.TXT"));
   EXPECT_TRUE(t.exists("C:\\WORK\\NEW\\B.TXT"));
@@ -384,7 +385,7 @@ class CopyDirectoryTest : public DirectoryCommandsTest {
     t.dir(target);
     ExpectSelectorOk(target, "COPY Directory ");
   }
-  QColor StatusColour() const { return form->lblStatus->palette().color(QPalette::WindowText); }
+  QColor StatusColour() const { return probe().lblStatus->palette().color(QPalette::WindowText); }
 };
 
 TEST_F(CopyDirectoryTest, StartsXcopy32HiddenWithTheRedStatusText) {
@@ -393,7 +394,7 @@ TEST_F(CopyDirectoryTest, StartsXcopy32HiddenWithTheRedStatusText) {
   Open("C:\\DATA");
   const QColor normal = StatusColour();
   Choose("D:\\SAVE");
-  form->RunMenuItem("mnuCopyDir");
+  form->RunCommand(Command::CopyDir);
   t.ui().VerifyDone();
   EXPECT_TRUE(fs::is_directory(t.host("D:\\SAVE\\DATA")));
   ASSERT_EQ(t.starter().started.size(), 1u);
@@ -403,12 +404,12 @@ TEST_F(CopyDirectoryTest, StartsXcopy32HiddenWithTheRedStatusText) {
             TranslateCommandLine(t.platform(), "xcopy32 C:\\DATA\\*.*  D:\\SAVE\\DATA /s/e  ").argv);
   EXPECT_EQ(started.command.argv, (std::vector<std::string>{"rsync", "-rt", "--", t.host("C:\\DATA") + "/",
                                                             t.host("D:\\SAVE\\DATA")}));
-  EXPECT_EQ(form->lblStatus->caption(),
+  EXPECT_EQ(probe().lblStatus->caption(),
             "Copying C:\\DATA\\*.*   to D:\\SAVE\\DATA       (including subdirectories)");
   EXPECT_EQ(StatusColour(), QColor(128, 0, 0));
   EXPECT_FALSE(t.ui().busy());
-  EXPECT_EQ(form->Dir1->path(), "C:\\DATA");
-  EXPECT_TRUE(form->Toolbar1->pressed(2)) << "the button of drive C";
+  EXPECT_EQ(probe().Dir1->path(), "C:\\DATA");
+  EXPECT_TRUE(probe().Toolbar1->pressed(2)) << "the button of drive C";
 
   t.starter().FinishAll(ProgramExit{0, ""});
   EXPECT_EQ(StatusColour(), QColor(128, 0, 0)) << "a copy that succeeds changes nothing shown";
@@ -418,10 +419,10 @@ TEST_F(CopyDirectoryTest, StartsXcopy32HiddenWithTheRedStatusText) {
 TEST_F(CopyDirectoryTest, ACopyEndingInFailureNamesTheDirectoryAndTheCause) {
   t.file("C:\\DATA\\A.TXT");
   Open("C:\\DATA");
-  const std::string status = form->lblStatus->caption();
+  const std::string status = probe().lblStatus->caption();
   const QColor normal = StatusColour();
   Choose("D:\\SAVE");
-  form->RunMenuItem("popCopyDir");
+  form->RunCommand(Command::PopCopyDir);
   const std::vector<std::string> fullDisk{
       "rsync: [receiver] write failed on \"" + t.host("D:\\SAVE\\DATA\\A.TXT") + "\": No space left on device (28)",
       "rsync error: error in file IO (code 11) at receiver.c(657) [receiver=3.5.0]",
@@ -441,7 +442,7 @@ TEST_F(CopyDirectoryTest, ACopyEndingInFailureNamesTheDirectoryAndTheCause) {
   t.ui().ExpectMsgBox(cases[0].text, mb::kOkOnly | mb::kCritical, "Copy directory", mb::kOk);
   t.starter().FinishAll(cases[0].exit);
   t.ui().VerifyDone();
-  EXPECT_EQ(form->lblStatus->caption(), status) << "the copying text does not stay after a failure";
+  EXPECT_EQ(probe().lblStatus->caption(), status) << "the copying text does not stay after a failure";
   EXPECT_EQ(StatusColour(), normal);
 }
 
@@ -452,17 +453,17 @@ TEST_F(CopyDirectoryTest, AFailureAfterTheUserMovedOnLeavesTheStatusLineAlone) {
   t.file("C:\\OTHER\\B.TXT");
   t.file("C:\\OTHER\\C.TXT");
   Open("C:\\DATA");
-  const std::string before = form->lblStatus->caption();
+  const std::string before = probe().lblStatus->caption();
   Choose("D:\\SAVE");
-  form->RunMenuItem("popCopyDir");
-  form->Dir1->setPath("C:\\OTHER");
-  const std::string now = form->lblStatus->caption();
+  form->RunCommand(Command::PopCopyDir);
+  probe().Dir1->setPath("C:\\OTHER");
+  const std::string now = probe().lblStatus->caption();
   ASSERT_NE(now, before);
   t.ui().ExpectMsgBox("Copying C:\\DATA to D:\\SAVE\\DATA failed:\rthe copy program ended with code 11",
                       mb::kOkOnly | mb::kCritical, "Copy directory", mb::kOk);
   t.starter().FinishAll({11, ""});
   t.ui().VerifyDone();
-  EXPECT_EQ(form->lblStatus->caption(), now);
+  EXPECT_EQ(probe().lblStatus->caption(), now);
 }
 
 // Through the real rsync onto a disk too small for the tree: rsync's last words are its
@@ -480,7 +481,7 @@ TEST_F(CopyDirectoryTest, ACopyOntoAFullDiskSaysTheDiskIsFull) {
   real.ChDir("C:\\DATA");
   Open("C:\\DATA");
   Choose("D:\\SAVE");
-  form->RunMenuItem("popCopyDir");
+  form->RunCommand(Command::PopCopyDir);
   t.ui().VerifyDone();
   t.ui().ExpectMsgBox(
       "Copying C:\\DATA to D:\\SAVE\\DATA failed:\rDisk full: D:\\SAVE\\DATA\r(No space left on device)",
@@ -502,14 +503,14 @@ TEST_F(CopyDirectoryTest, AnExistingTargetIsCopiedOntoOnlyAfterYes) {
   Choose("D:\\SAVE");
   t.ui().ExpectMsgBox(question, 20, "Copy directory", mb::kNo);
   t.ui().ExpectMsgBox("Dovra recommands to use BACK UP command !", 64, "Copy directory", mb::kOk);
-  form->RunMenuItem("mnuCopyDir");
+  form->RunCommand(Command::CopyDir);
   t.ui().VerifyDone();
   EXPECT_TRUE(t.starter().started.empty());
-  EXPECT_NE(form->lblStatus->caption().find("file(s)"), std::string::npos) << "the status line untouched";
+  EXPECT_NE(probe().lblStatus->caption().find("file(s)"), std::string::npos) << "the status line untouched";
 
   Choose("D:\\SAVE");
   t.ui().ExpectMsgBox(question, 20, "Copy directory", mb::kYes);
-  form->RunMenuItem("mnuCopyDir");
+  form->RunCommand(Command::CopyDir);
   t.ui().VerifyDone();
   EXPECT_EQ(t.starter().started.size(), 1u);
   EXPECT_TRUE(t.exists("D:\\SAVE\\DATA\\OLD.TXT"));
@@ -532,7 +533,7 @@ TEST_F(CopyDirectoryTest, IntoItselfOrBelowItselfIsRefusedBeforeAnythingStarts) 
       t.ui().ExpectMsgBox(std::string("C:\\DATA cannot be copied into itself: ") + c.target + " lies in C:\\DATA.",
                           mb::kOkOnly | mb::kExclamation, "Copy directory", mb::kOk);
     }
-    form->RunMenuItem("mnuCopyDir");
+    form->RunCommand(Command::CopyDir);
     t.ui().VerifyDone();
     EXPECT_EQ(t.starter().started.empty(), c.refused);
     EXPECT_EQ(t.exists(std::string(c.target) + "\\DATA"), !c.refused);
@@ -543,12 +544,12 @@ TEST_F(CopyDirectoryTest, CancelInTheSelectorOrADriveRootStartsNothing) {
   t.file("C:\\DATA\\A.TXT");
   Open("C:\\DATA");
   Choose("");
-  form->RunMenuItem("mnuCopyDir");
+  form->RunCommand(Command::CopyDir);
   t.ui().VerifyDone();
   Open("C:\\");
   t.ui().ExpectMsgBox("C:\\ is the root of drive C: Dovra does not copy a whole drive.", mb::kOkOnly | mb::kExclamation,
                       "", mb::kOk);
-  form->RunMenuItem("popCopyDir");
+  form->RunCommand(Command::PopCopyDir);
   t.ui().VerifyDone();
   EXPECT_TRUE(t.starter().started.empty());
 }
@@ -573,14 +574,14 @@ TEST_F(DirectoryCommandsTest, ReadDirectorySizeCountsDirectoriesBelowAndAllBytes
     SCOPED_TRACE(c.dir);
     for (const auto& [name, size] : c.files) t.file(std::string(c.dir) + "\\" + name, std::string(size, 'x'));
     Open(c.dir);
-    const std::string status = form->lblStatus->caption();
+    const std::string status = probe().lblStatus->caption();
     std::vector<std::string> shownWhileWalking;
-    t.ui().OnYield([&] { shownWhileWalking.push_back(form->lblStatus->caption()); });
+    t.ui().OnYield([&] { shownWhileWalking.push_back(probe().lblStatus->caption()); });
     t.ui().ExpectMsgBox(c.text, mb::kOkOnly | mb::kInformation, "Dovra - Directory information", mb::kOk);
-    form->RunMenuItem("mnuReadDirSize");
+    form->RunCommand(Command::ReadDirSize);
     t.ui().VerifyDone();
     t.ui().OnYield({});
-    EXPECT_EQ(form->lblStatus->caption(), status);
+    EXPECT_EQ(probe().lblStatus->caption(), status);
     std::sort(shownWhileWalking.begin(), shownWhileWalking.end());
     EXPECT_EQ(shownWhileWalking, c.walked) << "each directory on the status line, one yield each";
   }

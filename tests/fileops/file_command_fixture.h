@@ -11,6 +11,7 @@
 #include "dialogs/frm_select_fd.h"
 #include "fileops/fileops_commands.h"
 #include "mainwin/frm_dovra.h"
+#include "tests/support/main_window_probe.h"
 #include "tests/support/test_drives.h"
 #include "toolkit/dir_list_box.h"
 #include "toolkit/list_box.h"
@@ -32,30 +33,21 @@ class FileCommandTest : public ::testing::Test {
     form = std::make_unique<frmDovra>();
     InstallFileopsCommands(*form);
     form->Form_Load();
-    form->SortMode = 1;
+    probe().SortMode = 1;
     form->ReadFileList();
   }
 
   // Selects exactly these files of the list; fails the test for a name it does not hold.
   void Select(const std::vector<std::string>& names) {
-    form->List1->setAllSelected(false);
+    probe().List1->setAllSelected(false);
     for (const std::string& name : names) {
-      bool found = false;
-      for (size_t i = 0; i < form->FileNames.size(); ++i) {
-        if (form->FileNames[i] != name) continue;
-        form->List1->setSelected(static_cast<int>(i), true);
-        found = true;
-      }
-      if (!found) ADD_FAILURE() << name << " is not in the list";
+      const int i = probe().IndexOf(name);
+      if (i < 0) ADD_FAILURE() << name << " is not in the list";
+      probe().List1->setSelected(i, true);
     }
   }
 
-  bool Listed(const std::string& name) const {
-    for (const std::string& n : form->FileNames) {
-      if (n == name) return true;
-    }
-    return false;
-  }
+  bool Listed(const std::string& name) const { return probe().IndexOf(name) >= 0; }
 
   // The selector, when it comes, is answered with OK on `dir`.
   void ExpectSelectorOk(const std::string& dir, const std::string& caption = "Directory Selecter  for   COPY") {
@@ -69,6 +61,8 @@ class FileCommandTest : public ::testing::Test {
   void ExpectSelectorCancel() {
     t.ui().ExpectModal("frmSelectFD", [](ModalForm& f) { dynamic_cast<frmSelectFD&>(f).cmdCancel_Click(); });
   }
+
+  frmDovraProbe probe() const { return frmDovraProbe(*form); }
 
   TestDrives t;
   std::unique_ptr<frmDovra> form;

@@ -263,7 +263,7 @@ class ViewerTest : public testing::FileCommandTest {
   // Selects these files and runs View; the viewer it shows.
   frmViewFile* View(const std::vector<std::string>& names) {
     Select(names);
-    form->RunMenuItem("mnuView");
+    form->RunCommand(Command::View);
     return frmViewFile::Loaded();
   }
 
@@ -285,11 +285,11 @@ class ViewerTest : public testing::FileCommandTest {
 TEST_F(ViewerTest, ViewAndEditWithoutSelectionSayNoFileSelected) {
   t.file("C:\\WORK\\A.TXT");
   Open("C:\\WORK");
-  for (const char* item : {"mnuView", "mnuEdit"}) {
-    SCOPED_TRACE(item);
-    EXPECT_TRUE(form->menuItem(item)->isEnabled());
+  for (const Command command : {Command::View, Command::Edit}) {
+    SCOPED_TRACE(ItemOf(command).item);
+    EXPECT_TRUE(form->CommandEnabled(command));
     t.ui().ExpectMsgBox("No file selected!", mb::kOkOnly, "", mb::kOk);
-    form->RunMenuItem(item);
+    form->RunCommand(command);
     t.ui().VerifyDone();
   }
   EXPECT_EQ(frmViewFile::Loaded(), nullptr);
@@ -446,7 +446,7 @@ TEST_F(ViewerTest, AFileThatVanishedOrIsAPipeShowsWhyInThePane) {
                          }).message;
     ASSERT_FALSE(reason.empty());
     std::replace(reason.begin(), reason.end(), '\r', '\n');
-    form->RunMenuItem("mnuView");
+    form->RunCommand(Command::View);
     frmViewFile* viewer = frmViewFile::Loaded();
     ASSERT_TRUE(Settle([&] { return Shown(viewer->Text1) == reason; })) << Shown(viewer->Text1) << " / " << reason;
     delete viewer;
@@ -519,7 +519,7 @@ TEST_F(ViewerTest, EditOpensTheFirstOfThreeFilesAndAPathWithBlanksStaysOneArgume
   t.file("C:\\MY LETTERS\\C.TXT");
   Open("C:\\MY LETTERS");
   Select({"A letter to Ann.txt", "B.TXT", "C.TXT"});
-  form->RunMenuItem("mnuEdit");
+  form->RunCommand(Command::Edit);
   ASSERT_EQ(t.starter().started.size(), 1u);
   const auto& started = t.starter().started.front();
   EXPECT_EQ(started.windowStyle, kWindowNormal);

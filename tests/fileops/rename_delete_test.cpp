@@ -13,6 +13,8 @@
 #include "fileops/rename_delete_logic.h"
 #include "tests/fileops/file_command_fixture.h"
 #include "tests/support/dos_error_of.h"
+#include "tests/support/listed_selection.h"
+#include "tests/support/recording_window.h"
 #include "toolkit/panel3d.h"
 
 namespace dovra {
@@ -50,7 +52,7 @@ TEST_F(RenameDeleteTest, CancelForTheFirstOfTwoStillOffersTheSecond) {
   Select({"A.TXT", "B.TXT"});
   ExpectRename("A.TXT", "");
   ExpectRename("B.TXT", "NEWB.TXT");
-  form->RunMenuItem("mnuRename");
+  form->RunCommand(Command::Rename);
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("C:\\WORK\\A.TXT"), "a");
   EXPECT_EQ(t.read("C:\\WORK\\NEWB.TXT"), "b");
@@ -69,7 +71,7 @@ TEST_F(RenameDeleteTest, ANameThatExistsIsNeverReplacedAndTheNextFileIsOffered) 
   ExpectRename("A.TXT", "B.TXT");
   t.ui().ExpectMsgBox(RenameFailureMessage("A.TXT", "B.TXT", exists), mb::kExclamation, "", mb::kOk);
   ExpectRename("C.TXT", "C.TXT");  // unchanged: nothing to do, nothing to say
-  form->RunMenuItem("mnuRename");
+  form->RunCommand(Command::Rename);
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("C:\\WORK\\A.TXT"), "a");
   EXPECT_EQ(t.read("C:\\WORK\\B.TXT"), "b") << "the existing file is whole";
@@ -84,11 +86,11 @@ TEST_F(RenameDeleteTest, ANameInAnotherFolderMovesTheFileThere) {
   platform().ChDir("C:\\ELSE");  // the shown directory, not the current one, is the base
   Select({"A.TXT"});
   ExpectRename("A.TXT", "SUB\\MOVED.TXT");
-  form->RunMenuItem("mnuRename");
+  form->RunCommand(Command::Rename);
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("C:\\WORK\\SUB\\MOVED.TXT"), "a");
   EXPECT_FALSE(Listed("A.TXT"));
-  EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+  EXPECT_EQ(probe().Dir1->path(), "C:\\WORK");
 }
 
 TEST_F(RenameDeleteTest, AnInvalidNameIsReportedWithBothNames) {
@@ -99,7 +101,7 @@ TEST_F(RenameDeleteTest, AnInvalidNameIsReportedWithBothNames) {
   ASSERT_FALSE(refused.empty());
   ExpectRename("A.TXT", "NO\\SUCH\\X.TXT");
   t.ui().ExpectMsgBox(RenameFailureMessage("A.TXT", "NO\\SUCH\\X.TXT", refused), mb::kExclamation, "", mb::kOk);
-  form->RunMenuItem("mnuRename");
+  form->RunCommand(Command::Rename);
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("C:\\WORK\\A.TXT"), "a");
 }
@@ -111,7 +113,7 @@ TEST_F(RenameDeleteTest, OneFileGetsThePluralQuestionAndCancelKeepsIt) {
   Open();
   Select({"A.TXT"});
   ExpectDeleteQuestion(1, mb::kCancel);
-  form->RunMenuItem("mnuDelete");
+  form->RunCommand(Command::Delete);
   EXPECT_TRUE(t.exists("C:\\WORK\\A.TXT"));
   Select({"A.TXT"});  // the list was read anew
   ExpectDeleteQuestion(1, mb::kOk);
@@ -137,16 +139,12 @@ TEST_F(RenameDeleteTest, AReadOnlyFileInTheMiddleIsAskedAbout) {
     Open();
     Select({"A.TXT", "B.TXT", "C.TXT"});
     std::vector<std::pair<std::string, int>> seen;
-    t.ui().OnYield([&] { seen.emplace_back(form->lblStatus->caption(), form->lblProCentBar->floodPercent()); });
-    const std::string statusBefore = form->lblStatus->caption();
+    t.ui().OnYield([&] { seen.emplace_back(probe().lblStatus->caption(), probe().lblProCentBar->floodPercent()); });
+    const std::string statusBefore = probe().lblStatus->caption();
     ExpectDeleteQuestion(3, mb::kOk);
     t.ui().ExpectMsgBox(ReadOnlyQuestion("C:\\WORK\\B.TXT"), mb::kOkCancel | mb::kCritical, "", c.answer);
-    std::vector<std::string> names = {"", "A.TXT", "B.TXT", "C.TXT"};
-    std::string dir = "C:\\WORK";
-    DeleteFiles(*form, names, 3, dir);
+    DeleteFiles(*form, form->CollectSelected());
     t.ui().VerifyDone();
-    EXPECT_EQ(dir, "C:\\WORK\\");
-    EXPECT_EQ(names[2], "C:\\WORK\\B.TXT");
     EXPECT_FALSE(t.exists("C:\\WORK\\A.TXT"));
     EXPECT_EQ(t.exists("C:\\WORK\\B.TXT"), c.middleStays);
     EXPECT_FALSE(t.exists("C:\\WORK\\C.TXT"));
@@ -154,9 +152,9 @@ TEST_F(RenameDeleteTest, AReadOnlyFileInTheMiddleIsAskedAbout) {
     EXPECT_EQ(seen[0], (std::pair<std::string, int>{"Deleting C:\\WORK\\A.TXT", 0}));
     EXPECT_EQ(seen[1], (std::pair<std::string, int>{"Deleting C:\\WORK\\B.TXT", 33}));
     EXPECT_EQ(seen[2], (std::pair<std::string, int>{"Deleting C:\\WORK\\C.TXT", 67}));
-    EXPECT_EQ(form->lblStatus->caption(), statusBefore);
-    EXPECT_EQ(form->lblProCentBar->floodPercent(), 0);
-    EXPECT_FALSE(form->lblProCentBar->floodType());
+    EXPECT_EQ(probe().lblStatus->caption(), statusBefore);
+    EXPECT_EQ(probe().lblProCentBar->floodPercent(), 0);
+    EXPECT_FALSE(probe().lblProCentBar->floodType());
     if (c.middleStays) fs::remove(t.host("C:\\WORK\\B.TXT"));
   }
 }
@@ -167,19 +165,19 @@ TEST_F(RenameDeleteTest, AFileRemovedBeforeItsTurnEndsTheRunWithTheApology) {
   t.file("C:\\WORK\\C.TXT");
   Open();
   Select({"A.TXT", "B.TXT", "C.TXT"});
-  const std::string statusBefore = form->lblStatus->caption();
+  const std::string statusBefore = probe().lblStatus->caption();
   t.ui().OnYield([this] {
-    if (form->lblStatus->caption() == "Deleting C:\\WORK\\A.TXT") fs::remove(t.host("C:\\WORK\\B.TXT"));
+    if (probe().lblStatus->caption() == "Deleting C:\\WORK\\A.TXT") fs::remove(t.host("C:\\WORK\\B.TXT"));
   });
   ExpectDeleteQuestion(3, mb::kOk);
   t.ui().ExpectMsgBox(kUnexpectedDeleteError, mb::kCritical, "", mb::kOk);
-  form->RunMenuItem("mnuDelete");
+  form->RunCommand(Command::Delete);
   t.ui().VerifyDone();
   EXPECT_TRUE(t.exists("C:\\WORK\\C.TXT")) << "the files after it stay";
   EXPECT_TRUE(Listed("C.TXT"));
   EXPECT_FALSE(Listed("A.TXT"));
-  EXPECT_EQ(form->lblProCentBar->floodPercent(), 0);
-  EXPECT_NE(form->lblStatus->caption().rfind("Deleting", 0), 0u) << "the status line is put back";
+  EXPECT_EQ(probe().lblProCentBar->floodPercent(), 0);
+  EXPECT_NE(probe().lblStatus->caption().rfind("Deleting", 0), 0u) << "the status line is put back";
 }
 
 TEST_F(RenameDeleteTest, DeletingALinkRemovesTheLinkAndNotWhatItPointsTo) {
@@ -189,7 +187,7 @@ TEST_F(RenameDeleteTest, DeletingALinkRemovesTheLinkAndNotWhatItPointsTo) {
   Open();
   Select({"LINK.TXT"});
   ExpectDeleteQuestion(1, mb::kOk);
-  form->RunMenuItem("mnuDelete");
+  form->RunCommand(Command::Delete);
   t.ui().VerifyDone();
   EXPECT_FALSE(fs::is_symlink(t.host("C:\\WORK") + "/LINK.TXT"));
   EXPECT_EQ(t.read("C:\\OUTSIDE\\TARGET.TXT"), "precious");
@@ -205,7 +203,7 @@ TEST_F(RenameDeleteTest, NamesWithWildcardCharactersAreThatOneFile) {
   SCOPED_TRACE("delete");
   Select({"A*.TXT"});
   ExpectDeleteQuestion(1, mb::kOk);
-  form->RunMenuItem("mnuDelete");
+  form->RunCommand(Command::Delete);
   t.ui().VerifyDone();
   EXPECT_FALSE(t.exists("C:\\WORK\\A*.TXT"));
   EXPECT_EQ(t.read("C:\\WORK\\AB.TXT"), "look-alike");
@@ -213,24 +211,36 @@ TEST_F(RenameDeleteTest, NamesWithWildcardCharactersAreThatOneFile) {
   SCOPED_TRACE("rename");
   Select({"Q?.TXT"});
   ExpectRename("Q?.TXT", "[Q].TXT");
-  form->RunMenuItem("mnuRename");
+  form->RunCommand(Command::Rename);
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("C:\\WORK\\[Q].TXT"), "question");
   EXPECT_EQ(t.read("C:\\WORK\\QQ.TXT"), "look-alike");
   EXPECT_TRUE(Listed("[Q].TXT"));
 }
 
+// The engine needs no main window: the selection it is handed and a view of its progress.
+TEST_F(RenameDeleteTest, DeleteFilesRunsOnTheSelectionWithoutTheMainWindow) {
+  t.file("C:\\WORK\\A.TXT");
+  t.file("C:\\WORK\\B.TXT");
+  testing::RecordingWindow window;
+  window.status = {"the status before", false};
+  ExpectDeleteQuestion(2, mb::kOk);
+  DeleteFiles(window, testing::ListedSelection("C:\\WORK", {"B.TXT", "A.TXT"}));
+  t.ui().VerifyDone();
+  EXPECT_EQ(window.shown, (std::vector<std::string>{"file: Deleting C:\\WORK\\B.TXT", "done: 1/2",
+                                                    "file: Deleting C:\\WORK\\A.TXT", "done: 2/2", "put back"}));
+  EXPECT_EQ(window.status.caption, "the status before");
+  EXPECT_FALSE(t.exists("C:\\WORK\\A.TXT"));
+  EXPECT_FALSE(t.exists("C:\\WORK\\B.TXT"));
+}
+
 TEST_F(RenameDeleteTest, DeleteInARootBuildsRootPaths) {
   t.file("C:\\R.TXT");
   Open("C:\\");
   Select({"R.TXT"});
-  std::vector<std::string> names = {"", "R.TXT"};
-  std::string dir = "C:\\";
   ExpectDeleteQuestion(1, mb::kOk);
-  DeleteFiles(*form, names, 1, dir);
+  DeleteFiles(*form, form->CollectSelected());
   t.ui().VerifyDone();
-  EXPECT_EQ(names[1], "C:\\R.TXT");
-  EXPECT_EQ(dir, "C:\\");
   EXPECT_FALSE(t.exists("C:\\R.TXT"));
 }
 

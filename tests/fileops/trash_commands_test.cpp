@@ -71,7 +71,7 @@ TEST_F(TrashCommandsTest, DeleteAsksAsBeforeAndMovesTheFilesToTheHomeTrash) {
     Select({"A.TXT", "B.TXT", "C*.TXT"});
     ExpectDeleteQuestion(3);
     t.ui().ExpectMsgBox(ReadOnlyQuestion("C:\\WORK\\B.TXT"), mb::kOkCancel | mb::kCritical, "", c.readOnlyAnswer);
-    form->RunMenuItem("mnuDelete");
+    form->RunCommand(Command::Delete);
     t.ui().VerifyDone();
     EXPECT_FALSE(t.exists("C:\\WORK\\A.TXT"));
     EXPECT_EQ(t.exists("C:\\WORK\\B.TXT"), c.middleStays);
@@ -90,14 +90,14 @@ TEST_F(TrashCommandsTest, CancelAndTheOptionOffPutNothingInTheTrash) {
   Open();
   Select({"A.TXT"});
   t.ui().ExpectMsgBox(DeleteQuestion(1), mb::kOkCancel | mb::kQuestion, "", mb::kCancel);
-  form->RunMenuItem("mnuDelete");
+  form->RunCommand(Command::Delete);
   EXPECT_TRUE(t.exists("C:\\WORK\\A.TXT"));
   EXPECT_FALSE(fs::exists(HomeTrash())) << "no trash is made for a delete that was cancelled";
 
   gDeleteToTrash = false;
   Select({"A.TXT"});
   ExpectDeleteQuestion(1);
-  form->RunMenuItem("mnuDelete");
+  form->RunCommand(Command::Delete);
   t.ui().VerifyDone();
   EXPECT_FALSE(t.exists("C:\\WORK\\A.TXT"));
   EXPECT_FALSE(fs::exists(HomeTrash())) << "off, Delete deletes for good";
@@ -109,7 +109,7 @@ TEST_F(TrashCommandsTest, OnATmpfsDiskTheFilesGoToThatDisksTrash) {
   Open("A:\\LETTERS");
   Select({"ANN.TXT"});
   ExpectDeleteQuestion(1);
-  form->RunMenuItem("mnuDelete");
+  form->RunCommand(Command::Delete);
   t.ui().VerifyDone();
   EXPECT_EQ(testing::ReadHostFile(DiskTrash('A') + "/files/ANN.TXT"), "dear Ann");
   EXPECT_EQ(testing::HostNamesIn(DiskTrash('A') + "/info"), std::vector<std::string>{"ANN.TXT.trashinfo"});
@@ -125,7 +125,7 @@ TEST_F(TrashCommandsTest, ADiskWithoutATrashDeletesForGoodAfterTheSameQuestion) 
   Open("A:\\LETTERS");
   Select({"ANN.TXT", "BOB.TXT"});
   ExpectDeleteQuestion(2);
-  form->RunMenuItem("mnuDelete");
+  form->RunCommand(Command::Delete);
   t.ui().VerifyDone();
   EXPECT_FALSE(t.exists("A:\\LETTERS\\ANN.TXT"));
   EXPECT_FALSE(t.exists("A:\\LETTERS\\BOB.TXT"));
@@ -170,10 +170,10 @@ TEST_F(TrashCommandsTest, DeleteDirectoryMovesTheTreeWholeAndShowsTheParent) {
   Open("C:\\WORK\\OLD");
   t.ui().ExpectMsgBox("C:\\WORK\\OLD\rand  2 sub directories will be deleted!\rProceed ?", kOkCancelExclamation, "",
                       mb::kOk);
-  form->RunMenuItem("mnuKillDir");
+  form->RunCommand(Command::KillDir);
   t.ui().VerifyDone();
   EXPECT_FALSE(t.exists("C:\\WORK\\OLD"));
-  EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+  EXPECT_EQ(probe().Dir1->path(), "C:\\WORK");
   EXPECT_EQ(t.platform().CurDir(), "C:\\WORK");
   EXPECT_EQ(testing::HostNamesIn(HomeTrash() + "/files"), std::vector<std::string>{"OLD"}) << "one entry the desktop can put back";
   EXPECT_EQ(testing::ReadHostFile(HomeTrash() + "/files/OLD/SUB/DEEP/B.TXT"), "b");
@@ -181,14 +181,14 @@ TEST_F(TrashCommandsTest, DeleteDirectoryMovesTheTreeWholeAndShowsTheParent) {
 
   // An empty directory asks its own question and goes too.
   t.dir("C:\\WORK\\EMPTY");
-  form->Dir1->refresh();
-  form->Dir1->setPath("C:\\WORK\\EMPTY");
+  probe().Dir1->refresh();
+  probe().Dir1->setPath("C:\\WORK\\EMPTY");
   t.ui().ExpectMsgBox("Current directory \rC:\\WORK\\EMPTY\rwill be deleted!", kOkCancelExclamation, "", mb::kOk);
-  form->RunMenuItem("mnuKillDir");
+  form->RunCommand(Command::KillDir);
   t.ui().VerifyDone();
   EXPECT_FALSE(t.exists("C:\\WORK\\EMPTY"));
   EXPECT_TRUE(fs::is_directory(HomeTrash() + "/files/EMPTY"));
-  EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+  EXPECT_EQ(probe().Dir1->path(), "C:\\WORK");
 }
 
 TEST_F(TrashCommandsTest, ADirectoryLinkGoesToTheTrashAsALink) {
@@ -198,7 +198,7 @@ TEST_F(TrashCommandsTest, ADirectoryLinkGoesToTheTrashAsALink) {
   ASSERT_EQ(symlink((outside.path() + "/folder").c_str(), t.host("C:\\WORK\\LINKED").c_str()), 0);
   Open("C:\\WORK\\LINKED");
   t.ui().ExpectMsgBox("Current directory \rC:\\WORK\\LINKED\rwill be deleted!", kOkCancelExclamation, "", mb::kOk);
-  form->RunMenuItem("mnuKillDir");
+  form->RunCommand(Command::KillDir);
   t.ui().VerifyDone();
   EXPECT_FALSE(fs::is_symlink(t.host("C:\\WORK\\LINKED")));
   EXPECT_TRUE(fs::is_symlink(HomeTrash() + "/files/LINKED"));

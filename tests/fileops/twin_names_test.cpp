@@ -28,6 +28,7 @@
 #include "mainwin/globals.h"
 #include "tests/fileops/file_command_fixture.h"
 #include "tests/support/dos_error_of.h"
+#include "tests/support/listed_selection.h"
 #include "tests/support/scratch_mounts.h"
 #include "tests/support/shared_settings.h"
 
@@ -105,10 +106,10 @@ class TwinNames : public testing::FileCommandTest {
     }
   }
 
-  std::vector<std::string> FileSetOf(const Twins& c, int others) {
-    std::vector<std::string> files{"", c.first, c.second};
-    for (int i = 0; i < others; ++i) files.push_back("OTHER" + std::to_string(i) + ".TXT");
-    return files;
+  Selection FileSetOf(const std::string& source, const Twins& c, int others) {
+    std::vector<std::string> names{c.first, c.second};
+    for (int i = 0; i < others; ++i) names.push_back("OTHER" + std::to_string(i) + ".TXT");
+    return testing::ListedSelection(source, names);
   }
 
  private:
@@ -120,7 +121,7 @@ TEST_F(TwinNames, TheCopyCommandCopiesBothWithoutAQuestion) {
     Open(source);
     Select({c.first, c.second});
     ExpectSelectorOk(target);  // neither twin is there: no question
-    form->RunMenuItem("mnuCopy");
+    form->RunCommand(Command::Copy);
     t.ui().VerifyDone();
     ExpectBothTwins(target, c);
   });
@@ -140,7 +141,7 @@ TEST_F(TwinNames, TheMoveCommandMovesBoth) {
     Open(source);
     Select({c.first, c.second});
     ExpectSelectorOk(target, "Directory Selecter  for   MOVE");
-    form->RunMenuItem("mnuMove");
+    form->RunCommand(Command::Move);
     t.ui().VerifyDone();
     ExpectBothTwins(target, c);
     EXPECT_TRUE(Files(source).empty());
@@ -156,7 +157,7 @@ TEST_F(TwinNames, RenamingToTheOtherTwinsNameMakesTheSecondTwin) {
     Open(dir);
     Select({"NEW"});
     t.ui().ExpectInputBox(RenamePrompt("NEW"), "RENAME", "NEW", c.second);
-    form->RunMenuItem("mnuRename");
+    form->RunCommand(Command::Rename);
     t.ui().VerifyDone();
     ExpectBothTwins(dir, c);
     EXPECT_TRUE(Listed(c.first));
@@ -171,14 +172,12 @@ TEST_F(TwinNames, TheBackupCopiesBothAndLaterOnlyTheOneThatChanged) {
     ForEachPair(
         [&](const Twins& c, const std::string& source, const std::string& target) {
           Open(source);
-          std::vector<std::string> files = FileSetOf(c, others);
-          BackupFilesDirect(*form, files, 2 + others, source, target);
+          BackupFilesDirect(*form, FileSetOf(source, c, others), target);
           t.ui().VerifyDone();
           ExpectBothTwins(target, c);
 
           testing::WriteHostFile(t.host(source) + "/" + c.second, "the second twin, changed");
-          files = FileSetOf(c, others);
-          BackupFilesDirect(*form, files, 2 + others, source, target);
+          BackupFilesDirect(*form, FileSetOf(source, c, others), target);
           t.ui().VerifyDone();
           EXPECT_EQ(Read(target, c.first), kFirstBytes);
           EXPECT_EQ(Read(target, c.second), "the second twin, changed");
@@ -220,7 +219,7 @@ TEST_F(TwinNames, ANewDirectoryBesideItsTwinIsMade) {
     Put(dir, std::string(c.first) + "/IN.TXT", kFirstBytes);
     Open(dir);
     t.ui().ExpectInputBox("Please enter new sub directory name for " + dir, "", "", c.second);
-    form->RunMenuItem("popAddDir");
+    form->RunCommand(Command::PopAddDir);
     t.ui().VerifyDone();
     EXPECT_TRUE(fs::is_directory(t.host(dir) + "/" + c.second));
     EXPECT_TRUE(fs::is_empty(t.host(dir) + "/" + c.second));
@@ -236,10 +235,10 @@ TEST_F(TwinNames, ATypedPathFindsTheFolderInAnotherCase) {
   Open();
   Select({"A.TXT"});
   ExpectSelectorOk("d:\\MÜLL");
-  form->RunMenuItem("mnuCopy");
+  form->RunCommand(Command::Copy);
   t.ui().VerifyDone();
   EXPECT_EQ(Files("D:\\Müll"), (std::map<std::string, std::string>{{"A.TXT", "a"}}));
-  EXPECT_EQ(form->LastTargetDir, "D:\\Müll\\");
+  EXPECT_EQ(form->LastTargetDir(), "D:\\Müll\\");
 
   ChangeToStartDirectory(t.platform(), "d:\\müll", "/");
   EXPECT_EQ(t.platform().CurDir(), "D:\\Müll") << "the command line";
@@ -311,14 +310,14 @@ TEST_F(TwinNamesOnFat, TheTwinOfAFolderIsNeitherThereNorMade) {
 
 TEST_F(TwinNamesOnFat, TheBackupTellsTheSecondTwinAndGoesOn) {
   Open();
-  std::vector<std::string> files{"", "README", "readme", "Notes.TXT", "notes.txt"};
+  const Selection files = testing::ListedSelection("C:\\WORK", {"README", "readme", "Notes.TXT", "notes.txt"});
   t.ui().ExpectMsgBox(CopyFailureText("C:\\WORK\\readme", "A:\\readme", TakenText("A:\\readme", "README"), false),
                       mb::kYesNo | mb::kExclamation, "", mb::kYes);
   t.ui().ExpectMsgBox(
       CopyFailureText("C:\\WORK\\notes.txt", "A:\\notes.txt", TakenText("A:\\notes.txt", "Notes.TXT"), false),
       mb::kYesNo | mb::kExclamation, "", mb::kYes);
   t.ui().ExpectMsgBox(IncompleteSetText(2, 4), mb::kOkOnly | mb::kExclamation, "", mb::kOk);
-  BackupFilesDirect(*form, files, 4, "C:\\WORK", "A:\\");
+  BackupFilesDirect(*form, files, "A:\\");
   t.ui().VerifyDone();
   ExpectFirstTwinsWhole();
 }

@@ -111,23 +111,23 @@ TEST(DetailsLineFromInfo, AFieldPastOrFillingItsPlaceIsFollowedByTwoBlanks) {
   }
 }
 
-TEST(DetailsLine, ReadsSizeBackFromTheGroupedLength) {
+// The entry a listing gave makes the line that the file's own information makes.
+TEST(DetailsLine, OfAListedEntryIsThatOfTheFileOnDisk) {
   testing::TestDrives drives;
   drives.file("C:\\WORK\\EMPTY.TXT", "");
   drives.file("C:\\WORK\\BIG.DAT", std::string(1234567, 'x'));
-
-  const DetailsEntry empty = DetailsLine("C:\\WORK\\EMPTY.TXT", FakeWidth);
-  EXPECT_EQ(empty.size, 0);
-  EXPECT_EQ(empty.line.substr(0, 9 + 22 + 14 + 1), "EMPTY.TXT" + std::string(22 + 14, ' ') + "0");
-
-  const DetailsEntry big = DetailsLine("C:\\WORK\\BIG.DAT", FakeWidth);
-  EXPECT_EQ(big.size, 1234567);
-  EXPECT_NE(big.line.find("1 234 567"), std::string::npos);
-}
-
-TEST(DetailsLine, MissingFileThrowsDosError) {
-  testing::TestDrives drives;
-  EXPECT_THROW(DetailsLine("C:\\NOPE.TXT", FakeWidth), DosError);
+  drives.file("C:\\WORK\\.hidden", "h");
+  for (const char* name : {"EMPTY.TXT", "BIG.DAT", ".hidden"}) {
+    SCOPED_TRACE(name);
+    const std::string path = std::string("C:\\WORK\\") + name;
+    const std::optional<DirEntry> entry = FindFile(path, NameFrom::kListing, kAttrHidden);
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(DetailsLine(*entry, FakeWidth), DetailsLineFromInfo(name, GetFileInfo(path), FakeWidth));
+  }
+  const std::string empty = DetailsLine(*FindFile("C:\\WORK\\EMPTY.TXT", NameFrom::kListing), FakeWidth);
+  EXPECT_EQ(empty.substr(0, 9 + 22 + 14 + 1), "EMPTY.TXT" + std::string(22 + 14, ' ') + "0");
+  EXPECT_NE(DetailsLine(*FindFile("C:\\WORK\\BIG.DAT", NameFrom::kListing), FakeWidth).find("1 234 567"),
+            std::string::npos);
 }
 
 // Each "O" measures 2000 / 15 twips, so 15 of them are 2000.

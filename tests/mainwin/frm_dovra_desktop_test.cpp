@@ -13,8 +13,11 @@
 #include <gtest/gtest.h>
 
 #include "core/platform/dos_error.h"
+#include "mainwin/commands.h"
+#include "mainwin/drive_bar.h"
 #include "mainwin/frm_dovra.h"
 #include "tests/support/dos_error_of.h"
+#include "tests/support/main_window_probe.h"
 #include "tests/support/shared_settings.h"
 #include "tests/support/test_drives.h"
 #include "toolkit/desktop_opener.h"
@@ -52,18 +55,14 @@ class DesktopKeysTest : public ::testing::Test {
     form->Form_Load();
   }
 
-  int IndexOf(const std::string& name) const {
-    for (size_t i = 0; i < form->FileNames.size(); ++i) {
-      if (form->FileNames[i] == name) return static_cast<int>(i);
-    }
-    return -1;
-  }
+  int IndexOf(const std::string& name) const { return probe().IndexOf(name); }
+  frmDovraProbe probe() const { return frmDovraProbe(*form); }
 
   void PressOn(const std::string& name, int key) {
-    form->List1->setListIndex(IndexOf(name));
-    ASSERT_EQ(form->List1->listIndex(), IndexOf(name)) << name << " is listed";
+    probe().List1->setListIndex(IndexOf(name));
+    ASSERT_EQ(probe().List1->listIndex(), IndexOf(name)) << name << " is listed";
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Return ? QString("\r") : QString());
-    QCoreApplication::sendEvent(form->List1->view(), &press);
+    QCoreApplication::sendEvent(probe().List1->view(), &press);
   }
 
   TestDrives t;
@@ -93,7 +92,7 @@ TEST_F(DesktopKeysTest, EnterOpensAFileInTheDesktopsApplicationAndStartsAProgram
   t.file("C:\\WORK\\a bX.pdf", "%PDF-1.4\n");
   Open();
   std::vector<std::string> commands;
-  form->SetCommand("mnuCopy", [&] { commands.push_back("copy"); });
+  form->SetCommand(Command::Copy, [&] { commands.push_back("copy"); });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     opener.opened.clear();
@@ -116,7 +115,7 @@ TEST_F(DesktopKeysTest, EnterOpensAFileInTheDesktopsApplicationAndStartsAProgram
 TEST_F(DesktopKeysTest, TheDoubleClickStillStartsOnlyPrograms) {
   t.file("C:\\WORK\\report.pdf", "%PDF-1.4\n");
   Open();
-  form->List1->setListIndex(IndexOf("report.pdf"));
+  probe().List1->setListIndex(IndexOf("report.pdf"));
   form->List1_DblClick();
   EXPECT_TRUE(opener.opened.empty());
   EXPECT_TRUE(t.starter().started.empty());
@@ -144,13 +143,13 @@ TEST_F(DesktopKeysTest, EnterOnAFileThatWentOrWithNoDesktopToAskIsTold) {
 TEST_F(DesktopKeysTest, F2RenamesTheSelectionAsTheRenameCommandDoes) {
   t.file("C:\\WORK\\A.TXT");
   Open();
-  std::vector<std::string> ran;
-  for (const char* item : {"mnuRename", "mnuCopy", "mnuDelete"}) {
-    form->SetCommand(item, [&ran, item] { ran.push_back(item); });
+  std::vector<Command> ran;
+  for (const Command command : {Command::Rename, Command::Copy, Command::Delete}) {
+    form->SetCommand(command, [&ran, command] { ran.push_back(command); });
   }
   PressOn("A.TXT", Qt::Key_F2);
   PressOn("A.TXT", Qt::Key_F3);
-  EXPECT_EQ(ran, std::vector<std::string>{"mnuRename"});
+  EXPECT_EQ(ran, std::vector<Command>{Command::Rename});
 }
 
 // --- A screen reader ---
@@ -211,21 +210,21 @@ TEST_F(DesktopKeysTest, EveryControlOfTheMainWindowHasAName) {
   EXPECT_GT(controls, 20) << "the walk reached the window's controls";
   EXPECT_EQ(unnamed, std::vector<std::string>{});
 
-  for (int i = 1; i <= form->Toolbar2->buttonCount(); ++i) {
-    if (form->Toolbar2->isSeparator(i)) continue;
-    SCOPED_TRACE(form->Toolbar2->tipText(i));
-    EXPECT_EQ(NameOf(form->Toolbar2->button(i)), form->Toolbar2->tipText(i));
-    EXPECT_EQ(RoleOf(form->Toolbar2->button(i)), QAccessible::PushButton) << "a command, not a check box";
+  for (int i = 1; i <= probe().Toolbar2->buttonCount(); ++i) {
+    if (probe().Toolbar2->isSeparator(i)) continue;
+    SCOPED_TRACE(probe().Toolbar2->tipText(i));
+    EXPECT_EQ(NameOf(probe().Toolbar2->button(i)), probe().Toolbar2->tipText(i));
+    EXPECT_EQ(RoleOf(probe().Toolbar2->button(i)), QAccessible::PushButton) << "a command, not a check box";
   }
   std::vector<std::string> drives;
-  for (int i = 1; i <= form->Toolbar1->buttonCount(); ++i) {
-    if (form->Toolbar1->buttonVisible(i)) drives.push_back(NameOf(form->Toolbar1->button(i)));
+  for (int i = 1; i <= probe().Toolbar1->buttonCount(); ++i) {
+    if (probe().Toolbar1->buttonVisible(i)) drives.push_back(NameOf(probe().Toolbar1->button(i)));
   }
   EXPECT_EQ(drives, (std::vector<std::string>{"Drive A", "Drive C", "Drive E"}));
-  EXPECT_EQ(NameOf(form->List1->view()), "Files");
-  EXPECT_EQ(RoleOf(form->List1->view()), QAccessible::List);
-  EXPECT_EQ(NameOf(form->txtPattern), "File pattern");
-  EXPECT_EQ(NameOf(form->lblVolume), form->lblVolume->caption());
+  EXPECT_EQ(NameOf(probe().List1->view()), "Files");
+  EXPECT_EQ(RoleOf(probe().List1->view()), QAccessible::List);
+  EXPECT_EQ(NameOf(probe().txtPattern), "File pattern");
+  EXPECT_EQ(NameOf(probe().lblVolume), probe().lblVolume->caption());
 }
 
 // The panels are read as text, and what is read follows what they show.
@@ -233,24 +232,24 @@ TEST_F(DesktopKeysTest, ThePathAndStatusPanelsAreReadAsTheyChange) {
   t.file("C:\\WORK\\A.TXT", "12345");
   t.dir("C:\\WORK\\SUB");
   Open();
-  for (Panel3D* panel : {form->lblPath, form->lblStatus, form->lblVolume}) {
+  for (Panel3D* panel : {probe().lblPath, probe().lblStatus, probe().lblVolume}) {
     EXPECT_EQ(RoleOf(panel), QAccessible::StaticText);
     EXPECT_EQ(NameOf(panel), panel->caption());
     EXPECT_FALSE(panel->caption().empty());
   }
-  EXPECT_NE(NameOf(form->lblPath).find("C:\\WORK\\*.*"), std::string::npos);
-  form->Dir1->setPath("C:\\WORK\\SUB");
-  EXPECT_EQ(NameOf(form->lblPath), form->lblPath->caption());
-  EXPECT_NE(NameOf(form->lblPath).find("C:\\WORK\\SUB\\*.*"), std::string::npos);
-  form->Dir1->setPath("C:\\WORK");
-  const std::string before = NameOf(form->lblStatus);
-  form->List1->setSelected(0, true);
+  EXPECT_NE(NameOf(probe().lblPath).find("C:\\WORK\\*.*"), std::string::npos);
+  probe().Dir1->setPath("C:\\WORK\\SUB");
+  EXPECT_EQ(NameOf(probe().lblPath), probe().lblPath->caption());
+  EXPECT_NE(NameOf(probe().lblPath).find("C:\\WORK\\SUB\\*.*"), std::string::npos);
+  probe().Dir1->setPath("C:\\WORK");
+  const std::string before = NameOf(probe().lblStatus);
+  probe().List1->setSelected(0, true);
   form->List1_Click();
-  EXPECT_NE(NameOf(form->lblStatus), before);
-  EXPECT_EQ(NameOf(form->lblStatus), form->lblStatus->caption());
-  EXPECT_NE(form->lblStatus->caption().find(" 1 Selected: 5"), std::string::npos) << form->lblStatus->caption();
-  EXPECT_EQ(RoleOf(form->lblProCentBar), QAccessible::ProgressBar);
-  EXPECT_EQ(NameOf(form->lblProCentBar), "Progress");
+  EXPECT_NE(NameOf(probe().lblStatus), before);
+  EXPECT_EQ(NameOf(probe().lblStatus), probe().lblStatus->caption());
+  EXPECT_NE(probe().lblStatus->caption().find(" 1 Selected: 5"), std::string::npos) << probe().lblStatus->caption();
+  EXPECT_EQ(RoleOf(probe().lblProCentBar), QAccessible::ProgressBar);
+  EXPECT_EQ(NameOf(probe().lblProCentBar), "Progress");
 }
 
 }  // namespace

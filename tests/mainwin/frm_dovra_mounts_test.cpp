@@ -11,8 +11,10 @@
 
 #include "core/platform/drive_discovery.h"
 #include "core/platform/drive_table_update.h"
+#include "mainwin/drive_bar.h"
 #include "mainwin/frm_dovra.h"
 #include "mainwin/globals.h"
+#include "tests/support/main_window_probe.h"
 #include "tests/support/scratch_mounts.h"
 #include "tests/support/test_drives.h"
 #include "tests/support/wait_for_events.h"
@@ -45,20 +47,20 @@ class MountsTest : public ::testing::Test {
   // The letters of the visible drive buttons, left to right, and the pressed one.
   std::string Buttons() const {
     std::string letters;
-    for (int i = 1; i <= form->Toolbar1->buttonCount(); ++i) {
-      if (form->Toolbar1->buttonVisible(i)) letters += form->Toolbar1->caption(i);
+    for (int i = 1; i <= probe().Toolbar1->buttonCount(); ++i) {
+      if (probe().Toolbar1->buttonVisible(i)) letters += probe().Toolbar1->caption(i);
     }
     return letters;
   }
   std::string Pressed() const {
-    for (int i = 1; i <= form->Toolbar1->buttonCount(); ++i) {
-      if (form->Toolbar1->buttonVisible(i) && form->Toolbar1->pressed(i)) return form->Toolbar1->caption(i);
+    for (int i = 1; i <= probe().Toolbar1->buttonCount(); ++i) {
+      if (probe().Toolbar1->buttonVisible(i) && probe().Toolbar1->pressed(i)) return probe().Toolbar1->caption(i);
     }
     return "";
   }
   int ButtonOf(char letter) const {
-    for (int i = 1; i <= form->Toolbar1->buttonCount(); ++i) {
-      if (form->Toolbar1->buttonVisible(i) && form->Toolbar1->caption(i) == std::string(1, letter)) return i;
+    for (int i = 1; i <= probe().Toolbar1->buttonCount(); ++i) {
+      if (probe().Toolbar1->buttonVisible(i) && probe().Toolbar1->caption(i) == std::string(1, letter)) return i;
     }
     return 0;
   }
@@ -73,6 +75,7 @@ class MountsTest : public ::testing::Test {
   }
 
   TestDrives t;  // C: fixed, A: removable, E: removable (the ZIP drive)
+  frmDovraProbe probe() const { return frmDovraProbe(*form); }
   std::unique_ptr<frmDovra> form;
 };
 
@@ -83,16 +86,16 @@ TEST_F(MountsTest, AStickPluggedInGetsAButtonAndTheFolderOnViewStays) {
   table.put(Stick('F', t.root() + "/stick"));
   form->MountsChanged(table);
   EXPECT_EQ(Buttons(), "ACEF");
-  EXPECT_EQ(form->Toolbar1->tipText(ButtonOf('F')), "ZIP Disk F");
+  EXPECT_EQ(probe().Toolbar1->tipText(ButtonOf('F')), "ZIP Disk F");
   EXPECT_EQ(Pressed(), "C");
-  EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+  EXPECT_EQ(probe().Dir1->path(), "C:\\WORK");
   EXPECT_TRUE(t.ui().boxes().empty());
 
   // Pulled out again: the button goes, nothing else moves.
   table.remove('F');
   form->MountsChanged(table);
   EXPECT_EQ(Buttons(), "ACE");
-  EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+  EXPECT_EQ(probe().Dir1->path(), "C:\\WORK");
   EXPECT_TRUE(t.ui().boxes().empty());
 }
 
@@ -116,7 +119,7 @@ TEST_F(MountsTest, AMountChangeKeepsTheFolderOnViewWhereverTheCurrentDirectoryIs
     form->MountsChanged(table);
     table.remove('F');
     form->MountsChanged(table);
-    EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+    EXPECT_EQ(probe().Dir1->path(), "C:\\WORK");
     EXPECT_EQ(Pressed(), "C");
   }
   EXPECT_TRUE(t.ui().boxes().empty());
@@ -134,8 +137,8 @@ TEST_F(MountsTest, TheDriveOnViewPulledOutGoesBackToCWithOneMessage) {
   t.ui().VerifyDone();
   EXPECT_EQ(Buttons(), "AC");
   EXPECT_EQ(Pressed(), "C");
-  EXPECT_EQ(form->Dir1->path(), "C:\\WORK") << "C: keeps its own directory";
-  EXPECT_EQ(form->lblPath->caption(), "  C:\\WORK\\*.*");
+  EXPECT_EQ(probe().Dir1->path(), "C:\\WORK") << "C: keeps its own directory";
+  EXPECT_EQ(probe().lblPath->caption(), "  C:\\WORK\\*.*");
 }
 
 // The mounts below `folder` in the real mount table, as removable drives after the world
@@ -174,17 +177,17 @@ TEST_F(MountsTest, RealMountsMadeAndRemovedWhileTheWindowIsOpen) {
   ASSERT_TRUE(WaitFor([&] { return Buttons() == "ACDE"; })) << "the stick never showed: " << Buttons();
 
   form->Toolbar1_ButtonClick(ButtonOf('D'));
-  ASSERT_EQ(form->Dir1->path(), "D:\\");
+  ASSERT_EQ(probe().Dir1->path(), "D:\\");
   testing::ScratchMount second;
   if (!second.MountTmpfs(media + "/A-SECOND", "size=64k")) GTEST_SKIP() << second.reason();
   ASSERT_TRUE(WaitFor([&] { return Buttons() == "ACDEF"; })) << "the second stick never showed: " << Buttons();
-  EXPECT_EQ(form->Dir1->path(), "D:\\") << "the first stick kept its letter and stays on view";
+  EXPECT_EQ(probe().Dir1->path(), "D:\\") << "the first stick kept its letter and stays on view";
 
   t.ui().ExpectMsgBox("Drive D: is no longer there.\rDovra shows drive C: instead.", mb::kExclamation, "", mb::kOk);
   stick.Unmount();
   ASSERT_TRUE(WaitFor([&] { return Buttons() == "ACEF"; })) << "the stick never went: " << Buttons();
   t.ui().VerifyDone();
-  EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+  EXPECT_EQ(probe().Dir1->path(), "C:\\WORK");
   EXPECT_EQ(Pressed(), "C");
 }
 

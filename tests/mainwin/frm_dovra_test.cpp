@@ -34,10 +34,12 @@
 #include "core/platform/file_ops.h"
 #include "core/platform/programs.h"
 #include "mainwin/command_dispatch.h"
+#include "mainwin/drive_bar.h"
 #include "mainwin/frm_dovra_info.h"
 #include "mainwin/globals.h"
 #include "mainwin/status_line.h"
 #include "tests/support/dos_error_of.h"
+#include "tests/support/main_window_probe.h"
 #include "tests/support/shared_settings.h"
 #include "tests/support/test_drives.h"
 #include "toolkit/check3d.h"
@@ -81,16 +83,12 @@ class FormTest : public ::testing::Test {
 
   std::vector<std::string> Entries() const {
     std::vector<std::string> entries;
-    for (int i = 0; i < form->List1->listCount(); ++i) entries.push_back(form->List1->list(i));
+    for (int i = 0; i < probe().List1->listCount(); ++i) entries.push_back(probe().List1->list(i));
     return entries;
   }
 
-  int IndexOf(const std::string& name) const {
-    for (size_t i = 0; i < form->FileNames.size(); ++i) {
-      if (form->FileNames[i] == name) return static_cast<int>(i);
-    }
-    return -1;
-  }
+  int IndexOf(const std::string& name) const { return probe().IndexOf(name); }
+  frmDovraProbe probe() const { return frmDovraProbe(*form); }
 
   // 400 files F1000.TXT to F1399.TXT of `bytes`, the window shown on them (in details mode
   // when asked), F1200.TXT selected and the list scrolled to F1300.TXT. Returns the first
@@ -98,12 +96,12 @@ class FormTest : public ::testing::Test {
   int ShowScrolledFolder(const std::string& bytes, bool details) {
     for (int i = 0; i < 400; ++i) t.file("C:\\WORK\\F" + std::to_string(1000 + i) + ".TXT", bytes);
     Open();
-    if (details) form->chkdetails->click();
+    if (details) probe().chkdetails->click();
     form->show();
-    form->List1->setSelected(IndexOf("F1200.TXT"), true);
-    form->List1->setTopIndex(IndexOf("F1300.TXT"));
+    probe().List1->setSelected(IndexOf("F1200.TXT"), true);
+    probe().List1->setTopIndex(IndexOf("F1300.TXT"));
     QCoreApplication::processEvents();
-    return form->List1->topIndex();
+    return probe().List1->topIndex();
   }
 
   std::string SettingsHostPath() const { return t.settingsHost() + "/DOVRA95.INI"; }
@@ -127,17 +125,17 @@ TEST_F(FormTest, FirstRunStartsAtTheDesignPlaceAndWritesThirteenLinesOnClose) {
 
   EXPECT_EQ(form->OuterPlaceTwips(), QRect(1560, 1896, 9504, 6096));
   EXPECT_EQ(gCharsPerColumn, 15);
-  EXPECT_EQ(form->SortMode, 0);
+  EXPECT_EQ(probe().SortMode, 0);
   EXPECT_EQ(gMsgNoFiles, 1);
   EXPECT_EQ(form->windowTitle(), "Dovra Win");
-  EXPECT_EQ(form->txtPattern->text(), "*.*");
-  EXPECT_TRUE(form->txtPattern->isHidden());
-  EXPECT_EQ(form->lblSortStatus->text(), "");
+  EXPECT_EQ(probe().txtPattern->text(), "*.*");
+  EXPECT_TRUE(probe().txtPattern->isHidden());
+  EXPECT_EQ(probe().lblSortStatus->text(), "");
   EXPECT_EQ(form->ListFont(), (FontSpec{"MS Sans Serif", 9.6, true, false}));
   EXPECT_EQ(form->DirFont(), (FontSpec{"MS Sans Serif", 7.8, false, false}));
-  EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+  EXPECT_EQ(probe().Dir1->path(), "C:\\WORK");
   EXPECT_EQ(Entries(), std::vector<std::string>{"A.TXT"});
-  EXPECT_EQ(form->lblPath->caption(), "  C:\\WORK\\*.*");
+  EXPECT_EQ(probe().lblPath->caption(), "  C:\\WORK\\*.*");
 
   ASSERT_FALSE(t.exists("C:\\DOVRA\\DOVRA95.INI"));
   form->close();
@@ -153,8 +151,8 @@ TEST_F(FormTest, SettingsFileIsAppliedAndWrittenBackUnchanged) {
 
   EXPECT_EQ(form->OuterPlaceTwips(), QRect(2000, 1000, 10000, 7000));
   EXPECT_EQ(gCharsPerColumn, 12);
-  EXPECT_EQ(form->SortMode, 2);
-  EXPECT_EQ(form->lblSortStatus->text(), "(Extension)");
+  EXPECT_EQ(probe().SortMode, 2);
+  EXPECT_EQ(probe().lblSortStatus->text(), "(Extension)");
   EXPECT_EQ(gMsgNoFiles, -1);
   EXPECT_EQ(gNoFileList, -1);
   EXPECT_EQ(gNoSmallerMsg, -1);
@@ -212,7 +210,7 @@ TEST_F(FormTest, DamagedSettingsFiles) {
     WriteSettingsText(Crlf(c.lines));
     Open();
     EXPECT_EQ(form->OuterPlaceTwips(), QRect(2000, 1000, 10000, 7000));
-    EXPECT_EQ(form->SortMode, c.sortMode);
+    EXPECT_EQ(probe().SortMode, c.sortMode);
     EXPECT_EQ(form->ListFont(), c.listFont);
     EXPECT_EQ(form->DirFont(), c.dirFont);
     EXPECT_EQ(gMsgNoFiles, c.msgNoFiles);
@@ -257,12 +255,12 @@ TEST_F(FormTest, PreferencesWritesTheSettingsAndStartsOverWithoutALostSetting) {
   t.file("C:\\WORK\\b.TXT");
   t.file("C:\\WORK\\A.doc");
   Open();
-  form->cmdSort->click();
-  form->txtPattern->setText("*.doc");
-  form->mnuPreferences_Click();
+  probe().cmdSort->click();
+  probe().txtPattern->setText("*.doc");
+  form->ApplyPreferences();
 
-  EXPECT_EQ(form->SortMode, 1);
-  EXPECT_EQ(form->txtPattern->text(), "*.*");
+  EXPECT_EQ(probe().SortMode, 1);
+  EXPECT_EQ(probe().txtPattern->text(), "*.*");
   EXPECT_EQ(SettingsText().substr(0, 40), Crlf({" 1896 ", " 1560 ", " 6096 ", " 9504 ", " 15 ", " 1 "}).substr(0, 40));
   EXPECT_EQ(Entries(), (std::vector<std::string>{"A.doc", "b.TXT"}));
 }
@@ -273,9 +271,9 @@ TEST_F(FormTest, PreferencesOnARemovedFloppyTellsOnceAndStillRebuildsTheWindow) 
   ASSERT_EQ(Entries(), std::vector<std::string>{"OLD.TXT"});
   t.ejectDisk('A');
   form->SetListFont(FontSpec{"MS Sans Serif", 20, true, false});  // as the Options dialog might
-  form->lblStatus->setCaption("stale");
-  form->lblPath->setCaption("stale");
-  const int columnsBefore = form->List1->columns();
+  probe().lblStatus->setCaption("stale");
+  probe().lblPath->setCaption("stale");
+  const int columnsBefore = probe().List1->columns();
 
   std::string notReady;
   try {
@@ -285,25 +283,25 @@ TEST_F(FormTest, PreferencesOnARemovedFloppyTellsOnceAndStillRebuildsTheWindow) 
   }
   ASSERT_FALSE(notReady.empty());
   t.ui().ExpectMsgBox(notReady, mb::kCritical, "", mb::kOk);
-  form->mnuPreferences_Click();
+  form->ApplyPreferences();
   t.ui().VerifyDone();
   EXPECT_EQ(t.ui().boxes().size(), 1u) << "one box for one drive that is not ready";
 
   EXPECT_EQ(form->ListFont().size, 20) << "the settings were written and read back";
-  EXPECT_NE(form->List1->columns(), columnsBefore) << "the columns follow the font read back";
-  EXPECT_EQ(form->lblPath->caption(), "  A:\\*.*");
-  EXPECT_TRUE(form->lblStatus->caption().starts_with(" 0 file(s):  0 bytes")) << form->lblStatus->caption();
-  EXPECT_EQ(form->List1->listCount(), 0);
-  EXPECT_EQ(form->Toolbar1->caption(2), "C") << "the drive bar was built";
+  EXPECT_NE(probe().List1->columns(), columnsBefore) << "the columns follow the font read back";
+  EXPECT_EQ(probe().lblPath->caption(), "  A:\\*.*");
+  EXPECT_TRUE(probe().lblStatus->caption().starts_with(" 0 file(s):  0 bytes")) << probe().lblStatus->caption();
+  EXPECT_EQ(probe().List1->listCount(), 0);
+  EXPECT_EQ(probe().Toolbar1->caption(2), "C") << "the drive bar was built";
 }
 
 TEST_F(FormTest, ATinyWindowDoesNotFail) {
   Open();
   form->resize(5, 5);
   form->ArrangeWindow();
-  EXPECT_EQ(TwipsRect(form->Dir1).height(), 0);
-  EXPECT_EQ(TwipsRect(form->List1).width(), 0);
-  EXPECT_GE(form->List1->columns(), 1);
+  EXPECT_EQ(TwipsRect(probe().Dir1).height(), 0);
+  EXPECT_EQ(TwipsRect(probe().List1).width(), 0);
+  EXPECT_GE(probe().List1->columns(), 1);
   EXPECT_TRUE(t.ui().boxes().empty());
 }
 
@@ -317,23 +315,23 @@ TEST_F(FormTest, ProgressPanelIsHiddenUntilABackupShowsIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     form->resize(TwipsToPixelsX(c.widthTwips), TwipsToPixelsY(c.heightTwips));
-    EXPECT_FALSE(form->frameProCent->isVisible());
+    EXPECT_FALSE(probe().frameProCent->isVisible());
   }
-  form->frameProCent->show();
-  form->frameProCent->raise();
-  EXPECT_TRUE(form->frameProCent->isVisible());
-  EXPECT_TRUE(form->cmdStpBackingAllDir->isVisible()) << "its Stop button comes with it";
+  probe().frameProCent->show();
+  probe().frameProCent->raise();
+  EXPECT_TRUE(probe().frameProCent->isVisible());
+  EXPECT_TRUE(probe().cmdStpBackingAllDir->isVisible()) << "its Stop button comes with it";
 }
 
 TEST_F(FormTest, ArrangeWindowFollowsTheWindowSize) {
   Open();
   form->show();
-  const QRect before = TwipsRect(form->List1);
+  const QRect before = TwipsRect(probe().List1);
   form->resize(form->width() + 150, form->height() + 90);
-  const QRect after = TwipsRect(form->List1);
+  const QRect after = TwipsRect(probe().List1);
   EXPECT_NEAR(after.width() - before.width(), PixelsToTwipsX(150), 30);
   EXPECT_NEAR(after.height() - before.height(), PixelsToTwipsY(90), 30);
-  EXPECT_EQ(TwipsRect(form->List1).height(), TwipsRect(form->Dir1).height());
+  EXPECT_EQ(TwipsRect(probe().List1).height(), TwipsRect(probe().Dir1).height());
 }
 
 TEST_F(FormTest, StatusLineFitsInsideTheWindowAtTheDesignSize) {
@@ -342,22 +340,22 @@ TEST_F(FormTest, StatusLineFitsInsideTheWindowAtTheDesignSize) {
   form->show();
   ASSERT_EQ(form->OuterPlaceTwips().width(), 9504);
   // The longest free-space figures a 64-bit count gives, as on a very large disk.
-  form->lblStatus->setCaption(StatusLineText(99999, 999999999999, 99999, 999999999999, 999999999999999,
+  probe().lblStatus->setCaption(StatusLineText(99999, 999999999999, 99999, 999999999999, 999999999999999,
                                              999999999999999));
   const QRect client = form->centralWidget()->rect();
-  const QRect status = form->lblStatus->geometry();
+  const QRect status = probe().lblStatus->geometry();
   EXPECT_TRUE(client.contains(status)) << "status line at " << status.left() << ".." << status.right()
                                        << ", window's client area to " << client.right();
-  EXPECT_EQ(status.right(), form->List1->geometry().right()) << "the status line ends where the list ends";
-  const QFont shown = form->lblStatus->captionFont();
-  EXPECT_TRUE(form->lblStatus->captionFitWidth() <= status.width() ||
+  EXPECT_EQ(status.right(), probe().List1->geometry().right()) << "the status line ends where the list ends";
+  const QFont shown = probe().lblStatus->captionFont();
+  EXPECT_TRUE(probe().lblStatus->captionFitWidth() <= status.width() ||
               shown.pointSizeF() == Panel3D::kShrinkFloorPoints)
-      << form->lblStatus->captionFitWidth() << " > " << status.width();
+      << probe().lblStatus->captionFitWidth() << " > " << status.width();
   // Every file of a home folder selected, on a 2 TB disk: the whole line is readable.
-  form->lblStatus->setCaption(StatusLineText(4000, 52428800000, 4000, 52428800000, 78518710272, 2000398934016));
-  EXPECT_LE(form->lblStatus->captionFitWidth(), status.width()) << "the figures are never cut";
-  EXPECT_GT(form->lblStatus->captionFont().pointSizeF(), Panel3D::kShrinkFloorPoints);
-  EXPECT_EQ(form->lblStatus->toolTip().toStdString(), form->lblStatus->caption());
+  probe().lblStatus->setCaption(StatusLineText(4000, 52428800000, 4000, 52428800000, 78518710272, 2000398934016));
+  EXPECT_LE(probe().lblStatus->captionFitWidth(), status.width()) << "the figures are never cut";
+  EXPECT_GT(probe().lblStatus->captionFont().pointSizeF(), Panel3D::kShrinkFloorPoints);
+  EXPECT_EQ(probe().lblStatus->toolTip().toStdString(), probe().lblStatus->caption());
 }
 
 // --- File list ---
@@ -381,17 +379,17 @@ TEST_F(FormTest, SortButtonCyclesTheOrders) {
     const std::string dir = std::string("C:\\") + (c.name[0] == 'u' ? "ONE" : "TWO");
     for (const std::string& f : c.files) t.file(dir + "\\" + f);
     Open(dir);
-    ASSERT_EQ(form->SortMode, 0);
-    form->cmdSort->click();
-    EXPECT_EQ(form->lblSortStatus->text(), "(Name)");
+    ASSERT_EQ(probe().SortMode, 0);
+    probe().cmdSort->click();
+    EXPECT_EQ(probe().lblSortStatus->text(), "(Name)");
     EXPECT_EQ(Entries(), c.byName);
-    EXPECT_EQ(form->FileNames, c.byName);
-    form->cmdSort->click();
-    EXPECT_EQ(form->lblSortStatus->text(), "(Extension)");
+    EXPECT_EQ(probe().FileNames(), c.byName);
+    probe().cmdSort->click();
+    EXPECT_EQ(probe().lblSortStatus->text(), "(Extension)");
     EXPECT_EQ(Entries(), c.byExtension);
-    form->cmdSort->click();
-    EXPECT_EQ(form->SortMode, 0);
-    EXPECT_EQ(form->lblSortStatus->text(), "");
+    probe().cmdSort->click();
+    EXPECT_EQ(probe().SortMode, 0);
+    EXPECT_EQ(probe().lblSortStatus->text(), "");
   }
 }
 
@@ -401,10 +399,10 @@ TEST_F(FormTest, SortModeFiveSortsByNameAndBecomesZero) {
   t.file("C:\\WORK\\b.TXT");
   t.file("C:\\WORK\\A.doc");
   Open();
-  EXPECT_EQ(form->lblSortStatus->text(), "");
+  EXPECT_EQ(probe().lblSortStatus->text(), "");
   EXPECT_EQ(Entries(), (std::vector<std::string>{"A.doc", "b.TXT"}));
-  form->cmdSort->click();
-  EXPECT_EQ(form->SortMode, 0);
+  probe().cmdSort->click();
+  EXPECT_EQ(probe().SortMode, 0);
 }
 
 TEST_F(FormTest, SizesAndTotalStandBesideTheEntries) {
@@ -412,29 +410,29 @@ TEST_F(FormTest, SizesAndTotalStandBesideTheEntries) {
   t.file("C:\\WORK\\TWO.TXT", std::string(2345, 'y'));
   t.file("C:\\WORK\\EMPTY.TXT", "");
   Open();
-  ASSERT_EQ(form->FileSizes.size(), 3u);
+  ASSERT_EQ(probe().FileSizes().size(), 3u);
   for (int i = 0; i < 3; ++i) {
-    const std::string name = form->List1->list(i);
-    EXPECT_EQ(form->FileSizes[i], static_cast<int64_t>(FileLen("C:\\WORK\\" + name))) << name;
+    const std::string name = probe().List1->list(i);
+    EXPECT_EQ(probe().FileSizes()[i], static_cast<int64_t>(FileLen("C:\\WORK\\" + name))) << name;
   }
-  EXPECT_EQ(form->ListTotal, 3345);
+  EXPECT_EQ(probe().ListTotal, 3345);
 }
 
 TEST_F(FormTest, AFileGoneSinceTheListingIsLeftOutInBothModes) {
   t.file("C:\\WORK\\KEEP.TXT", "12345");
   t.file("C:\\WORK\\GONE.TXT", "abc");
   Open();
-  ASSERT_EQ(form->List1->listCount(), 2);
+  ASSERT_EQ(probe().List1->listCount(), 2);
   std::remove(t.host("C:\\WORK\\GONE.TXT").c_str());
-  ASSERT_EQ(form->File1.listCount(), 2) << "File1 re-read the folder: nothing left to leave out";
+  ASSERT_EQ(probe().File1.listCount(), 2) << "File1 re-read the folder: nothing left to leave out";
   for (bool details : {false, true}) {
     SCOPED_TRACE(details ? "details" : "columns");
-    form->chkdetails->setChecked(details);
+    probe().chkdetails->setChecked(details);
     form->ReadFileList();  // File1 still holds the old listing
-    ASSERT_EQ(form->List1->listCount(), 1);
-    EXPECT_EQ(form->FileNames, std::vector<std::string>{"KEEP.TXT"});
-    EXPECT_EQ(form->FileSizes, std::vector<int64_t>{5});
-    EXPECT_EQ(form->ListTotal, 5);
+    ASSERT_EQ(probe().List1->listCount(), 1);
+    EXPECT_EQ(probe().FileNames(), std::vector<std::string>{"KEEP.TXT"});
+    EXPECT_EQ(probe().FileSizes(), std::vector<int64_t>{5});
+    EXPECT_EQ(probe().ListTotal, 5);
   }
 }
 
@@ -448,10 +446,10 @@ TEST_F(FormTest, DetailsModeShowsOneColumnOfDetailsLinesAndKeepsWholeNames) {
   Open();
   form->SetListFont(FontSpec{"MS Sans Serif", 10, true, true});
   form->SetListColumns();
-  EXPECT_GT(form->List1->columns(), 1);
+  EXPECT_GT(probe().List1->columns(), 1);
 
-  form->chkdetails->click();
-  EXPECT_EQ(form->List1->columns(), 1);
+  probe().chkdetails->click();
+  EXPECT_EQ(probe().List1->columns(), 1);
   EXPECT_EQ(form->ListFont(), (FontSpec{"System", 10, true, true}));
   const std::vector<std::string> entries = Entries();
   ASSERT_EQ(entries.size(), 3u);
@@ -462,29 +460,27 @@ TEST_F(FormTest, DetailsModeShowsOneColumnOfDetailsLinesAndKeepsWholeNames) {
     ASSERT_GE(i, 0);
     const std::string& line = entries[static_cast<size_t>(i)];
     EXPECT_TRUE(line.starts_with(name));
-    EXPECT_EQ(line, DetailsLine("C:\\WORK\\" + name, width).line);
+    EXPECT_EQ(line, DetailsLine(*FindFile("C:\\WORK\\" + name, NameFrom::kListing), width));
     EXPECT_NE(line.find(FileDateTime("C:\\WORK\\" + name).substr(0, 8)), std::string::npos);
   }
   EXPECT_NE(entries[static_cast<size_t>(IndexOf(longName))].find("1 234"), std::string::npos);
   EXPECT_NE(entries[static_cast<size_t>(IndexOf("ZERO.TXT"))].find(" 0 "), std::string::npos);
   EXPECT_TRUE(entries[static_cast<size_t>(IndexOf("RO.TXT"))].ends_with("A  R"));
-  EXPECT_EQ(form->ListTotal, 1234 + 9);
+  EXPECT_EQ(probe().ListTotal, 1234 + 9);
 
-  form->List1->setSelected(IndexOf(longName), true);
-  std::vector<std::string> names;
-  std::vector<int64_t> sizes;
-  int count = 0;
-  int64_t bytes = 0;
-  form->CollectSelected(names, count, bytes, sizes);
-  ASSERT_EQ(count, 1);
-  EXPECT_EQ(names[1], longName);
-  EXPECT_EQ(sizes[1], 1234);
-  EXPECT_EQ(bytes, 1234);
+  probe().List1->setSelected(IndexOf(longName), true);
+  const Selection selection = form->CollectSelected();
+  ASSERT_EQ(selection.size(), 1u);
+  EXPECT_EQ(selection.folder(), "C:\\WORK");
+  EXPECT_EQ(selection.files()[0].name, longName);
+  EXPECT_EQ(selection.files()[0], *FindFile("C:\\WORK\\" + longName, NameFrom::kListing))
+      << "the file as the listing described it";
+  EXPECT_EQ(selection.bytes(), 1234u);
 
-  form->chkdetails->click();
+  probe().chkdetails->click();
   EXPECT_EQ(form->ListFont(), (FontSpec{"MS Sans Serif", 10, true, true}));
-  EXPECT_GT(form->List1->columns(), 1);
-  EXPECT_EQ(form->List1->list(IndexOf(longName)), longName);
+  EXPECT_GT(probe().List1->columns(), 1);
+  EXPECT_EQ(probe().List1->list(IndexOf(longName)), longName);
 }
 
 TEST_F(FormTest, TextWidthsAreThoseOfTheWindowsFont) {
@@ -517,41 +513,41 @@ TEST_F(FormTest, PatternBoxAppliesOnEnterKeepsOnEscapeAndHidesOnFocusLoss) {
   Open();
 
   form->lblPath_Click();
-  ASSERT_TRUE(form->txtPattern->isVisibleTo(form.get()));
-  EXPECT_EQ(form->txtPattern->text(), "*.*");
-  EXPECT_EQ(form->lblPath->caption(), "  C:\\WORK\\*.*");
-  EXPECT_GT(TwipsRect(form->txtPattern).left(), TwipsRect(form->lblPath).left());
-  form->txtPattern->setText("  *.txt  ");
-  SendKey(form->txtPattern, Qt::Key_Return);
-  EXPECT_FALSE(form->txtPattern->isVisibleTo(form.get()));
-  EXPECT_EQ(form->File1.pattern(), "*.txt");
+  ASSERT_TRUE(probe().txtPattern->isVisibleTo(form.get()));
+  EXPECT_EQ(probe().txtPattern->text(), "*.*");
+  EXPECT_EQ(probe().lblPath->caption(), "  C:\\WORK\\*.*");
+  EXPECT_GT(TwipsRect(probe().txtPattern).left(), TwipsRect(probe().lblPath).left());
+  probe().txtPattern->setText("  *.txt  ");
+  SendKey(probe().txtPattern, Qt::Key_Return);
+  EXPECT_FALSE(probe().txtPattern->isVisibleTo(form.get()));
+  EXPECT_EQ(probe().File1.pattern(), "*.txt");
   EXPECT_EQ(Entries(), std::vector<std::string>{"A.TXT"});
-  EXPECT_EQ(form->lblPath->caption(), "  C:\\WORK\\*.txt");
+  EXPECT_EQ(probe().lblPath->caption(), "  C:\\WORK\\*.txt");
 
   form->lblPath_Click();
-  EXPECT_EQ(form->txtPattern->text(), "*.txt");
-  form->txtPattern->setText("*.doc");
-  SendKey(form->txtPattern, Qt::Key_Escape);
-  EXPECT_FALSE(form->txtPattern->isVisibleTo(form.get()));
-  EXPECT_EQ(form->File1.pattern(), "*.txt");
+  EXPECT_EQ(probe().txtPattern->text(), "*.txt");
+  probe().txtPattern->setText("*.doc");
+  SendKey(probe().txtPattern, Qt::Key_Escape);
+  EXPECT_FALSE(probe().txtPattern->isVisibleTo(form.get()));
+  EXPECT_EQ(probe().File1.pattern(), "*.txt");
   EXPECT_EQ(Entries(), std::vector<std::string>{"A.TXT"});
 
   form->lblPath_Click();
   QFocusEvent focusOut(QEvent::FocusOut);
-  QCoreApplication::sendEvent(form->txtPattern, &focusOut);
-  EXPECT_FALSE(form->txtPattern->isVisibleTo(form.get()));
-  EXPECT_EQ(form->File1.pattern(), "*.txt");
+  QCoreApplication::sendEvent(probe().txtPattern, &focusOut);
+  EXPECT_FALSE(probe().txtPattern->isVisibleTo(form.get()));
+  EXPECT_EQ(probe().File1.pattern(), "*.txt");
 }
 
 TEST_F(FormTest, PatternBoxStaysOpenForItsOwnContextMenu) {
   Open();
   form->lblPath_Click();
   QFocusEvent toItsMenu(QEvent::FocusOut, Qt::PopupFocusReason);
-  QCoreApplication::sendEvent(form->txtPattern, &toItsMenu);
-  EXPECT_TRUE(form->txtPattern->isVisibleTo(form.get()));
+  QCoreApplication::sendEvent(probe().txtPattern, &toItsMenu);
+  EXPECT_TRUE(probe().txtPattern->isVisibleTo(form.get()));
   QFocusEvent elsewhere(QEvent::FocusOut, Qt::MouseFocusReason);
-  QCoreApplication::sendEvent(form->txtPattern, &elsewhere);
-  EXPECT_FALSE(form->txtPattern->isVisibleTo(form.get()));
+  QCoreApplication::sendEvent(probe().txtPattern, &elsewhere);
+  EXPECT_FALSE(probe().txtPattern->isVisibleTo(form.get()));
 }
 
 TEST_F(FormTest, AFailedReadingLeavesAnEmptyListCountedOnTheStatusLine) {
@@ -568,23 +564,23 @@ TEST_F(FormTest, AFailedReadingLeavesAnEmptyListCountedOnTheStatusLine) {
 
   SCOPED_TRACE("Enter in the pattern box");
   form->lblPath_Click();
-  form->txtPattern->setText("*.TXT");
+  probe().txtPattern->setText("*.TXT");
   t.ui().ExpectMsgBox(notReady, mb::kCritical, "", mb::kOk);
-  SendKey(form->txtPattern, Qt::Key_Return);
+  SendKey(probe().txtPattern, Qt::Key_Return);
   t.ui().VerifyDone();
-  EXPECT_FALSE(form->txtPattern->isVisibleTo(form.get())) << "a failed reading does not leave the box open";
-  EXPECT_EQ(form->lblPath->caption(), "  A:\\*.*") << "nothing was listed with the new pattern";
-  EXPECT_EQ(form->File1.pattern(), "*.*");
-  EXPECT_EQ(form->List1->listCount(), 0);
-  EXPECT_TRUE(form->FileNames.empty());
-  EXPECT_TRUE(form->FileSizes.empty());
-  EXPECT_EQ(form->ListTotal, 0);
-  EXPECT_TRUE(form->lblStatus->caption().starts_with(" 0 file(s):  0 bytes")) << form->lblStatus->caption();
+  EXPECT_FALSE(probe().txtPattern->isVisibleTo(form.get())) << "a failed reading does not leave the box open";
+  EXPECT_EQ(probe().lblPath->caption(), "  A:\\*.*") << "nothing was listed with the new pattern";
+  EXPECT_EQ(probe().File1.pattern(), "*.*");
+  EXPECT_EQ(probe().List1->listCount(), 0);
+  EXPECT_TRUE(probe().FileNames().empty());
+  EXPECT_TRUE(probe().FileSizes().empty());
+  EXPECT_EQ(probe().ListTotal, 0);
+  EXPECT_TRUE(probe().lblStatus->caption().starts_with(" 0 file(s):  0 bytes")) << probe().lblStatus->caption();
 
   SCOPED_TRACE("ReadFileList itself");
-  form->lblStatus->setCaption("stale");
+  probe().lblStatus->setCaption("stale");
   EXPECT_THROW(form->ReadFileList(), DosError);
-  EXPECT_TRUE(form->lblStatus->caption().starts_with(" 0 file(s):  0 bytes")) << form->lblStatus->caption();
+  EXPECT_TRUE(probe().lblStatus->caption().starts_with(" 0 file(s):  0 bytes")) << probe().lblStatus->caption();
 }
 
 TEST(FormColours, FileListIsWhiteWithBlackTextOnADarkDesktop) {
@@ -596,9 +592,10 @@ TEST(FormColours, FileListIsWhiteWithBlackTextOnADarkDesktop) {
   QApplication::setPalette(dark);
   {
     frmDovra form;
+    const frmDovraProbe in(form);
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
       SCOPED_TRACE(group);
-      const QPalette shown = form.List1->view()->palette();
+      const QPalette shown = in.List1->view()->palette();
       EXPECT_EQ(shown.color(group, QPalette::Base), QColor(Qt::white));
       EXPECT_EQ(shown.color(group, QPalette::Text), QColor(Qt::black));
     }
@@ -622,7 +619,8 @@ TEST(FormColours, TreeListAndCaptionsKeepTheWindowsColoursOnADarkDesktop) {
   QApplication::setPalette(dark);
   {
     frmDovra form;
-    auto* tree = form.Dir1->findChild<QAbstractItemView*>();
+    const frmDovraProbe in(form);
+    auto* tree = in.Dir1->findChild<QAbstractItemView*>();
     ASSERT_NE(tree, nullptr);
     struct Case {
       const char* name;
@@ -633,14 +631,14 @@ TEST(FormColours, TreeListAndCaptionsKeepTheWindowsColoursOnADarkDesktop) {
     const Case cases[] = {
         {"tree", tree, QPalette::Base, Qt::white},
         {"tree's text", tree, QPalette::Text, Qt::black},
-        {"list", form.List1->view(), QPalette::Base, Qt::white},
-        {"list's text", form.List1->view(), QPalette::Text, Qt::black},
+        {"list", in.List1->view(), QPalette::Base, Qt::white},
+        {"list's text", in.List1->view(), QPalette::Text, Qt::black},
         {"window", &form, QPalette::Window, QColor(192, 192, 192)},
-        {"sort caption", form.lblSortStatus, QPalette::WindowText, Qt::black},
-        {"details box", form.chkdetails, QPalette::WindowText, Qt::black},
-        {"Sort button", form.cmdSort, QPalette::Button, QColor(192, 192, 192)},
-        {"Sort button's caption", form.cmdSort, QPalette::ButtonText, Qt::black},
-        {"the desktop's selection", form.List1->view(), QPalette::Highlight, QColor(42, 130, 218)},
+        {"sort caption", in.lblSortStatus, QPalette::WindowText, Qt::black},
+        {"details box", in.chkdetails, QPalette::WindowText, Qt::black},
+        {"Sort button", in.cmdSort, QPalette::Button, QColor(192, 192, 192)},
+        {"Sort button's caption", in.cmdSort, QPalette::ButtonText, Qt::black},
+        {"the desktop's selection", in.List1->view(), QPalette::Highlight, QColor(42, 130, 218)},
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
@@ -648,7 +646,7 @@ TEST(FormColours, TreeListAndCaptionsKeepTheWindowsColoursOnADarkDesktop) {
         EXPECT_EQ(c.widget->palette().color(group, c.role), c.colour) << group;
       }
     }
-    EXPECT_EQ(form.Label1->palette().color(QPalette::Disabled, QPalette::WindowText), QColor(128, 128, 128))
+    EXPECT_EQ(in.Label1->palette().color(QPalette::Disabled, QPalette::WindowText), QColor(128, 128, 128))
         << "the disabled \"Volume\" caption";
   }
   QApplication::setPalette(desktop);
@@ -659,17 +657,17 @@ TEST_F(FormTest, ProgramsOnlyGivesBackTheBoxTextEvenIfNeverApplied) {
   t.file("C:\\WORK\\GO.bat");
   t.file("C:\\WORK\\A.TXT");
   Open();
-  form->txtPattern->setText("*.TXT");
+  probe().txtPattern->setText("*.TXT");
 
-  form->chkMenu->click();
-  EXPECT_EQ(form->File1.pattern(), "*.exe;*.com;*.bat");
+  probe().chkMenu->click();
+  EXPECT_EQ(probe().File1.pattern(), "*.exe;*.com;*.bat");
   std::vector<std::string> entries = Entries();
   std::sort(entries.begin(), entries.end());
   EXPECT_EQ(entries, (std::vector<std::string>{"GO.bat", "RUN.EXE"}));
 
-  form->chkMenu->click();
-  EXPECT_EQ(form->txtPattern->text(), "*.TXT");
-  EXPECT_EQ(form->File1.pattern(), "*.TXT");
+  probe().chkMenu->click();
+  EXPECT_EQ(probe().txtPattern->text(), "*.TXT");
+  EXPECT_EQ(probe().File1.pattern(), "*.TXT");
   EXPECT_EQ(Entries(), std::vector<std::string>{"A.TXT"});
 }
 
@@ -694,9 +692,9 @@ TEST_F(FormTest, StatusLineCountsEntriesSelectionAndFreeSpace) {
     const std::string dir = std::string("C:\\") + (c.files.empty() ? "EMPTY" : "FULL");
     for (const auto& [name, size] : c.files) t.file(dir + "\\" + name, std::string(size, 'x'));
     Open(dir);
-    for (const std::string& name : c.select) form->List1->setSelected(IndexOf(name), true);
+    for (const std::string& name : c.select) probe().List1->setSelected(IndexOf(name), true);
     form->List1_Click();
-    const std::string status = form->lblStatus->caption();
+    const std::string status = probe().lblStatus->caption();
     EXPECT_TRUE(status.starts_with(c.expectedStart)) << status;
     int64_t total = 0;
     int64_t free = 0;
@@ -717,81 +715,76 @@ TEST_F(FormTest, FilesTheListCannotShowAreCountedInANoteThatNamesThem) {
   }
   Open();
   form->show();
-  EXPECT_TRUE(form->lblStatus->caption().starts_with(" 1 file(s):  5 bytes ")) << form->lblStatus->caption();
-  EXPECT_EQ(form->NotShownNames, (std::vector<std::string>{"back\\slash.txt", "cr\rname.doc", "line\nfeed.txt"}));
-  ASSERT_TRUE(form->lblNotShown->isVisible());
-  EXPECT_TRUE(form->lblNotShown->text().contains(">3 not shown<")) << "brief at the design width: "
-                                                                   << form->lblNotShown->text().toStdString();
+  EXPECT_TRUE(probe().lblStatus->caption().starts_with(" 1 file(s):  5 bytes ")) << probe().lblStatus->caption();
+  EXPECT_EQ(probe().NotShownNames, (std::vector<std::string>{"back\\slash.txt", "cr\rname.doc", "line\nfeed.txt"}));
+  ASSERT_TRUE(probe().lblNotShown->isVisible());
+  EXPECT_TRUE(probe().lblNotShown->text().contains(">3 not shown<")) << "brief at the design width: "
+                                                                   << probe().lblNotShown->text().toStdString();
   form->resize(TwipsToPixelsX(12000), form->height());
-  EXPECT_TRUE(form->lblNotShown->text().contains(">3 files not shown<")) << form->lblNotShown->text().toStdString();
-  const std::string names = UncarriedFilesText("C:\\WORK", form->NotShownNames, "not listed");
-  EXPECT_EQ(form->lblNotShown->toolTip().toStdString(), QString::fromStdString(names).replace('\r', '\n').toStdString());
+  EXPECT_TRUE(probe().lblNotShown->text().contains(">3 files not shown<")) << probe().lblNotShown->text().toStdString();
+  const std::string names = UncarriedFilesText("C:\\WORK", probe().NotShownNames, "not listed");
+  EXPECT_EQ(probe().lblNotShown->toolTip().toStdString(), QString::fromStdString(names).replace('\r', '\n').toStdString());
   t.ui().ExpectMsgBox(names, mb::kOkOnly | mb::kInformation, "Files not shown", mb::kOk);
-  emit form->lblNotShown->linkActivated("names");
+  emit probe().lblNotShown->linkActivated("names");
   t.ui().VerifyDone();
 
   SCOPED_TRACE("the pattern counts");
-  form->File1.setPattern("*.doc");
+  probe().File1.setPattern("*.doc");
   form->ReadFileList();
-  EXPECT_TRUE(form->lblNotShown->text().contains(">1 file not shown<")) << form->lblNotShown->text().toStdString();
-  form->File1.setPattern("*.*");
+  EXPECT_TRUE(probe().lblNotShown->text().contains(">1 file not shown<")) << probe().lblNotShown->text().toStdString();
+  probe().File1.setPattern("*.*");
 
   SCOPED_TRACE("a folder without such names");
-  form->Dir1->setPath("C:\\PLAIN");
-  EXPECT_TRUE(form->NotShownNames.empty());
-  EXPECT_FALSE(form->lblNotShown->isVisible());
+  probe().Dir1->setPath("C:\\PLAIN");
+  EXPECT_TRUE(probe().NotShownNames.empty());
+  EXPECT_FALSE(probe().lblNotShown->isVisible());
 }
 
 TEST_F(FormTest, AllSelectsThenDeselectsWhateverWasSelectedBetween) {
   for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) t.file(std::string("C:\\WORK\\") + name);
   Open();
-  form->cmdAll->click();
-  EXPECT_EQ(form->List1->selCount(), 3);
-  EXPECT_EQ(form->AllSelected, -1);
-  EXPECT_NE(form->lblStatus->caption().find(" 3 Selected: "), std::string::npos);
+  probe().cmdAll->click();
+  EXPECT_EQ(probe().List1->selCount(), 3);
+  EXPECT_EQ(probe().AllSelected, -1);
+  EXPECT_NE(probe().lblStatus->caption().find(" 3 Selected: "), std::string::npos);
 
-  form->List1->setSelected(0, false);
-  form->cmdAll->click();
-  EXPECT_EQ(form->List1->selCount(), 0);
-  EXPECT_NE(form->lblStatus->caption().find(" 0 Selected: "), std::string::npos);
+  probe().List1->setSelected(0, false);
+  probe().cmdAll->click();
+  EXPECT_EQ(probe().List1->selCount(), 0);
+  EXPECT_NE(probe().lblStatus->caption().find(" 0 Selected: "), std::string::npos);
 
-  form->cmdAll->click();
+  probe().cmdAll->click();
   form->Dir1_Change();
-  EXPECT_EQ(form->List1->selCount(), 0);
-  form->List1->setSelected(1, true);
-  form->cmdAll->click();
-  EXPECT_EQ(form->List1->selCount(), 0);
-  EXPECT_EQ(form->SelectingAll, 0);
+  EXPECT_EQ(probe().List1->selCount(), 0);
+  probe().List1->setSelected(1, true);
+  probe().cmdAll->click();
+  EXPECT_EQ(probe().List1->selCount(), 0);
+  EXPECT_EQ(probe().SelectingAll, 0);
 }
 
 TEST_F(FormTest, NoFileSelectedIsToldWithAnOkBox) {
   t.file("C:\\WORK\\A.TXT");
   Open();
-  std::vector<std::string> names;
-  std::vector<int64_t> sizes;
-  int count = 0;
-  int64_t bytes = 0;
   t.ui().ExpectMsgBox("No file selected!", mb::kOkOnly, "", mb::kOk);
-  EXPECT_FALSE(form->CollectSelectedOrTell(names, count, bytes, sizes));
-  EXPECT_EQ(count, 0);
-  EXPECT_EQ(names.size(), 2u);
+  EXPECT_FALSE(form->CollectSelectedOrTell().has_value());
 }
 
 // --- Commands ---
 
-TEST(CommandForKeyTest, LettersAndDeleteChooseTheirMenuItems) {
+TEST(CommandForKeyTest, LettersAndDeleteChooseTheirCommands) {
   struct Case {
     int key;
-    const char* item;
+    std::optional<Command> command;
   };
   const Case cases[] = {
-      {46, "mnuDelete"}, {'T', "mnuDelete"}, {'C', "mnuCopy"}, {'M', "mnuMove"}, {'R', "mnuRename"},
-      {Qt::Key_F5, ""},  {'X', ""},          {'c', ""},        {13, ""},        {Qt::Key_Plus, ""},
-      {kUnmappedKeyBase + Qt::Key_F2, "mnuRename"}, {kUnmappedKeyBase + Qt::Key_F5, ""},
+      {46, Command::Delete},    {'T', Command::Delete}, {'C', Command::Copy}, {'M', Command::Move},
+      {'R', Command::Rename},   {Qt::Key_F5, {}},       {'X', {}},            {'c', {}},
+      {13, {}},                 {Qt::Key_Plus, {}},     {0, {}},
+      {kUnmappedKeyBase + Qt::Key_F2, Command::Rename}, {kUnmappedKeyBase + Qt::Key_F5, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
-    EXPECT_EQ(frmDovra::CommandForKey(c.key), c.item);
+    EXPECT_EQ(CommandForKey(c.key), c.command);
   }
 }
 
@@ -799,19 +792,19 @@ TEST_F(FormTest, KeysAndCommandBarReachTheCommandsAndADisabledCommandDoesNothing
   t.file("C:\\WORK\\A.TXT");
   Open();
   std::vector<std::string> ran;
-  form->SetCommand("mnuCopy", [&] { ran.push_back("copy"); });
-  form->SetCommand("mnuDelete", [&] { ran.push_back("delete"); });
+  form->SetCommand(Command::Copy, [&] { ran.push_back("copy"); });
+  form->SetCommand(Command::Delete, [&] { ran.push_back("delete"); });
 
-  QWidget* view = form->List1->view();
+  QWidget* view = probe().List1->view();
   SendKey(view, Qt::Key_C);
   SendKey(view, Qt::Key_Delete);
   SendKey(view, Qt::Key_F5);
   SendKey(view, Qt::Key_M);  // Move is not built yet: disabled
   EXPECT_EQ(ran, (std::vector<std::string>{"copy", "delete"}));
 
-  form->Toolbar2->button(1)->click();  // "Copy"
-  form->Toolbar2->button(4)->click();  // "Delete"
-  form->Toolbar2->button(2)->click();  // "Move", disabled
+  probe().Toolbar2->button(1)->click();  // "Copy"
+  probe().Toolbar2->button(4)->click();  // "Delete"
+  probe().Toolbar2->button(2)->click();  // "Move", disabled
   EXPECT_EQ(ran, (std::vector<std::string>{"copy", "delete", "copy", "delete"}));
   EXPECT_TRUE(t.ui().boxes().empty());
 }
@@ -820,10 +813,10 @@ TEST_F(FormTest, PunctuationAndKeypadKeysRunNoCommand) {
   t.file("C:\\WORK\\A.TXT");
   Open();
   std::vector<std::string> ran;
-  for (const char* item : {"mnuCopy", "mnuMove", "mnuRename", "mnuDelete"}) {
-    form->SetCommand(item, [&ran, item] { ran.push_back(item); });
+  for (const Command command : {Command::Copy, Command::Move, Command::Rename, Command::Delete}) {
+    form->SetCommand(command, [&ran, command] { ran.push_back(ItemOf(command).item); });
   }
-  form->List1->setSelected(0, true);
+  probe().List1->setSelected(0, true);
   const struct {
     const char* name;
     int key;
@@ -838,18 +831,18 @@ TEST_F(FormTest, PunctuationAndKeypadKeysRunNoCommand) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SendKey(form->List1->view(), c.key, c.modifiers);
+    SendKey(probe().List1->view(), c.key, c.modifiers);
     EXPECT_TRUE(ran.empty()) << ran.front();
     ran.clear();
   }
-  SendKey(form->List1->view(), Qt::Key_Delete);
+  SendKey(probe().List1->view(), Qt::Key_Delete);
   EXPECT_EQ(ran, std::vector<std::string>{"mnuDelete"}) << "Delete still deletes";
   EXPECT_TRUE(t.ui().boxes().empty());
 }
 
 TEST_F(FormTest, AFailureOfACommandIsShownAndDovraGoesOn) {
   Open();
-  form->SetCommand("mnuView", [] { ThrowDosError(kErrFileNotFound, "C:\\WORK\\GONE.TXT"); });
+  form->SetCommand(Command::View, [] { ThrowDosError(kErrFileNotFound, "C:\\WORK\\GONE.TXT"); });
   std::string message;
   try {
     ThrowDosError(kErrFileNotFound, "C:\\WORK\\GONE.TXT");
@@ -857,9 +850,9 @@ TEST_F(FormTest, AFailureOfACommandIsShownAndDovraGoesOn) {
     message = e.what();
   }
   t.ui().ExpectMsgBox(message, mb::kCritical, "", mb::kOk);
-  form->RunMenuItem("mnuView");
+  form->RunCommand(Command::View);
   t.ui().VerifyDone();
-  EXPECT_TRUE(form->mnuView->isEnabled());
+  EXPECT_TRUE(form->CommandEnabled(Command::View));
 }
 
 TEST(RunStepsTest, EveryStepRunsAndTheSameFailureIsShownOnce) {
@@ -896,14 +889,14 @@ TEST_F(FormTest, MenusHoldTheirItemsInOrderAndOnlyTheBuiltOnesAreEnabled) {
     std::vector<std::string> items;  // "-" a separator
   };
   const Case cases[] = {
-      {form->mnuFile,
+      {probe().mnuFile,
        {"&Back up", "&Copy", "&Move", "&Rename", "Dele&te", "-", "&Zip", "&Unzip", "-", "&View", "&Edit", "-",
         "E&xit"}},
-      {form->mnuDirectory,
+      {probe().mnuDirectory,
        {"Back up (ZIP drive)", "-", "&Add directory", "Dele&te directory", "&Rename directory", "&Copy directory",
         "-", "Read directory &size"}},
-      {form->mnuOptions, {"Special &back up", "-", "&Preferences", "&about . . ."}},
-      {form->PopUp, {"Add directory", "Delete directory", "Rename directory", "Copy directory"}},
+      {probe().mnuOptions, {"Special &back up", "-", "&Preferences", "&about . . ."}},
+      {probe().PopUp, {"Add directory", "Delete directory", "Rename directory", "Copy directory"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.menu->title().toStdString());
@@ -912,14 +905,14 @@ TEST_F(FormTest, MenusHoldTheirItemsInOrderAndOnlyTheBuiltOnesAreEnabled) {
       items.push_back(a->isSeparator() ? "-" : a->text().toStdString());
       if (a->isSeparator()) continue;
       // Preferences waits for the Options dialog.
-      const bool built = a == form->mnuExit || a == form->mnuInfo;
+      const bool built = a == form->menuItem(Command::Exit) || a == form->menuItem(Command::Info);
       EXPECT_EQ(a->isEnabled(), built) << a->text().toStdString();
     }
     EXPECT_EQ(items, c.items);
   }
-  EXPECT_EQ(form->mnuFile->title(), "&File");
-  EXPECT_EQ(form->mnuDirectory->title(), "&Directory");
-  EXPECT_EQ(form->mnuOptions->title(), "&Options");
+  EXPECT_EQ(probe().mnuFile->title(), "&File");
+  EXPECT_EQ(probe().mnuDirectory->title(), "&Directory");
+  EXPECT_EQ(probe().mnuOptions->title(), "&Options");
 }
 
 TEST_F(FormTest, CommandBarCarriesWordsTipsAndPictures) {
@@ -944,18 +937,17 @@ TEST_F(FormTest, CommandBarCarriesWordsTipsAndPictures) {
       {"Change programm", "Tools", 11},
       {"End ", "End", 1},
   };
-  ASSERT_EQ(form->Toolbar2->buttonCount(), 13);
+  ASSERT_EQ(probe().Toolbar2->buttonCount(), 13);
   for (int i = 1; i <= 13; ++i) {
     const Case& c = cases[i - 1];
     SCOPED_TRACE(i);
     if (c.tip == nullptr) {
-      EXPECT_TRUE(form->Toolbar2->isSeparator(i));
+      EXPECT_TRUE(probe().Toolbar2->isSeparator(i));
       continue;
     }
-    EXPECT_EQ(form->Toolbar2->tipText(i), c.tip);
-    EXPECT_EQ(form->Toolbar2->tag(i), c.word);
-    EXPECT_EQ(form->Toolbar2->image(i), c.picture);
-    EXPECT_FALSE(frmDovra::CommandForWord(c.word).empty());
+    EXPECT_EQ(probe().Toolbar2->tipText(i), c.tip);
+    EXPECT_EQ(probe().Toolbar2->tag(i), c.word);
+    EXPECT_EQ(probe().Toolbar2->image(i), c.picture);
   }
 }
 
@@ -963,28 +955,28 @@ TEST_F(FormTest, CommandBarButtonsAreLiveExactlyWhileTheirCommandIs) {
   Open();
   const auto enabledWords = [this] {
     std::vector<std::string> words;
-    for (int i = 1; i <= form->Toolbar2->buttonCount(); ++i) {
-      if (form->Toolbar2->isSeparator(i)) continue;
-      EXPECT_EQ(form->Toolbar2->button(i)->isEnabled(), form->Toolbar2->buttonEnabled(i));
-      if (form->Toolbar2->buttonEnabled(i)) words.push_back(form->Toolbar2->tag(i));
+    for (int i = 1; i <= probe().Toolbar2->buttonCount(); ++i) {
+      if (probe().Toolbar2->isSeparator(i)) continue;
+      EXPECT_EQ(probe().Toolbar2->button(i)->isEnabled(), probe().Toolbar2->buttonEnabled(i));
+      if (probe().Toolbar2->buttonEnabled(i)) words.push_back(probe().Toolbar2->tag(i));
     }
     return words;
   };
   EXPECT_EQ(enabledWords(), (std::vector<std::string>{"End"}));
 
   int copies = 0;
-  form->SetCommand("mnuCopy", [&] { ++copies; });
-  form->SetCommand("mnuBacSpecial", [] {});
-  form->SetCommand("mnuZip", [] {});  // a menu item without a button
+  form->SetCommand(Command::Copy, [&] { ++copies; });
+  form->SetCommand(Command::BacSpecial, [] {});
+  form->SetCommand(Command::Zip, [] {});  // a menu item without a button
   EXPECT_EQ(enabledWords(), (std::vector<std::string>{"Copy", "BacSpecial", "End"}));
-  form->Toolbar2->button(1)->click();
+  probe().Toolbar2->button(1)->click();
   EXPECT_EQ(copies, 1);
 }
 
 TEST_F(FormTest, EndButtonClosesTheWindowAndWritesTheSettings) {
   Open();
   form->show();
-  form->Toolbar2->button(13)->click();
+  probe().Toolbar2->button(13)->click();
   EXPECT_FALSE(form->isVisible());
   // A window shown and closed unmoved keeps its place to the twip.
   EXPECT_TRUE(SettingsText().starts_with(Crlf({" 1896 ", " 1560 ", " 6096 ", " 9504 "}))) << SettingsText();
@@ -1004,13 +996,13 @@ TEST_F(FormTest, AboutBoxIsShownModallyAndClosedByItsButton) {
     SendKey(&info, Qt::Key_Escape);
     EXPECT_FALSE(info.isVisible());
   });
-  form->RunMenuItem("mnuInfo");
+  form->RunCommand(Command::Info);
   EXPECT_TRUE(shown);
 }
 
 TEST_F(FormTest, StopButtonAsksTheBackupToStop) {
   Open();
-  form->cmdStpBackingAllDir->click();
+  probe().cmdStpBackingAllDir->click();
   EXPECT_EQ(gStopFlag, -1);
 }
 
@@ -1053,10 +1045,10 @@ TEST_F(FormTest, DoubleClickStartsProgramsOnly) {
     const size_t slash = path.rfind('\\');
     const std::string dir = slash == 2 ? path.substr(0, 3) : path.substr(0, slash);
     const std::string name = path.substr(slash + 1);
-    form->Dir1->setPath(dir);
+    probe().Dir1->setPath(dir);
     t.starter().started.clear();
-    form->List1->setListIndex(IndexOf(name));
-    ASSERT_EQ(form->List1->listIndex(), IndexOf(name));
+    probe().List1->setListIndex(IndexOf(name));
+    ASSERT_EQ(probe().List1->listIndex(), IndexOf(name));
     form->List1_DblClick();
     EXPECT_TRUE(t.ui().boxes().empty()) << "a file that is no program starts nothing and says nothing";
     ASSERT_EQ(t.starter().started.size(), c.starts ? 1u : 0u);
@@ -1071,7 +1063,7 @@ TEST_F(FormTest, DoubleClickStartsProgramsOnly) {
 TEST_F(FormTest, AProgramThatCannotStartIsToldAndDovraGoesOn) {
   t.file("C:\\WORK\\GONE.EXE");
   Open();
-  form->List1->setListIndex(IndexOf("GONE.EXE"));
+  probe().List1->setListIndex(IndexOf("GONE.EXE"));
   std::remove(t.host("C:\\WORK\\GONE.EXE").c_str());
   std::string reason;
   try {
@@ -1090,8 +1082,8 @@ TEST_F(FormTest, RightClickShowsFileInformationOfOneSelectedFileOutsideDetails) 
   t.file("C:\\WORK\\B.TXT");
   Open();
   const int a = IndexOf("A.TXT");
-  form->List1->setListIndex(a);
-  form->List1->setSelected(a, true);
+  probe().List1->setListIndex(a);
+  probe().List1->setSelected(a, true);
   const std::string text = FileInformationText("C:\\WORK", "A.TXT", GetFileInfo("C:\\WORK\\A.TXT"));
   ASSERT_NE(text.find("1 500"), std::string::npos);
   t.ui().ExpectMsgBox(text, mb::kOkOnly | mb::kInformation, "File information", mb::kOk);
@@ -1099,12 +1091,12 @@ TEST_F(FormTest, RightClickShowsFileInformationOfOneSelectedFileOutsideDetails) 
   t.ui().VerifyDone();
 
   form->List1_MouseDown(1, QPoint());  // left button
-  form->List1->setSelected(IndexOf("B.TXT"), true);
+  probe().List1->setSelected(IndexOf("B.TXT"), true);
   form->List1_MouseDown(2, QPoint());  // two selected
-  form->List1->setSelected(IndexOf("B.TXT"), false);
-  form->chkdetails->click();
-  form->List1->setListIndex(IndexOf("A.TXT"));
-  form->List1->setSelected(IndexOf("A.TXT"), true);
+  probe().List1->setSelected(IndexOf("B.TXT"), false);
+  probe().chkdetails->click();
+  probe().List1->setListIndex(IndexOf("A.TXT"));
+  probe().List1->setSelected(IndexOf("A.TXT"), true);
   form->List1_MouseDown(2, QPoint());  // details mode
   EXPECT_TRUE(t.ui().boxes().size() == 1u);
 }
@@ -1135,9 +1127,9 @@ TEST_F(FormTest, FileInformationIsOfTheNameAsListedAndOfALinkItself) {
     SCOPED_TRACE(c.name);
     const int i = IndexOf(c.name);
     ASSERT_GE(i, 0);
-    form->List1->setAllSelected(false);
-    form->List1->setListIndex(i);
-    form->List1->setSelected(i, true);
+    probe().List1->setAllSelected(false);
+    probe().List1->setListIndex(i);
+    probe().List1->setSelected(i, true);
     const auto [date, time] = dateTime(c.stampOf);
     const FileInfo info{c.size, date, time, AttrLetters(kAttrArchive)};
     std::string text = FileInformationText("C:\\WORK", c.name, info, c.link);
@@ -1160,28 +1152,29 @@ struct WindowState {
 };
 
 WindowState StateOf(frmDovra& f) {
+  const frmDovraProbe p(f);
   WindowState s;
-  for (int i = 0; i < f.List1->listCount(); ++i) s.entries.push_back(f.List1->list(i));
-  s.fileNames = f.FileNames;
-  s.path = f.lblPath->caption();
-  s.status = f.lblStatus->caption();
+  for (int i = 0; i < p.List1->listCount(); ++i) s.entries.push_back(p.List1->list(i));
+  s.fileNames = frmDovraProbe(f).FileNames();
+  s.path = p.lblPath->caption();
+  s.status = p.lblStatus->caption();
   s.status.resize(s.status.find("Free:"));  // the disk's free space changes meanwhile
-  s.sortCaption = f.lblSortStatus->text().toStdString();
-  s.volume = f.lblVolume->caption();
-  s.pattern = f.txtPattern->text().toStdString();
-  s.file1Pattern = f.File1.pattern();
-  s.details = f.chkdetails->isChecked();
-  s.menu = f.chkMenu->value() != 0;
-  s.patternBoxShown = f.txtPattern->isVisibleTo(&f);
-  s.columns = f.List1->columns();
-  s.selected = f.List1->selCount();
+  s.sortCaption = p.lblSortStatus->text().toStdString();
+  s.volume = p.lblVolume->caption();
+  s.pattern = p.txtPattern->text().toStdString();
+  s.file1Pattern = p.File1.pattern();
+  s.details = p.chkdetails->isChecked();
+  s.menu = p.chkMenu->value() != 0;
+  s.patternBoxShown = p.txtPattern->isVisibleTo(&f);
+  s.columns = p.List1->columns();
+  s.selected = p.List1->selCount();
   s.listFont = f.ListFont();
   s.dirFont = f.DirFont();
-  s.listViewFont = f.List1->view()->font();
-  s.treeFont = f.Dir1->findChild<QListView*>()->font();
-  s.sortMode = f.SortMode;
-  s.allSelected = f.AllSelected;
-  s.pathPlace = f.lblPath->geometry();
+  s.listViewFont = p.List1->view()->font();
+  s.treeFont = p.Dir1->findChild<QListView*>()->font();
+  s.sortMode = p.SortMode;
+  s.allSelected = p.AllSelected;
+  s.pathPlace = p.lblPath->geometry();
   return s;
 }
 
@@ -1191,14 +1184,14 @@ TEST_F(FormTest, ASecondStartUpLeavesTheWindowAsAFreshStartWithTheSameSettingsFi
   t.file("C:\\WORK\\RUN.EXE");
   Open();
   // Whatever the user did before Preferences starts the window over.
-  form->cmdSort->click();
-  form->chkdetails->click();
+  probe().cmdSort->click();
+  probe().chkdetails->click();
   form->lblPath_Click();
-  form->txtPattern->setText("*.DOC");
-  SendKey(form->txtPattern, Qt::Key_Return);
-  form->chkMenu->click();
-  form->cmdAll->click();
-  form->mnuPreferences_Click();
+  probe().txtPattern->setText("*.DOC");
+  SendKey(probe().txtPattern, Qt::Key_Return);
+  probe().chkMenu->click();
+  probe().cmdAll->click();
+  form->ApplyPreferences();
   const WindowState again = StateOf(*form);
 
   frmDovra freshForm;
@@ -1232,16 +1225,17 @@ TEST_F(FormTest, ASecondStartUpLeavesTheWindowAsAFreshStartWithTheSameSettingsFi
 
 std::vector<std::string> SelectedNames(const frmDovra& f) {
   std::vector<std::string> names;
-  for (const int row : f.List1->selectedRows()) names.push_back(f.FileNames[static_cast<size_t>(row)]);
+  const Selection selection = f.CollectSelected();
+  for (const DirEntry& e : selection.files()) names.push_back(e.name);
   return names;
 }
 
 TEST_F(FormTest, F5ReadsTheFolderAgainAndTheNamesThatStayKeepTheirSelection) {
   for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) t.file(std::string("C:\\WORK\\") + name);
   Open();
-  form->List1->setSelected(IndexOf("A.TXT"), true);
-  form->List1->setSelected(IndexOf("C.TXT"), true);
-  form->List1->setListIndex(IndexOf("B.TXT"));
+  probe().List1->setSelected(IndexOf("A.TXT"), true);
+  probe().List1->setSelected(IndexOf("C.TXT"), true);
+  probe().List1->setListIndex(IndexOf("B.TXT"));
   std::remove(t.host("C:\\WORK\\C.TXT").c_str());
   t.file("C:\\WORK\\D.TXT", "12345");
   t.dir("C:\\WORK\\NEWSUB");
@@ -1252,20 +1246,20 @@ TEST_F(FormTest, F5ReadsTheFolderAgainAndTheNamesThatStayKeepTheirSelection) {
   }
   ASSERT_NE(f5, nullptr) << "F5 is a shortcut of the window";
   f5->trigger();
-  EXPECT_EQ(form->FileNames, (std::vector<std::string>{"A.TXT", "B.TXT", "D.TXT"}));
+  EXPECT_EQ(probe().FileNames(), (std::vector<std::string>{"A.TXT", "B.TXT", "D.TXT"}));
   EXPECT_EQ(SelectedNames(*form), std::vector<std::string>{"A.TXT"});
-  EXPECT_EQ(form->List1->listIndex(), IndexOf("B.TXT"));
-  EXPECT_TRUE(form->lblStatus->caption().starts_with(" 3 file(s):  13 bytes")) << form->lblStatus->caption();
-  EXPECT_NE(form->lblStatus->caption().find(" 1 Selected: 4 "), std::string::npos) << form->lblStatus->caption();
-  EXPECT_EQ(form->Dir1->entryPath(form->Dir1->listCount() - 1), "C:\\WORK\\NEWSUB") << "the tree is read too";
+  EXPECT_EQ(probe().List1->listIndex(), IndexOf("B.TXT"));
+  EXPECT_TRUE(probe().lblStatus->caption().starts_with(" 3 file(s):  13 bytes")) << probe().lblStatus->caption();
+  EXPECT_NE(probe().lblStatus->caption().find(" 1 Selected: 4 "), std::string::npos) << probe().lblStatus->caption();
+  EXPECT_EQ(probe().Dir1->entryPath(probe().Dir1->listCount() - 1), "C:\\WORK\\NEWSUB") << "the tree is read too";
 }
 
 TEST_F(FormTest, AChangeByAnotherProgramIsListedWithinASecondKeepingSelectionAndScrollPlace) {
   const int top = ShowScrolledFolder("", false);
   ASSERT_GT(top, 0) << "the list scrolled";
-  const std::string topName = form->FileNames[static_cast<size_t>(top)];
+  const std::string topName = probe().FileNames()[static_cast<size_t>(top)];
   const auto inView = [this](int row) {
-    QListView* view = form->List1->view();
+    QListView* view = probe().List1->view();
     return view->viewport()->rect().contains(view->visualRect(view->model()->index(row, 0)).center());
   };
 
@@ -1278,8 +1272,8 @@ TEST_F(FormTest, AChangeByAnotherProgramIsListedWithinASecondKeepingSelectionAnd
   EXPECT_EQ(SelectedNames(*form), std::vector<std::string>{"F1200.TXT"});
   QCoreApplication::processEvents();
   EXPECT_TRUE(inView(IndexOf(topName))) << topName << " was first in view";
-  EXPECT_LE(form->List1->topIndex(), IndexOf(topName));
-  EXPECT_GT(form->List1->topIndex(), 0);
+  EXPECT_LE(probe().List1->topIndex(), IndexOf(topName));
+  EXPECT_GT(probe().List1->topIndex(), 0);
 
   form->hide();
   t.file("C:\\WORK\\B_HIDDEN_WINDOW.TXT");
@@ -1297,8 +1291,8 @@ TEST_F(FormTest, AFileStillBeingWrittenShowsItsGrowingSizeKeepingSelectionAndScr
   const int top = ShowScrolledFolder("abc", true);
   ASSERT_GT(top, 0) << "the list scrolled";
   int rebuilt = 0;
-  QObject::connect(form->List1->view()->model(), &QAbstractItemModel::modelReset, [&] { ++rebuilt; });
-  const auto shownSize = [this] { return form->FileSizes[static_cast<size_t>(IndexOf("GROWING.BIN"))]; };
+  QObject::connect(probe().List1->view()->model(), &QAbstractItemModel::modelReset, [&] { ++rebuilt; });
+  const auto shownSize = [this] { return probe().FileSizes()[static_cast<size_t>(IndexOf("GROWING.BIN"))]; };
 
   std::ofstream out(t.host("C:\\WORK\\GROWING.BIN"), std::ios::binary);
   std::set<int64_t> seen;
@@ -1316,13 +1310,13 @@ TEST_F(FormTest, AFileStillBeingWrittenShowsItsGrowingSizeKeepingSelectionAndScr
   }
   EXPECT_GE(seen.size(), 3u) << "the size did not follow while the file grew";
   ASSERT_EQ(shownSize(), written) << "the final size is not shown";
-  const std::string line = form->List1->list(IndexOf("GROWING.BIN"));
+  const std::string line = probe().List1->list(IndexOf("GROWING.BIN"));
   EXPECT_NE(line.find(GroupDigits(written)), std::string::npos) << line;
-  EXPECT_EQ(form->ListTotal, 400 * 3 + written);
-  EXPECT_TRUE(form->lblStatus->caption().starts_with(" 401 file(s):  " + GroupDigits(400 * 3 + written) + " bytes"))
-      << form->lblStatus->caption();
+  EXPECT_EQ(probe().ListTotal, 400 * 3 + written);
+  EXPECT_TRUE(probe().lblStatus->caption().starts_with(" 401 file(s):  " + GroupDigits(400 * 3 + written) + " bytes"))
+      << probe().lblStatus->caption();
   EXPECT_EQ(SelectedNames(*form), std::vector<std::string>{"F1200.TXT"});
-  EXPECT_EQ(form->List1->topIndex(), top);
+  EXPECT_EQ(probe().List1->topIndex(), top);
   EXPECT_EQ(rebuilt, 0) << "the list was read again whole for a size";
 }
 
@@ -1338,15 +1332,15 @@ class DriveBarTest : public FormTest {
                   {'F', kDriveRemote, std::nullopt}}) {}
 
   int ButtonOf(char letter) const {
-    for (int i = 1; i <= form->Toolbar1->buttonCount(); ++i) {
-      if (form->Toolbar1->buttonVisible(i) && form->Toolbar1->caption(i) == std::string(1, letter)) return i;
+    for (int i = 1; i <= probe().Toolbar1->buttonCount(); ++i) {
+      if (probe().Toolbar1->buttonVisible(i) && probe().Toolbar1->caption(i) == std::string(1, letter)) return i;
     }
     return 0;
   }
   std::vector<int> PressedButtons() const {
     std::vector<int> pressed;
-    for (int i = 1; i <= form->Toolbar1->buttonCount(); ++i) {
-      if (form->Toolbar1->pressed(i)) pressed.push_back(i);
+    for (int i = 1; i <= probe().Toolbar1->buttonCount(); ++i) {
+      if (probe().Toolbar1->pressed(i)) pressed.push_back(i);
     }
     return pressed;
   }
@@ -1363,17 +1357,17 @@ TEST_F(DriveBarTest, OneButtonPerFloppyFixedCdRomAndZipDrive) {
   const Case cases[] = {{1, "A", 1, "Disk A"}, {2, "C", 2, "Disk C"}, {3, "D", 3, "Disk D"}, {4, "E", 4, "ZIP Disk E"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.caption);
-    EXPECT_TRUE(form->Toolbar1->buttonVisible(c.button));
-    EXPECT_EQ(form->Toolbar1->caption(c.button), c.caption);
-    EXPECT_EQ(form->Toolbar1->image(c.button), c.picture);
-    EXPECT_EQ(form->Toolbar1->tipText(c.button), c.tip);
+    EXPECT_TRUE(probe().Toolbar1->buttonVisible(c.button));
+    EXPECT_EQ(probe().Toolbar1->caption(c.button), c.caption);
+    EXPECT_EQ(probe().Toolbar1->image(c.button), c.picture);
+    EXPECT_EQ(probe().Toolbar1->tipText(c.button), c.tip);
   }
-  for (int i = 5; i <= 8; ++i) EXPECT_FALSE(form->Toolbar1->buttonVisible(i)) << i;
+  for (int i = 5; i <= 8; ++i) EXPECT_FALSE(probe().Toolbar1->buttonVisible(i)) << i;
   EXPECT_EQ(PressedButtons(), std::vector<int>{2});
 
   form->BuildDriveBar();  // again, as after Preferences
-  EXPECT_EQ(form->Toolbar1->caption(4), "E");
-  EXPECT_FALSE(form->Toolbar1->buttonVisible(5));
+  EXPECT_EQ(probe().Toolbar1->caption(4), "E");
+  EXPECT_FALSE(probe().Toolbar1->buttonVisible(5));
 }
 
 TEST_F(DriveBarTest, CancelOnANotReadyFloppyStaysOnTheDriveInUse) {
@@ -1381,9 +1375,9 @@ TEST_F(DriveBarTest, CancelOnANotReadyFloppyStaysOnTheDriveInUse) {
   Open();
   t.ejectDisk('A');
   t.ui().ExpectMsgBox("Drive A is not ready or corrupt!", mb::kRetryCancel | mb::kExclamation, "", mb::kCancel);
-  form->Toolbar1->button(ButtonOf('A'))->click();
+  probe().Toolbar1->button(ButtonOf('A'))->click();
   t.ui().VerifyDone();
-  EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+  EXPECT_EQ(probe().Dir1->path(), "C:\\WORK");
   EXPECT_EQ(Entries(), std::vector<std::string>{"A.TXT"});
   EXPECT_EQ(PressedButtons(), std::vector<int>{ButtonOf('C')});
   EXPECT_EQ(t.platform().CurDir(), "C:\\WORK");
@@ -1393,22 +1387,22 @@ TEST_F(DriveBarTest, AReadyDriveBecomesCurrentWithItsDirectoryAndLabel) {
   t.file("E:\\SAVE\\Z.TXT");
   t.platform().ChDir("E:\\SAVE");
   Open();
-  form->Toolbar1->button(ButtonOf('E'))->click();
-  EXPECT_EQ(form->Dir1->path(), "E:\\SAVE");
+  probe().Toolbar1->button(ButtonOf('E'))->click();
+  EXPECT_EQ(probe().Dir1->path(), "E:\\SAVE");
   EXPECT_EQ(t.platform().CurDir(), "E:\\SAVE");
   EXPECT_EQ(Entries(), std::vector<std::string>{"Z.TXT"});
-  EXPECT_EQ(form->lblVolume->caption(), " [ ZIPPY ] ");
-  EXPECT_EQ(form->lblPath->caption(), "  E:\\SAVE\\*.*");
+  EXPECT_EQ(probe().lblVolume->caption(), " [ ZIPPY ] ");
+  EXPECT_EQ(probe().lblPath->caption(), "  E:\\SAVE\\*.*");
   EXPECT_EQ(PressedButtons(), std::vector<int>{ButtonOf('E')});
 
-  form->Toolbar1->button(ButtonOf('C'))->click();
-  EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+  probe().Toolbar1->button(ButtonOf('C'))->click();
+  EXPECT_EQ(probe().Dir1->path(), "C:\\WORK");
   EXPECT_EQ(PressedButtons(), std::vector<int>{ButtonOf('C')});
 }
 
 TEST_F(DriveBarTest, LabelPromptOffersTheShownLabelAndAnEmptyAnswerChangesNothing) {
   Open("A:\\");
-  EXPECT_EQ(form->lblVolume->caption(), " [ BACKUP ] ");
+  EXPECT_EQ(probe().lblVolume->caption(), " [ BACKUP ] ");
   t.ui().ExpectInputBox("Please enter new disk label!", "Dovra", "BACKUP", "");
   form->lblVolume_Click();
   t.ui().VerifyDone();
@@ -1426,7 +1420,7 @@ TEST_F(DriveBarTest, ANewLabelIsWrittenToTheDriveOfTheCurrentDirectory) {
   const HostCommand& label = t.starter().started[0].command;
   if (label.inProcess) label.inProcess();
   t.starter().FinishAll(ProgramExit{0, ""});
-  EXPECT_EQ(form->lblVolume->caption(), " [ NEWDISK ] ") << "the panel follows the disk once the tool has ended";
+  EXPECT_EQ(probe().lblVolume->caption(), " [ NEWDISK ] ") << "the panel follows the disk once the tool has ended";
   EXPECT_EQ(GetVolumeLabel("A:\\"), "NEWDISK");
 }
 
@@ -1439,22 +1433,22 @@ TEST_F(DriveBarTest, ALabelTheDiskRefusedIsToldAndThePanelShowsTheLabelItHas) {
                       mb::kExclamation, "", mb::kOk);
   t.starter().FinishAll(ProgramExit{1, "fatlabel: Permission denied"});
   t.ui().VerifyDone();
-  EXPECT_EQ(form->lblVolume->caption(), " [ BACKUP ] ");
+  EXPECT_EQ(probe().lblVolume->caption(), " [ BACKUP ] ");
 }
 
 TEST_F(DriveBarTest, TreeClickOpensTheEntryAndRootPathHasOneBackslash) {
   t.file("C:\\WORK\\SUB\\IN.TXT");
   Open("C:\\");
-  EXPECT_EQ(form->lblPath->caption(), "  C:\\*.*");
+  EXPECT_EQ(probe().lblPath->caption(), "  C:\\*.*");
   int sub = -1;
-  for (int i = 0; i < form->Dir1->listCount(); ++i) {
-    if (form->Dir1->entryPath(i) == "C:\\WORK") sub = i;
+  for (int i = 0; i < probe().Dir1->listCount(); ++i) {
+    if (probe().Dir1->entryPath(i) == "C:\\WORK") sub = i;
   }
   ASSERT_GE(sub, 0);
   form->Dir1_Click(sub);
-  EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
+  EXPECT_EQ(probe().Dir1->path(), "C:\\WORK");
   EXPECT_EQ(t.platform().CurDir(), "C:\\WORK");
-  EXPECT_EQ(form->lblPath->caption(), "  C:\\WORK\\*.*");
+  EXPECT_EQ(probe().lblPath->caption(), "  C:\\WORK\\*.*");
 }
 
 TEST_F(DriveBarTest, AFolderGoneFromDiskPutsTheTreeBackOnTheFolderTheListShows) {
@@ -1478,14 +1472,14 @@ TEST_F(DriveBarTest, AFolderGoneFromDiskPutsTheTreeBackOnTheFolderTheListShows) 
     ASSERT_FALSE(reason.empty());
     ASSERT_EQ(t.platform().CurDir(), "C:\\WORK");
     t.ui().ExpectMsgBox(reason, mb::kCritical, "", mb::kOk);
-    form->Dir1->setPath(c.goneFolder);  // as a click on the folder's entry does
+    probe().Dir1->setPath(c.goneFolder);  // as a click on the folder's entry does
     t.ui().VerifyDone();
-    EXPECT_EQ(form->Dir1->path(), "C:\\WORK") << "the tree is back on the current directory";
+    EXPECT_EQ(probe().Dir1->path(), "C:\\WORK") << "the tree is back on the current directory";
     EXPECT_EQ(t.platform().CurDir(), "C:\\WORK");
-    EXPECT_EQ(form->File1.path(), "C:\\WORK");
+    EXPECT_EQ(probe().File1.path(), "C:\\WORK");
     EXPECT_EQ(Entries(), std::vector<std::string>{"A.TXT"});
-    EXPECT_EQ(form->FileNames, std::vector<std::string>{"A.TXT"});
-    EXPECT_EQ(form->lblPath->caption(), "  C:\\WORK\\*.*");
+    EXPECT_EQ(probe().FileNames(), std::vector<std::string>{"A.TXT"});
+    EXPECT_EQ(probe().lblPath->caption(), "  C:\\WORK\\*.*");
     EXPECT_EQ(PressedButtons(), std::vector<int>{ButtonOf('C')});
   }
 }
@@ -1506,23 +1500,23 @@ TEST_F(DriveBarTest, AfterAFloppySwapTheDriveShowsTheNearestFolderTheNewDiskHas)
     t.file("C:\\WORK\\C.TXT");
     t.platform().ChDir("C:\\WORK");
     Open("A:\\KEEP\\OLD");
-    form->Toolbar1->button(ButtonOf('C'))->click();
-    ASSERT_EQ(form->Dir1->path(), "C:\\WORK");
+    probe().Toolbar1->button(ButtonOf('C'))->click();
+    ASSERT_EQ(probe().Dir1->path(), "C:\\WORK");
     t.swapDisk('A', "OTHER");
     for (const std::string& folder : c.newDiskFolders) t.file(folder + "\\NEW.TXT");
 
-    form->Toolbar1->button(ButtonOf('A'))->click();  // no box: ScriptedUi fails on any
+    probe().Toolbar1->button(ButtonOf('A'))->click();  // no box: ScriptedUi fails on any
     t.ui().VerifyDone();
-    EXPECT_EQ(form->Dir1->path(), c.shown);
+    EXPECT_EQ(probe().Dir1->path(), c.shown);
     EXPECT_EQ(t.platform().CurDir(), c.shown);
-    EXPECT_EQ(form->File1.path(), c.shown);
-    EXPECT_EQ(form->lblPath->caption(), "  " + std::string(c.shown) + (std::string(c.shown).size() > 3 ? "\\" : "") + "*.*");
+    EXPECT_EQ(probe().File1.path(), c.shown);
+    EXPECT_EQ(probe().lblPath->caption(), "  " + std::string(c.shown) + (std::string(c.shown).size() > 3 ? "\\" : "") + "*.*");
     const std::vector<std::string> expected =
         c.newDiskFolders.empty() ? std::vector<std::string>{} : std::vector<std::string>{"NEW.TXT"};
-    EXPECT_EQ(form->FileNames, expected);
-    EXPECT_TRUE(form->lblStatus->caption().starts_with(" " + std::to_string(expected.size()) + " file(s):"))
-        << form->lblStatus->caption();
-    EXPECT_EQ(form->lblVolume->caption(), " [ OTHER ] ");
+    EXPECT_EQ(probe().FileNames(), expected);
+    EXPECT_TRUE(probe().lblStatus->caption().starts_with(" " + std::to_string(expected.size()) + " file(s):"))
+        << probe().lblStatus->caption();
+    EXPECT_EQ(probe().lblVolume->caption(), " [ OTHER ] ");
     EXPECT_EQ(PressedButtons(), std::vector<int>{ButtonOf('A')});
   }
 }
@@ -1535,20 +1529,20 @@ class RemovedFolderTest : public FormTest {
     t.file("C:\\WORK\\SUB\\IN.TXT");
     t.file("C:\\WORK\\SUB\\IN2.DOC");
     Open("C:\\WORK\\SUB");
-    ASSERT_EQ(form->FileNames, (std::vector<std::string>{"IN.TXT", "IN2.DOC"}));
+    ASSERT_EQ(probe().FileNames(), (std::vector<std::string>{"IN.TXT", "IN2.DOC"}));
   }
   std::string RemoveSub() {
     EXPECT_GT(std::filesystem::remove_all(t.host("C:\\WORK\\SUB")), 0u);
     return DosErrorOf([this] { t.platform().ChDir("C:\\WORK\\SUB"); }).message;
   }
   void ExpectShowingWork() {
-    EXPECT_EQ(form->Dir1->path(), "C:\\WORK");
-    EXPECT_EQ(form->File1.path(), "C:\\WORK");
+    EXPECT_EQ(probe().Dir1->path(), "C:\\WORK");
+    EXPECT_EQ(probe().File1.path(), "C:\\WORK");
     EXPECT_EQ(t.platform().CurDir(), "C:\\WORK");
-    EXPECT_EQ(form->lblPath->caption(), "  C:\\WORK\\*.*");
-    EXPECT_EQ(form->FileNames, std::vector<std::string>{"A.TXT"});
+    EXPECT_EQ(probe().lblPath->caption(), "  C:\\WORK\\*.*");
+    EXPECT_EQ(probe().FileNames(), std::vector<std::string>{"A.TXT"});
     EXPECT_EQ(Entries().size(), 1u);
-    EXPECT_TRUE(form->lblStatus->caption().starts_with(" 1 file(s):")) << form->lblStatus->caption();
+    EXPECT_TRUE(probe().lblStatus->caption().starts_with(" 1 file(s):")) << probe().lblStatus->caption();
   }
 };
 
@@ -1556,20 +1550,20 @@ TEST_F(RemovedFolderTest, RemovedByAnotherProgramWhileShownTheWindowGoesToThePar
   t.dir("C:\\WORK\\EMPTY");
   ShowSub();
   form->show();
-  form->Dir1->setPath("C:\\WORK\\EMPTY");
-  ASSERT_EQ(form->File1.path(), "C:\\WORK\\EMPTY");
+  probe().Dir1->setPath("C:\\WORK\\EMPTY");
+  ASSERT_EQ(probe().File1.path(), "C:\\WORK\\EMPTY");
   std::filesystem::remove(t.host("C:\\WORK\\EMPTY"));
   t.ui().ExpectMsgBox("Path not found: C:\\WORK\\EMPTY", mb::kCritical, "", mb::kOk);
-  for (int waited = 0; waited < 1000 && form->Dir1->path() != "C:\\WORK"; waited += 10) {
+  for (int waited = 0; waited < 1000 && probe().Dir1->path() != "C:\\WORK"; waited += 10) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     usleep(10000);
   }
   t.ui().VerifyDone();
   ExpectShowingWork();
-  form->Dir1->setPath("C:\\WORK\\SUB");
+  probe().Dir1->setPath("C:\\WORK\\SUB");
   const std::string reason = RemoveSub();
   t.ui().ExpectMsgBox(reason, mb::kCritical, "", mb::kOk);
-  for (int waited = 0; waited < 1000 && form->Dir1->path() != "C:\\WORK"; waited += 10) {
+  for (int waited = 0; waited < 1000 && probe().Dir1->path() != "C:\\WORK"; waited += 10) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     usleep(10000);
   }
@@ -1583,15 +1577,15 @@ TEST_F(RemovedFolderTest, ACommandThatReadsItAgainShowsTheNearestParentAndKeepsI
     std::function<void()> command;
   };
   const Case cases[] = {
-      {"Sort", [this] { form->cmdSort->click(); }},
-      {"details", [this] { form->chkdetails->click(); }},
+      {"Sort", [this] { probe().cmdSort->click(); }},
+      {"details", [this] { probe().chkdetails->click(); }},
       {"pattern box",
        [this] {
          form->lblPath_Click();
-         form->txtPattern->setText("*.TXT");
-         SendKey(form->txtPattern, Qt::Key_Return);
+         probe().txtPattern->setText("*.TXT");
+         SendKey(probe().txtPattern, Qt::Key_Return);
        }},
-      {"programs only", [this] { form->chkMenu->click(); }},
+      {"programs only", [this] { probe().chkMenu->click(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1602,11 +1596,11 @@ TEST_F(RemovedFolderTest, ACommandThatReadsItAgainShowsTheNearestParentAndKeepsI
     c.command();
     t.ui().VerifyDone();
     ExpectShowingWork();
-    EXPECT_EQ(form->SortMode, 0);
-    EXPECT_EQ(form->lblSortStatus->text(), "");
-    EXPECT_FALSE(form->chkdetails->isChecked());
-    EXPECT_EQ(form->chkMenu->value(), 0);
-    EXPECT_EQ(form->File1.pattern(), "*.*");
+    EXPECT_EQ(probe().SortMode, 0);
+    EXPECT_EQ(probe().lblSortStatus->text(), "");
+    EXPECT_FALSE(probe().chkdetails->isChecked());
+    EXPECT_EQ(probe().chkMenu->value(), 0);
+    EXPECT_EQ(probe().File1.pattern(), "*.*");
     EXPECT_EQ(form->ListFont(), (FontSpec{"MS Sans Serif", 9.6, true, false}));
   }
 }
@@ -1616,15 +1610,15 @@ TEST_F(DriveBarTest, SortOnATakenOutDiskKeepsTheModeWithItsCaptionAndEmptiesTheL
   Open("A:\\");
   t.ejectDisk('A');
   t.ui().ExpectMsgBox(DosErrorOf([] { GetVolumeLabel("A:\\"); }).message, mb::kCritical, "", mb::kOk);
-  form->cmdSort->click();
+  probe().cmdSort->click();
   t.ui().VerifyDone();
-  EXPECT_EQ(form->SortMode, 0);
-  EXPECT_EQ(form->lblSortStatus->text(), "");
-  EXPECT_TRUE(form->FileNames.empty());
-  EXPECT_EQ(form->List1->listCount(), 0);
-  EXPECT_TRUE(form->lblStatus->caption().starts_with(" 0 file(s):  0 bytes")) << form->lblStatus->caption();
-  EXPECT_EQ(form->Dir1->path(), "A:\\");
-  EXPECT_EQ(form->lblPath->caption(), "  A:\\*.*");
+  EXPECT_EQ(probe().SortMode, 0);
+  EXPECT_EQ(probe().lblSortStatus->text(), "");
+  EXPECT_TRUE(probe().FileNames().empty());
+  EXPECT_EQ(probe().List1->listCount(), 0);
+  EXPECT_TRUE(probe().lblStatus->caption().starts_with(" 0 file(s):  0 bytes")) << probe().lblStatus->caption();
+  EXPECT_EQ(probe().Dir1->path(), "A:\\");
+  EXPECT_EQ(probe().lblPath->caption(), "  A:\\*.*");
 }
 
 class ManyDrivesTest : public FormTest, public ::testing::WithParamInterface<int> {
@@ -1637,35 +1631,35 @@ TEST_P(ManyDrivesTest, EveryDriveGetsAButtonAndTheCommandBarStaysInTheWindow) {
   Open();
   form->show();
   ASSERT_EQ(form->OuterPlaceTwips().width(), 9504);
-  ASSERT_GE(form->Toolbar1->buttonCount(), drives);
+  ASSERT_GE(probe().Toolbar1->buttonCount(), drives);
   for (int i = 1; i <= drives; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_TRUE(form->Toolbar1->buttonVisible(i));
-    EXPECT_EQ(form->Toolbar1->caption(i), std::string(1, static_cast<char>('C' + i - 1)));
+    EXPECT_TRUE(probe().Toolbar1->buttonVisible(i));
+    EXPECT_EQ(probe().Toolbar1->caption(i), std::string(1, static_cast<char>('C' + i - 1)));
   }
 
   const int pixelInTwips = PixelsToTwipsX(1);
-  EXPECT_NEAR(TwipsRect(form->Toolbar1).width(), 3372, pixelInTwips) << "the drive bar keeps its width";
-  EXPECT_NEAR(TwipsRect(form->Toolbar2).left(), 3960, pixelInTwips) << "the command bar keeps its place";
+  EXPECT_NEAR(TwipsRect(probe().Toolbar1).width(), 3372, pixelInTwips) << "the drive bar keeps its width";
+  EXPECT_NEAR(TwipsRect(probe().Toolbar2).left(), 3960, pixelInTwips) << "the command bar keeps its place";
   const QRect client = form->centralWidget()->rect();
-  for (int i = 1; i <= form->Toolbar2->buttonCount(); ++i) {
-    QToolButton* button = form->Toolbar2->button(i);
+  for (int i = 1; i <= probe().Toolbar2->buttonCount(); ++i) {
+    QToolButton* button = probe().Toolbar2->button(i);
     if (button == nullptr) continue;
-    SCOPED_TRACE(form->Toolbar2->tag(i));
+    SCOPED_TRACE(probe().Toolbar2->tag(i));
     const QRect place(button->mapTo(form->centralWidget(), QPoint(0, 0)), button->size());
     EXPECT_TRUE(client.contains(place)) << "button at " << place.left() << ".." << place.right() << ", client to "
                                         << client.right();
   }
-  EXPECT_LE(form->Toolbar1->geometry().right(), form->Toolbar2->geometry().left());
-  EXPECT_LT(form->Toolbar1->geometry().bottom(), form->lblPath->geometry().top()) << "the drive bar ends above the path";
+  EXPECT_LE(probe().Toolbar1->geometry().right(), probe().Toolbar2->geometry().left());
+  EXPECT_LT(probe().Toolbar1->geometry().bottom(), probe().lblPath->geometry().top()) << "the drive bar ends above the path";
   for (int i = 1; i <= drives; ++i) {
-    const QToolButton* button = form->Toolbar1->button(i);
-    EXPECT_LE(button->mapTo(form->centralWidget(), QPoint(0, button->height())).y(), form->lblPath->geometry().top()) << i;
+    const QToolButton* button = probe().Toolbar1->button(i);
+    EXPECT_LE(button->mapTo(form->centralWidget(), QPoint(0, button->height())).y(), probe().lblPath->geometry().top()) << i;
   }
 
-  form->Toolbar1->button(drives)->click();
-  EXPECT_EQ(form->Dir1->path(), std::string(1, static_cast<char>('C' + drives - 1)) + ":\\");
-  for (int i = 1; i <= drives; ++i) EXPECT_EQ(form->Toolbar1->pressed(i), i == drives) << i;
+  probe().Toolbar1->button(drives)->click();
+  EXPECT_EQ(probe().Dir1->path(), std::string(1, static_cast<char>('C' + drives - 1)) + ":\\");
+  for (int i = 1; i <= drives; ++i) EXPECT_EQ(probe().Toolbar1->pressed(i), i == drives) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(NineAndTwenty, ManyDrivesTest, ::testing::Values(9, 20),

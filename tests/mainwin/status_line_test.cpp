@@ -42,42 +42,6 @@ TEST(IsProgramName, LastThreeCharactersInUpperCase) {
   }
 }
 
-TEST(KeepsUnixPermissions, OnlyFileSystemsWithRealModes) {
-  struct Case {
-    const char* fsType;
-    bool keeps;
-  } cases[] = {
-      {"ext4", true},   {"xfs", true},     {"btrfs", true},   {"tmpfs", true},        {"fuse.sshfs", true},
-      {"nfs4", true},   {"", true},        {"vfat", false},   {"msdos", false},       {"exfat", false},
-      {"ntfs", false},  {"ntfs3", false},  {"fuseblk", false}, {"fuse.fusefat", false}, {"fuse.exfat", false},
-      {"cifs", false},  {"smb3", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.fsType);
-    EXPECT_EQ(KeepsUnixPermissions(c.fsType), c.keeps);
-  }
-}
-
-TEST(StartsLikeHostProgram, ElfHeaderOrScriptLine) {
-  struct Case {
-    const char* name;
-    std::string head;
-    bool program;
-  } cases[] = {
-      {"ELF", std::string("\x7f" "ELF\x02\x01", 6), true},
-      {"script", "#!/bin/sh\n", true},
-      {"text", "Read me first\n", false},
-      {"ELF without its first byte", "ELF", false},
-      {"a lone #", "#", false},
-      {"empty", "", false},
-      {"NUL then ELF", std::string("\0ELF", 4), false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(StartsLikeHostProgram(c.head), c.program);
-  }
-}
-
 TEST(ProgramCommandLine, RootLosesItsBackslash) {
   EXPECT_EQ(ProgramCommandLine("C:\\", "SETUP.EXE"), "C:\\SETUP.EXE");
   EXPECT_EQ(ProgramCommandLine("C:\\WORK", "RUN.BAT"), "C:\\WORK\\RUN.BAT");

@@ -1,0 +1,10 @@
+#include "core/selection.h"
+
+namespace dovra {
+
+Selection::Selection(std::string folder, std::vector<DirEntry> files)
+    : folder_(std::move(folder)), files_(std::move(files)) {
+  for (const DirEntry& file : files_) bytes_ += file.size;
+}
+
+}  // namespace dovra
