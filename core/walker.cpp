@@ -56,9 +56,12 @@ void TakeEntry(WalkState& w, int dirFd, dev_t device, const dirent64& entry, std
   const char* name = entry.d_name;
   if (IsDotOrDotDot(name) || !DosCanCarryName(name) || HasNoBytes(entry.d_type)) return;
   if (!w.wantsSizes && (entry.d_type == DT_REG || entry.d_type == DT_LNK)) return;
+  // Sizes are asked of the file system itself (a network share may hold an old size in its
+  // cache); a walk for folders alone asks only an entry's kind, from the cache where it can.
+  const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (w.wantsSizes ? 0 : AT_STATX_DONT_SYNC);
+  const unsigned mask = w.wantsSizes ? STATX_TYPE | STATX_SIZE : STATX_TYPE;
   struct statx st;
-  constexpr int kFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC;
-  if (statx(dirFd, name, kFlags, STATX_TYPE | STATX_SIZE, &st) != 0) return;  // gone meanwhile
+  if (statx(dirFd, name, flags, mask, &st) != 0) return;  // gone meanwhile
   if (S_ISLNK(st.stx_mode)) {
     if (w.wantsSizes) w.total += LinkedFileSize(dirFd, name);
   } else if (S_ISDIR(st.stx_mode)) {
