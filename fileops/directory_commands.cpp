@@ -15,7 +15,6 @@ namespace dovra {
 
 namespace {
 
-constexpr int kEveryFile = kAttrHidden | kAttrSystem;
 constexpr int kEveryEntry = kAttrHidden | kAttrSystem | kAttrDirectory;
 
 std::string FilesPattern(const std::string& dir) { return CollapsedPath(dir + "\\*.*"); }
@@ -158,7 +157,9 @@ std::string ParentDirectory(const std::string& dir) {
 TreeLeft DeleteTree(const std::vector<std::string>& list, int count, const WalkProgress& progress) {
   TreeLeft left;
   const std::string parent = ParentDirectory(list[0]);
-  std::vector<std::string> order(list.rend() - count - 1, list.rend());
+  // The files go from the last directory to the first.
+  std::vector<std::string> order(list.begin(), list.begin() + count + 1);
+  std::reverse(order.begin(), order.end());
   TreeDeletion tree(list[0], order);
   for (int i = count; i >= 0; --i) {
     const std::string& dir = list[static_cast<size_t>(i)];

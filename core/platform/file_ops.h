@@ -94,9 +94,9 @@ void RmDir(const std::string& dosPath);   // one empty level; 75 when not empty
 // start is reached from the start's descriptor one name at a time, never through a
 // symbolic link and never into another mount (another disk, or a bind mount of a folder
 // from elsewhere), so a folder made a link or a mount point meanwhile is left alone. While
-// the files of one folder go, the next of `order` is read on a thread of its own (it only
-// reads); every change is made on the calling thread. Holds a descriptor for each level of
-// the folder reached last, and one more for the folder being emptied.
+// the files of one folder go, the next ones of `order` (eight at most) are read on a thread
+// of its own, which only reads; every change is made on the calling thread. Holds
+// descriptors for the levels down to the folders reached last and for those read ahead.
 class TreeDeletion {
  public:
   // The tree of `dosStart`, a link there followed (the caller named it); `order` the
@@ -111,7 +111,8 @@ class TreeDeletion {
   // files and links go as KillMatching(dosDir + "\*.*") deletes them: hidden and system
   // ones too, a link as a link, and none at all when one is read-only (75 names it).
   // Nothing goes, and nothing is thrown, where it holds no such entry, is not there or
-  // cannot be reached as above. A file gone meanwhile counts as deleted. `dosDir` is the
+  // cannot be reached as above. A file gone meanwhile counts as deleted; one put there after
+  // the folder was read (ahead of its turn) stays, and the folder with it. `dosDir` is the
   // start or lies below it (76 otherwise). Throws 71 when the drive is not ready, and the
   // errors of reading the folder and of deleting a file, as KillMatching does.
   void DeleteFilesOf(const std::string& dosDir);
