@@ -112,7 +112,7 @@ class TreeDeletion {
   // ones too, a link as a link, and none at all when one is read-only (75 names it).
   // Nothing goes, and nothing is thrown, where it holds no such entry, is not there or
   // cannot be reached as above. A file gone meanwhile counts as deleted; one put there after
-  // the folder was read (ahead of its turn) stays, and the folder with it. `dosDir` is the
+  // the folder was read ahead of its turn stays, and the folder with it. `dosDir` is the
   // start or lies below it (76 otherwise). Throws 71 when the drive is not ready, and the
   // errors of reading the folder and of deleting a file, as KillMatching does.
   void DeleteFilesOf(const std::string& dosDir);

@@ -423,6 +423,52 @@ TEST(TreeDeletion, NeverGoesThroughALinkOrIntoAMountPutThereMeanwhile) {
   }
 }
 
+// The folders of the order are read ahead of their turn, more of them than are held read
+// at once. A call for a folder that is not the next one is served all the same: those it
+// passes are read anew when their call comes, and each folder is emptied whatever the order
+// of the calls.
+TEST(TreeDeletion, EveryFolderIsEmptiedWhateverTheOrderOfTheCalls) {
+  constexpr int kFolders = 30;
+  std::vector<int> inOrder(kFolders);
+  for (int i = 0; i < kFolders; ++i) inOrder[static_cast<size_t>(i)] = i;
+  std::vector<int> farAheadFirst{20};
+  for (int i = 0; i < kFolders; ++i) {
+    if (i != 20) farAheadFirst.push_back(i);
+  }
+  const std::vector<int> backwards(inOrder.rbegin(), inOrder.rend());
+  std::vector<int> twice = inOrder;
+  twice.insert(twice.end(), inOrder.begin(), inOrder.end());
+  struct Case {
+    const char* name;
+    const std::vector<int>& calls;
+  } const cases[] = {
+      {"in the order", inOrder},
+      {"one far ahead first, then those it passed", farAheadFirst},
+      {"against the order", backwards},
+      {"each twice", twice},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestDrives t;
+    std::vector<std::string> order;
+    for (int i = 0; i < kFolders; ++i) {
+      const std::string dir = "C:\\TREE\\F" + std::to_string(100 + i);
+      t.file(dir + "\\A.TXT");
+      t.file(dir + "\\.hidden");
+      order.push_back(dir);
+    }
+    TreeDeletion tree("C:\\TREE", order);
+    for (const int i : c.calls) {
+      const std::string& dir = order[static_cast<size_t>(i)];
+      EXPECT_EQ(testing::DosErrorOf([&] { tree.DeleteFilesOf(dir); }).message, "") << dir;
+      EXPECT_THAT(testing::HostNamesIn(t.host(dir)), IsEmpty()) << dir;
+    }
+    for (const std::string& dir : order) tree.RemoveFolder(dir);
+    tree.RemoveFolder("C:\\TREE");
+    EXPECT_FALSE(t.exists("C:\\TREE"));
+  }
+}
+
 TEST(TreeDeletion, AFolderOutsideTheStartIsRefused) {
   TestDrives t;
   t.file("C:\\TREE\\A.TXT");
