@@ -1,5 +1,5 @@
 // The name listing of archives and the deletion of directory trees as a command-line tool,
-// for dirs_zip_bench.sh to time against unzip -Z1 and rm -rf:
+// for dirs_zip_bench.sh to time against unzip -Z1 and delete_tree_bench.sh against rm -rf:
 //   fileops_tool_bench zipnames ARCHIVE   prints the archive's names, one a line, in the
 //                                         order of its central directory (as unzip -Z1)
 //   fileops_tool_bench deltree HOSTDIR    deletes HOSTDIR with all below it, as Delete
