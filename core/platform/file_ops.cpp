@@ -467,7 +467,7 @@ struct FolderSurvey {
 // read-only, and is hidden by its name alone).
 void TakeFileToDelete(int dirFd, const dirent64& entry, bool onKernelFat, const Caller& caller, FolderSurvey& out) {
   const std::string name = entry.d_name;
-  if (name == "." || name == ".." || !DosCanCarryName(name) || entry.d_type == DT_DIR) return;
+  if (IsDotOrDotDot(entry.d_name) || !DosCanCarryName(name) || entry.d_type == DT_DIR) return;
   bool isLink = entry.d_type == DT_LNK;
   int attributes = 0;
   if (!isLink) {
@@ -578,6 +578,7 @@ class ReadAhead {
     for (;;) {
       while (!ready_.empty() && ready_.front().first < k) ready_.pop_front();
       if (!ready_.empty()) break;
+      changed_.notify_all();  // what was dropped made room the reader may be waiting for
       changed_.wait(lock);
     }
     FolderSurvey survey = std::move(ready_.front().second);
