@@ -15,6 +15,9 @@
 
 namespace dovra {
 
+// Whether `c` is one of the digits 0 to 9 (never a byte of another letter, whatever the locale).
+inline bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
 // Occurrences of `find` in `text` (overlapping: "aa" is twice in "aaa"); at most 32767.
 int16_t CountOf(std::string_view text, std::string_view find);
 

@@ -32,10 +32,6 @@ std::string HostChild(const std::string& hostDir, const std::string& name) {
   return hostDir.ends_with('/') ? hostDir + name : hostDir + "/" + name;
 }
 
-bool IsDotOrDotDot(const char* name) {
-  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
 // Entries without bytes of their own: devices and pipes hold none.
 bool HasNoBytes(unsigned char type) {
   return type == DT_FIFO || type == DT_SOCK || type == DT_CHR || type == DT_BLK;

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <limits>
 
+#include "core/text_helpers.h"
+
 namespace dovra {
 
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 struct ParsedNumber {
   double value = 0;
@@ -25,13 +25,13 @@ ParsedNumber ParseLeading(std::string_view text) {
     if (text[i] == '-') sign = -1;
     ++i;
   }
-  for (; i < text.size() && IsDigit(text[i]); ++i) {
+  for (; i < text.size() && IsAsciiDigit(text[i]); ++i) {
     n.value = n.value * 10 + (text[i] - '0');
     n.found = true;
   }
   if (i < text.size() && text[i] == '.') {
     ++i;
-    for (double scale = 0.1; i < text.size() && IsDigit(text[i]); ++i, scale /= 10) {
+    for (double scale = 0.1; i < text.size() && IsAsciiDigit(text[i]); ++i, scale /= 10) {
       n.value += (text[i] - '0') * scale;
       n.found = true;
     }

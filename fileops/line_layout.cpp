@@ -5,6 +5,8 @@
 #include <QPalette>
 #include <algorithm>
 
+#include "core/platform/case_fold.h"
+
 namespace dovra {
 
 namespace {
@@ -12,13 +14,11 @@ namespace {
 constexpr size_t kSliceBytes = 4096;
 constexpr size_t kKeptSlices = 8;
 
-bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 // UTF-16 code units of UTF-8 `bytes`: one per letter, two for one beyond the 16-bit range.
 int Utf16Length(std::string_view bytes) {
   int units = 0;
   for (const char c : bytes) {
-    if (!IsContinuation(c)) units += static_cast<unsigned char>(c) >= 0xF0 ? 2 : 1;
+    if (!IsUtf8Continuation(c)) units += static_cast<unsigned char>(c) >= 0xF0 ? 2 : 1;
   }
   return units;
 }
@@ -38,7 +38,7 @@ size_t SliceEnd(std::string_view line, size_t at) {
     if (static_cast<unsigned char>(line[end]) < 0x80) return end;
   }
   size_t end = nominal;
-  while (end < line.size() && IsContinuation(line[end])) ++end;
+  while (end < line.size() && IsUtf8Continuation(line[end])) ++end;
   return end;
 }
 
@@ -73,7 +73,7 @@ size_t LineLayout::ByteOf(int index) const {
   const Slice& slice = slices_[SliceOf(index)];
   size_t byte = slice.byte;
   for (int units = slice.index; byte < line_.size(); ++byte) {
-    if (IsContinuation(line_[byte])) continue;
+    if (IsUtf8Continuation(line_[byte])) continue;
     if (units >= index) break;
     units += static_cast<unsigned char>(line_[byte]) >= 0xF0 ? 2 : 1;
   }

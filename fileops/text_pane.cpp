@@ -17,6 +17,7 @@
 #include <functional>
 #include <utility>
 
+#include "core/platform/case_fold.h"
 #include "fileops/line_layout.h"
 
 namespace dovra {
@@ -46,8 +47,6 @@ ViewText::Position EndOf(ViewText::Position from, std::string_view text) {
 constexpr size_t kWordReach = 256;  // the farthest a word is looked for around a place, in bytes
 
 bool IsWordCharacter(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
-
-bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 }  // namespace
 
@@ -404,7 +403,7 @@ void TextPane::keyPressEvent(QKeyEvent* event) {
       const std::string_view line = text_.Line(before.line);
       do {
         --before.byte;
-      } while (before.byte > 0 && IsContinuation(line[before.byte]));
+      } while (before.byte > 0 && IsUtf8Continuation(line[before.byte]));
     } else {
       before = PreviousCharacter(before, false);
     }
@@ -488,9 +487,9 @@ void TextPane::mouseDoubleClickEvent(QMouseEvent* event) {
   // megabytes long.
   const std::string_view line = text_.Line(at.line);
   size_t begin = at.byte > kWordReach ? at.byte - kWordReach : 0;
-  while (begin > 0 && IsContinuation(line[begin])) --begin;
+  while (begin > 0 && IsUtf8Continuation(line[begin])) --begin;
   size_t end = std::min(line.size(), at.byte + kWordReach);
-  while (end < line.size() && IsContinuation(line[end])) ++end;
+  while (end < line.size() && IsUtf8Continuation(line[end])) ++end;
   const QString stretch = FromUtf8(line.substr(begin, end - begin));
   qsizetype start = FromUtf8(line.substr(begin, at.byte - begin)).size();
   qsizetype stop = start;

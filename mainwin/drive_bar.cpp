@@ -1,8 +1,7 @@
 #include "mainwin/drive_bar.h"
 
-#include <cctype>
-
 #include "core/drive_services.h"
+#include "core/platform/case_fold.h"
 #include "core/platform/platform.h"
 #include "mainwin/drive_bar_logic.h"
 #include "toolkit/image_list.h"
@@ -44,10 +43,10 @@ char DriveBar::DriveOf(int index) const {
 }
 
 void DriveBar::Press(char letter) {
-  const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  const char upper = UpperAscii(letter);
   for (int i = 1; i <= buttonCount(); ++i) {
     const char drive = DriveOf(i);
-    const bool press = drive != 0 && std::toupper(static_cast<unsigned char>(drive)) == upper;
+    const bool press = drive != 0 && UpperAscii(drive) == upper;
     if (pressed(i) != press) setPressed(i, press);
   }
 }

@@ -9,11 +9,10 @@
 #include "core/platform/blanks.h"
 #include "core/platform/file_ops.h"
 #include "core/platform/text_file.h"
+#include "core/text_helpers.h"
 
 namespace dovra {
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The characters of the leading number with every blank dropped, an exponent letter D made
 // E, and an exponent without digits left out; "+" is dropped too, as from_chars wants.
@@ -30,7 +29,7 @@ std::string LeadingNumberText(std::string_view line) {
   }
   const auto takeDigits = [&](std::string& into, size_t& from) {
     size_t taken = 0;
-    for (; from < compact.size() && IsDigit(compact[from]); ++from, ++taken) into.push_back(compact[from]);
+    for (; from < compact.size() && IsAsciiDigit(compact[from]); ++from, ++taken) into.push_back(compact[from]);
     return taken;
   };
   size_t digits = takeDigits(number, i);

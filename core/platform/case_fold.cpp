@@ -10,8 +10,6 @@ namespace {
 // Stands in for a byte of broken UTF-8: surrogates never come out of valid UTF-8.
 constexpr char32_t kLoneByteBase = 0xDC00;
 
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
 // The case tables of the C library for the whole of Unicode, whatever the user's locale.
 // The C.UTF-8 locale ships with the C library on every distribution Dovra runs on; where it
 // is missing, ASCII folding is what is left.
@@ -70,7 +68,7 @@ char32_t NextCharacter(std::string_view text, size_t& pos) {
   char32_t c = lead & (0x7F >> length);
   for (size_t i = 1; i < length; ++i) {
     const auto byte = static_cast<unsigned char>(text[pos + i]);
-    if (!IsContinuation(byte)) {
+    if (!IsUtf8Continuation(text[pos + i])) {
       ++pos;
       return kLoneByteBase + lead;
     }

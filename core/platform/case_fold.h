@@ -26,6 +26,9 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 // again, broken bytes kept as they were.
 std::string UpperCasedName(std::string_view name);
 
+// Whether `c` is a byte inside a UTF-8 character, never its first.
+inline bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
 // `c` in capitals where it is an ASCII letter (a drive letter, a letter of a command word
 // or an extension); every other byte as it is.
 inline char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }

@@ -48,10 +48,6 @@ bool ReportsEveryChange(int dirFd) {
   }
 }
 
-bool IsDotOrDotDot(const char* name) {
-  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
 void AddName(NameIndex& byFolded, const std::string& name) {
   std::vector<std::string>& names = byFolded[FoldedName(name)];
   if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);

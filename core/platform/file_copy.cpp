@@ -23,8 +23,6 @@ namespace dovra {
 
 namespace {
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 [[noreturn]] void Fail(int number, const std::string& text) { throw DosError(number, DosErrorText(number) + ": " + text); }
 
 // One side of a copy: the DOS path as the user wrote it, made absolute, and its host path.
@@ -131,7 +129,7 @@ void MoveFile(const std::string& srcDosPath, const std::string& dstDosPath) {
     // Where the disk folds case, the source itself holds the new name in its old spelling.
     const bool caseOnly = sameFolder && target.host != source.host &&
                           (target.seen == HostLookup::Seen::kTaken ? target.diskName == HostName(source.host)
-                                                                   : SameFile(src, existing));
+                                                                   : IsSameFile(src, existing));
     if (!caseOnly) ThrowDosError(kErrFileExists, target.dos);
     RenameCaseOnly(source, target.host);
     return;

@@ -7,6 +7,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,35 @@ inline bool DosCanCarryName(std::string_view name) {
     if (c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
   }
   return true;
+}
+
+// Whether a folder entry's name is "." or "..".
+inline bool IsDotOrDotDot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// Whether two stats describe one file (the same inode of the same device).
+inline bool IsSameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Writes all of `text` to `fd` and closes it, also after a failure; 0, or the errno of the
+// first failure (EIO where a write takes no byte).
+inline int WriteAllAndClose(int fd, std::string_view text) {
+  size_t written = 0;
+  int err = 0;
+  while (written < text.size() && err == 0) {
+    const ssize_t n = write(fd, text.data() + written, text.size() - written);
+    if (n > 0) {
+      written += static_cast<size_t>(n);
+    } else if (n == 0) {
+      err = EIO;
+    } else if (errno != EINTR) {
+      err = errno;
+    }
+  }
+  if (close(fd) != 0 && err == 0) err = errno;
+  return err;
 }
 
 // Whether a folder `st` describes (a statx that asked for at least STATX_TYPE), found in a

@@ -5,10 +5,12 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/platform/case_twins.h"
@@ -39,6 +41,13 @@ struct HostLookup {
 // Why a kTaken path is not written to, `diskName` being the look-up's: ": the disk does not
 // tell names apart by case and holds README there already".
 std::string TakenByTwinText(const std::string& diskName);
+
+// Whether `text` is written as a DOS path: a drive letter and a colon in front, or a
+// backslash anywhere; a host path or a plain word otherwise.
+inline bool LooksLikeDosPath(std::string_view text) {
+  const bool driveColon = text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':';
+  return driveColon || text.find('\\') != std::string_view::npos;
+}
 
 class DiskLabelService;
 

@@ -23,6 +23,7 @@
 #include "core/platform/case_fold.h"
 #include "core/platform/dos_error.h"
 #include "core/platform/drive_map.h"
+#include "core/platform/host_path.h"
 #include "core/platform/platform.h"
 #include "core/platform/temp_files.h"
 #include "core/platform/text_file.h"
@@ -104,11 +105,6 @@ bool EndsWithNoCase(const std::string& text, const std::string& upperSuffix) {
 
 std::string Trimmed(const std::string& text) { return std::string(TrimmedBy(text, IsBlankOrTab)); }
 
-bool LooksLikeDosPath(const std::string& word) {
-  const bool driveColon = word.size() >= 2 && std::isalpha(static_cast<unsigned char>(word[0])) && word[1] == ':';
-  return driveColon || word.find('\\') != std::string::npos;
-}
-
 bool IsHostFile(const std::string& hostPath) {
   struct stat st {};
   return stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -135,19 +131,6 @@ std::string CurrentHostFolder(Platform& platform) {
   std::string host = platform.ToHost(dos, NameFrom::kListing);
   if (!IsHostFolder(host)) ThrowDosError(kErrPathNotFound, dos);
   return host;
-}
-
-// Writes all of `text` to `fd` and closes it; 0, or the errno of the first failure.
-int WriteAllAndClose(int fd, const std::string& text) {
-  size_t written = 0;
-  int err = 0;
-  while (written < text.size() && err == 0) {
-    const ssize_t n = write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno != EINTR) err = errno;
-    if (n > 0) written += static_cast<size_t>(n);
-  }
-  if (close(fd) != 0 && err == 0) err = errno;
-  return err;
 }
 
 // A host file made with mkstemp holding `lines`, one per line. Throws DosError; leaves

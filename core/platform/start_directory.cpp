@@ -1,6 +1,5 @@
 #include "core/platform/start_directory.h"
 
-#include <cctype>
 #include <filesystem>
 #include <optional>
 
@@ -8,11 +7,6 @@
 
 namespace dovra {
 namespace {
-
-bool LooksLikeDosPath(const std::string& text) {
-  const bool driveColon = text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0]));
-  return driveColon || text.find('\\') != std::string::npos;
-}
 
 // The DOS path of a host folder, through the drive that holds its real place.
 std::string DosPathOfHostFolder(const Platform& platform, const std::string& given, const std::string& hostCwd) {

@@ -31,8 +31,6 @@ constexpr size_t kChunkBytes = 8u << 20;
 constexpr size_t kBufferBytes = 1u << 20;
 constexpr mode_t kPermissionBits = 0777;
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 [[noreturn]] void Fail(int number, const std::string& text) { throw DosError(number, DosErrorText(number) + ": " + text); }
 
 // Thrown between chunks once a stop was asked; CopyInto turns it into kStopped.
@@ -485,7 +483,7 @@ void TargetFolder::CopyFile(const SourceFile& source, const TargetLook& target, 
       (target.seen == HostLookup::Seen::kFound && !S_ISLNK(existing.st_mode)) ||
       (target.seen != HostLookup::Seen::kMissing && fstatat(fd_.get(), target.name.c_str(), &existing, 0) == 0);
   if (replacing) {
-    if (SameFile(st, existing)) Fail(kErrPathFileAccess, source.dos + " cannot be copied onto itself");
+    if (IsSameFile(st, existing)) Fail(kErrPathFileAccess, source.dos + " cannot be copied onto itself");
     if (S_ISDIR(existing.st_mode)) Fail(kErrPathFileAccess, targetDos + " is a folder");
     // A FIFO or device there is no file to replace: it stays what it is.
     if (!S_ISREG(existing.st_mode)) Fail(kErrPathFileAccess, targetDos + " is not a file");

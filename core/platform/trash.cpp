@@ -152,20 +152,6 @@ std::string LocalTimeNow() {
   return text;
 }
 
-bool WriteAllAndClose(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      close(fd);
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return close(fd) == 0;
-}
-
 // rename() that never replaces: EEXIST when `to` is there. Where the file system cannot be
 // asked to refuse, a look comes first.
 int RenameKeepingTarget(const std::string& from, const std::string& to) {
@@ -233,7 +219,7 @@ bool TrashCan::Put(const std::string& hostPath) const {
       if (errno == EEXIST) continue;
       return false;
     }
-    if (!WriteAllAndClose(fd, info)) {
+    if (WriteAllAndClose(fd, info) != 0) {
       unlink(infoPath.c_str());
       return false;
     }

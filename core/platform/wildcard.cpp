@@ -9,8 +9,6 @@ namespace {
 
 bool IsAscii(char c) { return static_cast<unsigned char>(c) < 0x80; }
 
-char AsciiFold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // '*' and '?' over the whole name, a character at a time (a UTF-8 sequence is one),
 // remembering only the last star: a later star can take every shorter split the earlier
 // one could, so one back-track point is enough.
@@ -24,7 +22,7 @@ bool Glob(std::string_view name, std::string_view pattern) {
       continue;
     }
     if (p < pattern.size() && IsAscii(pattern[p]) && IsAscii(name[n])) {
-      if (pattern[p] == '?' || AsciiFold(pattern[p]) == AsciiFold(name[n])) {
+      if (pattern[p] == '?' || UpperAscii(pattern[p]) == UpperAscii(name[n])) {
         ++p;
         ++n;
         continue;
