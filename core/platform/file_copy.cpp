@@ -98,10 +98,7 @@ void MoveAcrossFileSystems(const Place& source, const Place& target) {
     Fail(kErrPathFileAccess, source.dos + " is a folder and cannot be moved to another file system");
   }
   CopyTo(source.dos, target.dos, false);
-  if (unlink(source.host.c_str()) != 0) {
-    Fail(kErrPathFileAccess, source.dos + " was copied to " + target.dos + " but cannot be deleted\r(" +
-                                 std::strerror(errno) + ")");
-  }
+  if (unlink(source.host.c_str()) != 0) FailUndeletedSource(source.dos, target.dos, errno);
 }
 
 }  // namespace

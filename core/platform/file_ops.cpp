@@ -529,6 +529,16 @@ int AttributesAt(int dirFd, const std::string& name, const struct stat& st, bool
   return EntryAttributes(dirFd, name, st, onKernelFat);
 }
 
+DirEntry EntryAt(int dirFd, const std::string& name, const struct stat& seen, bool onKernelFat) {
+  struct stat st = seen;
+  const bool isLink = S_ISLNK(seen.st_mode);
+  if (isLink && fstatat(dirFd, name.c_str(), &st, 0) != 0) {
+    st = seen;
+    st.st_size = 0;
+  }
+  return MakeEntry(name, st, EntryAttributes(dirFd, name, st, onKernelFat), isLink);
+}
+
 bool IsOnFatMedia(const std::string& dosPath) {
   try {
     const std::optional<HostFileSystem> fs = HostFileSystemOf(platform().ToHost(dosPath, NameFrom::kListing));
@@ -545,14 +555,18 @@ std::optional<DiskSpace> QueryDiskSpace(const std::string& dosPath) {
     struct statvfs vfs {};
     // A folder not there yet asks its nearest existing parent.
     if (statvfs(host.c_str(), &vfs) != 0 && statvfs(NearestExisting(host).c_str(), &vfs) != 0) return std::nullopt;
-    DiskSpace space;
-    space.totalBytes = static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize;
-    space.freeBytes = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
-    space.blockBytes = vfs.f_frsize;
-    return space;
+    return DiskSpaceOf(vfs);
   } catch (const DosError&) {
     return std::nullopt;
   }
+}
+
+DiskSpace DiskSpaceOf(const struct statvfs& vfs) {
+  DiskSpace space;
+  space.totalBytes = static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize;
+  space.freeBytes = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+  space.blockBytes = vfs.f_frsize;
+  return space;
 }
 
 ByteReader::ByteReader(const std::string& dosPath) : dosPath_(platform().Absolute(dosPath)) {

@@ -5,6 +5,7 @@
 // call says otherwise: a file that was listed, or is to be written, is that one file.
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <cstdint>
 #include <optional>
@@ -133,6 +134,10 @@ std::optional<HostFileSystem> HostFileSystemOf(int fd);
 // descriptor too), `st` being its stat through a link; `onKernelFat` where the folder lies
 // on the kernel's FAT driver, whose real bits are then asked. Asks no platform state.
 int AttributesAt(int dirFd, const std::string& name, const struct stat& st, bool onKernelFat);
+// The entry a listing of the open folder `dirFd` gives `name`, whose lstat a look just made
+// (`seen`): through a link what it points to (a dangling one as a file of size 0, isLink
+// set), with the attributes AttributesAt gives. Asks no platform state.
+DirEntry EntryAt(int dirFd, const std::string& name, const struct stat& seen, bool onKernelFat);
 
 struct DiskSpace {
   uint64_t totalBytes = 0;
@@ -149,6 +154,8 @@ struct DiskSpace {
 };
 // nullopt when the drive cannot be asked (no such drive, not ready).
 std::optional<DiskSpace> QueryDiskSpace(const std::string& dosPath);
+// The room statvfs told of.
+DiskSpace DiskSpaceOf(const struct statvfs& vfs);
 
 // Opens an existing regular file for reading and returns its descriptor, which the caller
 // closes. Anything else is refused with 75 without waiting on it: a folder ("... is a

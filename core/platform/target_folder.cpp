@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <utility>
@@ -353,6 +355,11 @@ void RequireUnchangedSource(const struct stat& opened, const struct stat& after,
 
 }  // namespace
 
+void FailUndeletedSource(const std::string& sourceDos, const std::string& targetDos, int err) {
+  Fail(kErrPathFileAccess,
+       sourceDos + " was copied to " + targetDos + " but cannot be deleted\r(" + std::strerror(err) + ")");
+}
+
 SourceFolder::SourceFolder(const std::string& dosDir) : dos_(platform().Absolute(dosDir)) {
   platform().RequireReady(dos_);
   host_ = platform().ToHost(dos_, NameFrom::kListing);
@@ -451,10 +458,7 @@ void TargetFolder::ThrowGone(const std::string& targetDos) const {
 CopyOutcome TargetFolder::CopyInto(const SourceFile& source, const TargetLook& target, bool replace,
                                    const CopyControl& control) {
   const std::string targetDos = DosPathOf(target.name);
-  // One name of this folder, never a path into another.
-  if (target.name.empty() || target.name == "." || target.name == ".." || target.name.find('/') != std::string::npos) {
-    ThrowDosError(kErrPathFileAccess, targetDos);
-  }
+  RequireLastName(target.name, targetDos);
   if (goneNumber_ != 0) ThrowGone(targetDos);
   if (control.stop.stop_requested()) return CopyOutcome::kStopped;
   try {
@@ -471,6 +475,53 @@ CopyOutcome TargetFolder::CopyInto(const SourceFile& source, const TargetLook& t
   // elsewhere than where the user looks for it.
   RequireStillThere(targetDos);
   return CopyOutcome::kCopied;
+}
+
+void TargetFolder::RequireLastName(const std::string& name, const std::string& targetDos) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+    ThrowDosError(kErrPathFileAccess, targetDos);
+  }
+}
+
+CopyOutcome TargetFolder::MoveInto(const SourceFile& source, const TargetLook& target, const CopyControl& control) {
+  const std::string targetDos = DosPathOf(target.name);
+  RequireLastName(target.name, targetDos);
+  if (goneNumber_ != 0) ThrowGone(targetDos);
+  if (control.stop.stop_requested()) return CopyOutcome::kStopped;
+  if (target.seen == HostLookup::Seen::kFound || target.seen == HostLookup::Seen::kTaken) {
+    ThrowDosError(kErrFileExists, targetDos);
+  }
+  const std::string sourceName = source.folderFd == AT_FDCWD ? source.host : HostName(source.host);
+  const int err = RenameNoReplaceAt(source.folderFd, sourceName, fd_.get(), target.name);
+  if (err == EXDEV) {
+    if (CopyInto(source, target, false, control) == CopyOutcome::kStopped) return CopyOutcome::kStopped;
+    if (unlinkat(source.folderFd, sourceName.c_str(), 0) != 0) FailUndeletedSource(source.dos, targetDos, errno);
+    return CopyOutcome::kCopied;
+  }
+  try {
+    if (err == EEXIST) ThrowDosError(kErrFileExists, targetDos);
+    if (err != 0) ThrowFromErrno(err, source.dos, source.host);
+  } catch (const DosError&) {
+    RequireStillThere(targetDos);
+    throw;
+  }
+  // Renamed into the open folder: had it left its path meanwhile, the file is elsewhere
+  // than where the user looks for it.
+  RequireStillThere(targetDos);
+  return CopyOutcome::kCopied;
+}
+
+std::optional<DirEntry> TargetFolder::ExistingFile(const TargetLook& look) const {
+  if (look.seen != HostLookup::Seen::kFound) return std::nullopt;
+  DirEntry entry = EntryAt(fd_.get(), look.name, look.st, disk_.kernelFat);
+  if (entry.attributes & kAttrDirectory) return std::nullopt;
+  return entry;
+}
+
+std::optional<DiskSpace> TargetFolder::Space() const {
+  struct statvfs vfs {};
+  if (fstatvfs(fd_.get(), &vfs) != 0) return std::nullopt;
+  return DiskSpaceOf(vfs);
 }
 
 void TargetFolder::CopyFile(const SourceFile& source, const TargetLook& target, const std::string& targetDos,

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 
@@ -81,6 +82,10 @@ enum class CopyOutcome {
   kStopped,  // a stop was asked: nothing of the copy is left, an old target stays whole
 };
 
+// Throws 75 for a move across file systems whose copy `targetDos` is complete but whose
+// source `sourceDos` cannot be deleted (`err`): both stay.
+[[noreturn]] void FailUndeletedSource(const std::string& sourceDos, const std::string& targetDos, int err);
+
 class TargetFolder {
  public:
   // Opens the folder `dosDir` (its names exactly as given) for a run of copies: its drive
@@ -124,6 +129,25 @@ class TargetFolder {
   [[nodiscard]] CopyOutcome CopyInto(const SourceFile& source, const TargetLook& target, bool replace,
                                      const CopyControl& control = {});
 
+  // Moves `source` to `target.name` (what Look(name) just found) and never replaces: 58
+  // when the look found anything there (also a twin a disk that folds case keeps), or when
+  // something came meanwhile. On one file system the file is renamed relative to both held
+  // folders (its source folder's, where `source` has one); across file systems it is
+  // copied as CopyInto copies a new file and the source deleted only after the copy
+  // succeeded: when that delete fails, both stay and 75 says so. kStopped as CopyInto: the
+  // source then stays. A folder that left its path fails the move as CopyInto says.
+  [[nodiscard]] CopyOutcome MoveInto(const SourceFile& source, const TargetLook& target,
+                                     const CopyControl& control = {});
+
+  // The file `look` found (kFound), as a listing of the folder describes it (EntryAt);
+  // nullopt for any other look and for a folder (a link to one too).
+  std::optional<DirEntry> ExistingFile(const TargetLook& look) const;
+  // Whether the folder lies on FAT media (as IsOnFatMedia tells).
+  bool onFat() const { return disk_.fat; }
+  // The room on the folder's disk now (of the folder held, not of its path); nullopt when
+  // the disk cannot be asked.
+  std::optional<DiskSpace> Space() const;
+
  private:
   struct Disk {
     bool fat = false;
@@ -140,6 +164,8 @@ class TargetFolder {
   // still at its path.
   void RequireStillThere(const std::string& targetDos);
   [[noreturn]] void ThrowGone(const std::string& targetDos) const;
+  // Throws 75 unless `name` is one last name of this folder, never a path into another.
+  static void RequireLastName(const std::string& name, const std::string& targetDos);
   CaseTwins& twins();
   // Whether a file made without a name with `mode` has it: no umask takes bits of it away
   // and no default ACL of the folder overrides it. The folder is asked from its second
