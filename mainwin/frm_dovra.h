@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,15 @@ class frmDovra : public QMainWindow, public MainWindowPort {
   int16_t AllSelected = 0;
   // The target directory of the last copy or move (LastTargetDir).
   std::string lastTargetDir_;
+  // While a run's progress is shown: how many are, the stop its closing window asks of
+  // them, and whether the window closes once the last has gone.
+  int runsShown_ = 0;
+  std::stop_source runStop_;
+  bool closeAfterRuns_ = false;
+
+  // A run's progress (StartRunProgress) came or went.
+  void RunShown();
+  void RunGone();
 
   void CreateControls();
   void CreateProgressPanel(QWidget* client);
