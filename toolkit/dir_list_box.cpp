@@ -34,10 +34,13 @@ std::string WithoutTrailingBackslash(std::string path) {
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// The folder's entries with the folder bit; nullopt when it cannot be read.
-std::optional<FolderListing> ReadFolder(const std::string& dosDir) {
+// The folder's entries with the folder bit (only its folders with kSubfoldersOnly); nullopt
+// when it cannot be read.
+std::optional<FolderListing> ReadFolder(const std::string& dosDir,
+                                        DirListBox::Reading reading = DirListBox::Reading::kWholeFolder) {
   try {
-    return ListFolder(JoinPath(dosDir, "*.*"), kAttrDirectory);
+    const std::string pattern = JoinPath(dosDir, "*.*");
+    return reading == DirListBox::Reading::kSubfoldersOnly ? ListSubfolders(pattern) : ListFolder(pattern, kAttrDirectory);
   } catch (const std::exception&) {
     return std::nullopt;
   }
@@ -154,7 +157,7 @@ std::vector<std::string> VisibleSubfolders(const std::string& dosDir) {
   return listing ? VisibleSubfolders(listing->entries) : std::vector<std::string>{};
 }
 
-DirListBox::DirListBox(QWidget* parent) : QWidget(parent) {
+DirListBox::DirListBox(QWidget* parent, Reading reading) : QWidget(parent), reading_(reading) {
   auto* list = new FolderList;
   list->onOpen = [this](int row) { emit clicked(row); };
   list->onParent = [this] {
@@ -257,7 +260,7 @@ void DirListBox::Rebuild() {
     folder = JoinPath(folder, name);
     entries_.push_back({folder, name, ++pathDepth_, true});
   }
-  listing_ = ReadFolder(path_);
+  listing_ = ReadFolder(path_, reading_);
   for (const std::string& name : listing_ ? VisibleSubfolders(listing_->entries) : std::vector<std::string>{}) {
     entries_.push_back({JoinPath(path_, name), name, pathDepth_ + 1, false});
   }

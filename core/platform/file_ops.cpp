@@ -233,8 +233,9 @@ void AddDotEntries(const std::string& hostDir, const std::string& pattern, std::
 
 // Up to `limit` entries; with `uncarried` also every entry that would have been listed but
 // for a name no DOS path can carry (those are not counted against the limit).
+// `foldersOnly`: only the folders of that (ListSubfolders).
 std::vector<DirEntry> ListEntriesUpTo(const std::string& dosPattern, int mask, size_t limit,
-                                      std::vector<DirEntry>* uncarried = nullptr) {
+                                      std::vector<DirEntry>* uncarried = nullptr, bool foldersOnly = false) {
   const PatternParts parts = SplitPattern(dosPattern);
   platform().RequireReady(parts.dosDir);
   if ((mask & kAttrVolume) && IsDosRoot(parts.dosDir)) return VolumeLabelEntry(parts.dosDir[0]);
@@ -260,9 +261,11 @@ std::vector<DirEntry> ListEntriesUpTo(const std::string& dosPattern, int mask, s
     const bool carried = DosCanCarryName(name);
     if (!carried && uncarried == nullptr) continue;
     if (LeftOutUnseen(*e, mask, onKernelFat) || !MatchesPattern(name, parts.name)) continue;
+    if (foldersOnly && e->d_type != DT_DIR && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) continue;
     struct stat st {};
     bool isLink = false;
     if (!StatEntry(dirFd, e->d_name, st, isLink) || IsLabelEntry(labelEntry, name, st)) continue;
+    if (foldersOnly && !S_ISDIR(st.st_mode)) continue;
     const int attributes = EntryAttributes(dirFd, name, st, onKernelFat, caller);
     if (!PassesMask(attributes, mask)) continue;
     (carried ? entries : *uncarried).push_back(MakeEntry(name, st, attributes, isLink));
@@ -346,6 +349,12 @@ std::vector<DirEntry> ListMatching(const std::string& dosPattern, int mask) {
 FolderListing ListFolder(const std::string& dosPattern, int mask) {
   FolderListing listing;
   listing.entries = ListEntriesUpTo(dosPattern, mask, SIZE_MAX, &listing.uncarried);
+  return listing;
+}
+
+FolderListing ListSubfolders(const std::string& dosPattern, int mask) {
+  FolderListing listing;
+  listing.entries = ListEntriesUpTo(dosPattern, mask | kAttrDirectory, SIZE_MAX, &listing.uncarried, true);
   return listing;
 }
 

@@ -63,6 +63,11 @@ struct FolderListing {
 };
 // Throws as ListMatching does.
 FolderListing ListFolder(const std::string& dosPattern, int mask = kAttrNormal);
+// The folders of ListFolder(dosPattern, mask | 16) alone (links to folders too): an entry
+// whose kind the folder's reading tells, and which is no folder or link, is left out
+// without a look at it, so a folder of many files is read at the cost of its subfolders.
+// Throws as ListMatching does.
+FolderListing ListSubfolders(const std::string& dosPattern, int mask = kAttrDirectory);
 
 // The first name ListMatching gives, empty when there is none.
 std::string FirstMatching(const std::string& dosPattern, int mask = kAttrNormal);
