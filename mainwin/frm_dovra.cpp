@@ -105,6 +105,7 @@ frmDovra::frmDovra(QWidget* parent) : QMainWindow(parent), desktopOpener_(&Syste
   addAction(readAgain);
   connect(readAgain, &QAction::triggered, this, [this] { Guarded([this] { ReadShownFolderAgain(); }); });
   ConnectHandlers();
+  ConnectFileHandover();
 }
 
 frmDovra::~frmDovra() = default;

@@ -24,12 +24,14 @@
 #include "mainwin/main_window_port.h"
 #include "mainwin/settings_file.h"
 #include "toolkit/file_list_box.h"
+#include "toolkit/file_mime.h"
 
 class QAction;
 class QTimer;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QMimeData;
 class QMenu;
 class QPushButton;
 
@@ -204,6 +206,21 @@ class frmDovra : public QMainWindow, public MainWindowPort {
   void SetLastTargetDir(const std::string& dir) override { lastTargetDir_ = dir; }
   // Writes the settings and runs Form_Load again (Preferences, after the Options dialog).
   void ApplyPreferences() override;
+  void SetHandedFilesHandler(std::function<void(const HandedFiles&)> handler) override {
+    handedFiles_ = std::move(handler);
+  }
+
+  // --- Files by drag and drop and the clipboard ---
+  // The selected files as the desktop's programs take them (FilesMimeData); nullptr when
+  // none is selected.
+  QMimeData* SelectedFilesData() const;
+  // Ctrl+C: the selected files on the clipboard as files, beside the Copy command.
+  void PutSelectionOnClipboard();
+  // Ctrl+V: the files on the clipboard into the folder on view, moved where they were cut.
+  void PasteFiles();
+  // Files handed over for `target` (a DOS folder; a bare drive "A:" stands for its current
+  // folder, once the drive is ready) go to the handler.
+  void TakeHandedUrls(const HandedUrls& urls, const std::string& target);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -268,12 +285,16 @@ class frmDovra : public QMainWindow, public MainWindowPort {
   int16_t AllSelected = 0;
   // The target directory of the last copy or move (LastTargetDir).
   std::string lastTargetDir_;
+  // Who takes the files dropped or pasted (SetHandedFilesHandler).
+  std::function<void(const HandedFiles&)> handedFiles_;
   // While a run's progress is shown: how many are, the stop its closing window asks of
   // them, and whether the window closes once the last has gone.
   int runsShown_ = 0;
   std::stop_source runStop_;
   bool closeAfterRuns_ = false;
 
+  // Drags from the list, drops on the list, the tree and the drive bar, Ctrl+C and Ctrl+V.
+  void ConnectFileHandover();
   // A run's progress (StartRunProgress) came or went.
   void RunShown();
   void RunGone();

@@ -238,6 +238,11 @@ bool DirListBox::entryIsOpen(int i) const {
   return entries_[static_cast<size_t>(i)].open;
 }
 
+int DirListBox::entryAt(QPoint globalPos) const {
+  const QModelIndex index = list_->indexAt(list_->viewport()->mapFromGlobal(globalPos));
+  return index.isValid() ? index.row() : -1;
+}
+
 void DirListBox::setListName(const std::string& name) {
   setAccessibleName(QString::fromStdString(name));
   list_->setAccessibleName(QString::fromStdString(name));

@@ -49,6 +49,8 @@ class DirListBox : public QWidget {
   // (open) folders rather than a subfolder of the last one.
   int entryLevel(int i) const;
   bool entryIsOpen(int i) const;
+  // The entry under `globalPos`; -1 where there is none.
+  int entryAt(QPoint globalPos) const;
   // The entry of the current path itself.
   int currentIndex() const { return pathDepth_; }
 

@@ -29,6 +29,8 @@ class RecordingWindow : public MainWindowPort {
   // The folders ReturnToFolder and ShowFolder went to.
   std::vector<std::string> returnedTo;
   int drivesMarked = 0;
+  // What SetHandedFilesHandler installed.
+  std::function<void(const HandedFiles&)> handedFiles;
 
   QWidget& Window() override { return widget_; }
   std::string ShownFolder() const override { return folder; }
@@ -68,6 +70,9 @@ class RecordingWindow : public MainWindowPort {
     return it != enabled_.end() && it->second;
   }
   void ApplyPreferences() override {}
+  void SetHandedFilesHandler(std::function<void(const HandedFiles&)> handler) override {
+    handedFiles = std::move(handler);
+  }
 
  private:
   class Progress : public RunProgress, public BackupProgress {
