@@ -26,8 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FileCommandTest;
 
-constexpr int64_t kOld = 1'600'000'000;
-constexpr int64_t kNew = 1'700'000'000;
+using testing::kNew;
+using testing::kOld;
 
 class HandoverTest : public FileCommandTest {
  protected:
@@ -140,6 +140,17 @@ TEST_F(HandoverTest, FilesDroppedOnATreeFolderOrADriveButtonGoThere) {
   DropAt(Middle(*d), *UrlsOf({"C:\\OTHER\\A.TXT"}), Qt::ShiftModifier);
   EXPECT_EQ(t.read("D:\\SAVE\\A.TXT"), "a") << "into the drive's current folder";
   EXPECT_FALSE(t.exists("C:\\OTHER\\A.TXT"));
+}
+
+TEST_F(HandoverTest, ADropOnTheButtonOfADriveWithoutItsDiskAsksAndCancelCopiesNothing) {
+  QToolButton* a = DriveButton('A');
+  ASSERT_NE(a, nullptr);
+  t.ejectDisk('A');
+  t.ui().ExpectMsgBox("Drive A is not ready or corrupt!", mb::kRetryCancel | mb::kExclamation, "", mb::kCancel);
+  DropAt(Middle(*a), *UrlsOf({"C:\\OTHER\\A.TXT"}), Qt::ShiftModifier);
+  t.ui().VerifyDone();
+  EXPECT_TRUE(t.exists("C:\\OTHER\\A.TXT")) << "nothing moved";
+  EXPECT_EQ(probe().Dir1->path(), "C:\\WORK");
 }
 
 TEST_F(HandoverTest, WhatIsNoFileOnADriveIsToldExactlyAndTheRestIsCopied) {

@@ -31,8 +31,8 @@ namespace fs = std::filesystem;
 using testing::ListedSelection;
 using testing::ScratchMount;
 
-constexpr int64_t kOld = 1'600'000'000;
-constexpr int64_t kNew = 1'700'000'000;
+using testing::kNew;
+using testing::kOld;
 constexpr size_t kMiB = 1u << 20;
 
 // What a run showed, in order: "file: <caption>" (" (red)" when red) and "done: i/n".

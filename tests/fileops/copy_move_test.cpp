@@ -27,8 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FileCommandTest;
 
-constexpr int64_t kOld = 1'600'000'000;
-constexpr int64_t kNew = 1'700'000'000;
+using testing::kNew;
+using testing::kOld;
 
 // --- Plain decisions ---
 
