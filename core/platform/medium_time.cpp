@@ -94,19 +94,14 @@ std::optional<int64_t> SetFileTimes(int dirFd, const std::string& name, const st
   struct timespec setA = clock.ToSet(atime);
   struct timespec setM = clock.ToSet(mtime);
   if (!SetAt(dirFd, name, setA, setM)) return std::nullopt;
-  std::optional<int64_t> shown = ShownAt(dirFd, name);
-  if (!shown || !clock.turnsTimes()) return shown;
-  const int64_t wanted = clock.Shown(mtime.tv_sec);
-  for (int turn = 0; turn < 2 && *shown != wanted; ++turn) {
-    // First as before (the file was stamped anew), then turned by what it is off.
-    if (turn == 1) {
-      const time_t off = static_cast<time_t>(*shown - wanted);
-      setA.tv_sec -= off;
-      setM.tv_sec -= off;
-    }
-    if (!SetAt(dirFd, name, setA, setM) || !(shown = ShownAt(dirFd, name))) return std::nullopt;
-  }
-  return shown;
+  const std::optional<int64_t> shown = ShownAt(dirFd, name);
+  if (!shown || !clock.turnsTimes() || *shown == clock.Shown(mtime.tv_sec)) return shown;
+  // A driver in another zone is off by the difference of the zones' offsets.
+  const time_t off = static_cast<time_t>(*shown - clock.Shown(mtime.tv_sec));
+  setA.tv_sec -= off;
+  setM.tv_sec -= off;
+  if (!SetAt(dirFd, name, setA, setM)) return std::nullopt;
+  return ShownAt(dirFd, name);
 }
 
 void KeepModificationTime(const std::string& target, const struct stat& source, const MediumClock& clock, int dirFd) {

@@ -7,17 +7,18 @@
 // UTC clock reading of a time into the FAT entry, which FAT keeps in local time, and reads
 // an entry back as the local standard time of its zone (summer time left out): a time
 // given as it is reads back off by the zone's offset, an hour early in Berlin, five hours
-// late in New York. There a time is given as the UTC clock reading that shows its local
-// standard time: the entry then holds the local time, as a FAT reader with a fixed offset
-// (the kernel's vfat) takes it, and fusefat, so every program that reads the disk, gives
-// back the time given. Standard time has no hour that is missing or comes twice, so every
-// time reads back as itself, at the switches of summer time too. FAT keeps even seconds
-// from 1980-01-01 to 2107-12-31; a time outside is kept as the nearest end, never wrapped
-// round (fusefat would make 1979 into 2107). fusefat also numbers the months of an entry
-// from 0, which no time given can mend; it reads them back alike.
+// late in New York. So fusefat is given the UTC clock reading of the time's local standard
+// time: the entry then holds the local time as a FAT reader with a fixed offset (the
+// kernel's vfat) takes it, and fusefat reads it back as the time given, to Dovra and to
+// every other program on that disk. Standard time has no hour that is missing or comes
+// twice, so every time reads back as itself, at the switches of summer time too; in summer
+// the entry is an hour behind the wall clock, as with any fixed offset. FAT keeps even
+// seconds from 1980-01-01 to 2107-12-31; a time outside is kept as the nearest end, never
+// wrapped round (fusefat would make 1979 into 2107). fusefat also numbers the months of an
+// entry from 0, which no time given can mend; it reads them back alike.
 //
-// Reading needs no turning: what fusefat shows of an entry that was given its time here is
-// that time. Threads: everything here may run on any thread (mktime keeps its own lock).
+// Reading needs no turning: what fusefat shows of an entry given its time here is that
+// time. Threads: everything here may run on any thread (mktime keeps its own lock).
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -41,7 +42,8 @@ class MediumClock {
 
   // Whether times are turned for the disk (fusefat).
   bool turnsTimes() const { return fuseFat_; }
-  // The time to hand utimensat or futimens for the file to show Shown(t).
+  // The time to hand utimensat or futimens for the file to show Shown(t): `t` itself where
+  // times are kept as given, whole seconds on fusefat.
   struct timespec ToSet(const struct timespec& t) const;
   // The access and modification times of `source`, so turned, in the order utimensat and
   // futimens take them.
@@ -61,10 +63,9 @@ class MediumClock {
 // Gives the file `name` in the folder `dirFd` (AT_FDCWD: `name` is a path; links are
 // followed) the access time `atime` and the modification time `mtime` as `clock` says, and
 // reads back the modification time it then shows. Where the clock turns times, a file that
-// shows another time than clock.Shown(mtime) is set once more (a driver that stamps a file
-// anew when it is renamed), and once more turned by what it was off (a driver started in
-// another zone than the program's). Returns the modification time shown; nullopt, errno
-// set, when the time cannot be set or read back.
+// shows another time than clock.Shown(mtime) is set once more, turned by what it was off (a
+// driver started in another zone than the program's). Returns the modification time
+// shown; nullopt, errno set, when the time cannot be set or read back.
 std::optional<int64_t> SetFileTimes(int dirFd, const std::string& name, const struct timespec& atime,
                                     const struct timespec& mtime, const MediumClock& clock);
 

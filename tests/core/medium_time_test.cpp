@@ -157,6 +157,27 @@ TEST_P(FuseFatTimesTest, ACopyOfATimeBefore1980IsOlderThanTheSourcesNextChange) 
   EXPECT_EQ(NeedsCopy("C:\\SRC\\OLD.TXT", "A:\\OLD.TXT", exists), 1);
 }
 
+// fusefat takes its zone from whoever mounted the floppy, which need not be the user's.
+TEST(FuseFatInAnotherZone, ACopyStillReadsBackWithItsSourcesTime) {
+  TestDrives t;
+  const std::string image = t.root() + "/floppy.img";
+  const testing::ScopedTimeZone mountedIn("EST5EDT");
+  ScratchMount disk;
+  if (!disk.MountFuseFat(image, t.host("A:\\"), 1440)) GTEST_SKIP() << disk.reason();
+  const testing::ScopedTimeZone user("Asia/Kolkata");
+  const Moment summer = kMoments[1];
+  t.file("C:\\SRC\\S.TXT", "new", summer.time);
+  t.file("A:\\OVER.TXT", "old copy, longer than the new", 1600000000);
+  FileCopy("C:\\SRC\\S.TXT", "A:\\NEW.TXT");
+  FileOverwrite("C:\\SRC\\S.TXT", "A:\\OVER.TXT");
+  for (const char* copy : {"A:\\NEW.TXT", "A:\\OVER.TXT"}) {
+    SCOPED_TRACE(copy);
+    EXPECT_EQ(FileMTime(copy), summer.time);
+    int16_t exists = 0;
+    EXPECT_EQ(NeedsCopy("C:\\SRC\\S.TXT", copy, exists), 0);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Zones, FuseFatTimesTest, ::testing::ValuesIn(kZones), ZoneName);
 
 }  // namespace
