@@ -393,6 +393,7 @@ TargetFolder::TargetFolder(const std::string& dosDir, const std::string& forName
     disk_.kernelFat = fs->kernelFat;
     disk_.fuse = fs->fuse;
     if (fs->blockBytes > 0) disk_.blockBytes = fs->blockBytes;
+    disk_.clock = MediumClock(*fs);
   }
   disk_.removable = drive_.type == kDriveRemovable;
 }
@@ -565,13 +566,12 @@ void TargetFolder::CopyFile(const SourceFile& source, const TargetLook& target, 
   // FAT keeps no permissions; elsewhere the mode must come along.
   const bool modeKept = temp.madeWithMode() && KeepsModeAsMade(mode);
   if (!modeKept && fchmod(temp.fd(), mode) != 0 && !disk_.fat) ThrowFromErrno(errno, targetDos);
-  const struct timespec times[2] = {st.st_atim, st.st_mtim};
-  if (futimens(temp.fd(), times) != 0) ThrowFromErrno(errno, targetDos);
+  if (futimens(temp.fd(), disk_.clock.TimesToSet(st).data()) != 0) ThrowFromErrno(errno, targetDos);
   if (disk_.removable && fsync(temp.fd()) != 0) ThrowFromErrno(errno, targetDos);
   const int err = temp.Publish(replace);
   if (err == EEXIST) ThrowDosError(kErrFileExists, targetDos);
   if (err != 0) ThrowFromErrno(err, targetDos);
-  if (disk_.fuse) KeepModificationTime(target.name, st, fd_.get());
+  if (disk_.fuse) KeepModificationTime(target.name, st, disk_.clock, fd_.get());
   // The copy is complete: a folder that did not reach the medium there still shows the
   // old copy, which is due again.
   if (disk_.removable) (void)SyncFolder(".", fd_.get());

@@ -25,6 +25,7 @@
 #include "core/platform/drive_table.h"
 #include "core/platform/file_ops.h"
 #include "core/platform/host_path.h"
+#include "core/platform/medium_time.h"
 #include "core/platform/platform.h"
 
 namespace dovra {
@@ -155,6 +156,7 @@ class TargetFolder {
     bool fuse = false;
     bool removable = false;
     uint64_t blockBytes = 1;
+    MediumClock clock;
   };
 
   // CopyInto's copy, `targetDos` the target's DOS path; throws Stopped on a stop.
