@@ -1,10 +1,17 @@
 #pragma once
 // Gives the main window's menu items, command-bar buttons and keys the commands of backup/.
 
+#include "backup/backup_run.h"
+
 namespace dovra {
 
 class MainWindowPort;
 
-void InstallBackupCommands(MainWindowPort& window);
+// The commands, whose runs `observer` hears of (nullptr: nobody); it outlives the window.
+void InstallBackupCommands(MainWindowPort& window, BackupObserver* observer = nullptr);
+
+// What a backup command of `kind` hands down: the options the settings hold now, a stop
+// of its own, and `observer`.
+BackupCall CommandCall(BackupKind kind, BackupObserver* observer);
 
 }  // namespace dovra

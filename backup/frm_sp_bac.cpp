@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "backup/backup_activity.h"
+#include "backup/backup_commands.h"
 #include "backup/backup_engine.h"
 #include "backup/backup_set.h"
 #include "backup/bac_dir.h"
@@ -92,14 +93,15 @@ class RunScope {
 
 }  // namespace
 
-frmSp_Bac& frmSp_Bac::Open(MainWindowPort& window) {
+frmSp_Bac& frmSp_Bac::Open(MainWindowPort& window, BackupObserver* observer) {
   for (frmSp_Bac* open : window.Window().findChildren<frmSp_Bac*>()) {
     if (!open->unloaded_) return *open;
   }
-  return *new frmSp_Bac(window);
+  return *new frmSp_Bac(window, observer);
 }
 
-frmSp_Bac::frmSp_Bac(MainWindowPort& window) : QDialog(&window.Window()), window_(window), clock_(LocalTime) {
+frmSp_Bac::frmSp_Bac(MainWindowPort& window, BackupObserver* observer)
+    : QDialog(&window.Window()), window_(window), observer_(observer), clock_(LocalTime) {
   setObjectName("frmSp_Bac");
   setWindowTitle("Special back up");
   setModal(false);
@@ -224,7 +226,8 @@ Selection frmSp_Bac::FilesOf(const std::string& dir) {
 
 bool frmSp_Bac::BackUpToFloppy(const std::string& dir) {
   const Selection files = FilesOf(dir);
-  BackupFiles(window_, files, kFloppyRoot, File1.leftOut());
+  // Each directory a set of its own: Stop in frmBac leaves only this one out.
+  BackupFiles(window_, files, kFloppyRoot, CommandCall(BackupKind::kSpecialToFloppy, observer_), File1.leftOut());
   return true;
 }
 
@@ -238,7 +241,7 @@ bool frmSp_Bac::RestoreFromFloppy(const std::string& dir) {
     if (answer != mb::kYes) return true;
   }
   const Selection files = FilesOf(kFloppyRoot);
-  BackupFiles(window_, files, dir, File1.leftOut());
+  BackupFiles(window_, files, dir, CommandCall(BackupKind::kSpecialFromFloppy, observer_), File1.leftOut());
   return true;
 }
 
@@ -259,7 +262,8 @@ void frmSp_Bac::cmdToZip_Click() {
   const bool completed = RunOverDirectories(ToZipQuestion, kToZipTitle, zipLetter_ + ":\\", SourceIsThere,
                                             [this](const std::string& dir) {
                                               window_.ShowFolder(dir);
-                                              BackupTreeToZip(window_);
+                                              BackupTreeToZip(window_, CommandCall(BackupKind::kSpecialToZip,
+                                                                                   observer_));
                                               return true;
                                             });
   if (!completed) return;

@@ -19,6 +19,7 @@ class QTimer;
 
 namespace dovra {
 
+class BackupObserver;
 class ListBox;
 class MainWindowPort;
 
@@ -26,8 +27,9 @@ class frmSp_Bac : public QDialog {
   Q_OBJECT
 
  public:
-  // The dialog of the main window that is open, or a new one (loaded, not yet shown).
-  static frmSp_Bac& Open(MainWindowPort& window);
+  // The dialog of the main window that is open, or a new one (loaded, not yet shown) whose
+  // runs `observer` hears of (nullptr: nobody).
+  static frmSp_Bac& Open(MainWindowPort& window, BackupObserver* observer = nullptr);
 
   QLabel* lblDate;
   QLabel* Label1;
@@ -67,7 +69,7 @@ class frmSp_Bac : public QDialog {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  explicit frmSp_Bac(MainWindowPort& window);
+  frmSp_Bac(MainWindowPort& window, BackupObserver* observer);
 
   enum class DiskAnswer { kYes, kNo, kCancel };
   // Asks `question` until the drive of `root` is ready (Yes), or No or Cancel.
@@ -88,6 +90,7 @@ class frmSp_Bac : public QDialog {
   void UpdateButtons();
 
   MainWindowPort& window_;
+  BackupObserver* observer_;
   std::string zipLetter_;
   std::function<ClockTime()> clock_;
   bool running_ = false;

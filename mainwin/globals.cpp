@@ -7,6 +7,5 @@ int16_t gMsgNoFiles = 1;
 int16_t gNoFileList = 0;
 int16_t gNoSmallerMsg = 0;
 bool gDeleteToTrash = false;
-int16_t gStopFlag = 0;
 
 }  // namespace dovra

@@ -15,7 +15,5 @@ extern int16_t gNoFileList;
 extern int16_t gNoSmallerMsg;
 // Delete and Delete directory move what they delete to the trash; kept in dovra.conf.
 extern bool gDeleteToTrash;
-// -1 while a stop of the running backup is asked for; not kept in the settings file.
-extern int16_t gStopFlag;
 
 }  // namespace dovra

@@ -34,6 +34,13 @@ inline void ResetBackupGlobals() {
   gBacStartDir.clear();
 }
 
+// The net bytes of the entries of frmBac's set, in its order.
+inline std::vector<int64_t> NetBytesOf(const frmBac& bac) {
+  std::vector<int64_t> bytes;
+  for (const BackupEntry& e : bac.set().entries) bytes.push_back(e.netBytes);
+  return bytes;
+}
+
 inline std::vector<std::string> EntriesOf(const ListBox* list) {
   std::vector<std::string> entries;
   for (int i = 0; i < list->listCount(); ++i) entries.push_back(list->list(i));

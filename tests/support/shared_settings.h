@@ -12,7 +12,6 @@ inline void ResetSharedSettings() {
   gNoFileList = 0;
   gNoSmallerMsg = 0;
   gDeleteToTrash = false;
-  gStopFlag = 0;
 }
 
 }  // namespace dovra::testing
