@@ -225,20 +225,68 @@ void QtUi::Yield() {
   platform().starter().Reap();
 }
 
+QtUi::Worker::Worker() : thread_([this] { Loop(); }) {}
+
+QtUi::Worker::~Worker() {
+  {
+    const std::lock_guard<std::mutex> hold(lock_);
+    quit_ = true;
+  }
+  wake_.notify_one();
+  thread_.join();
+}
+
+bool QtUi::Worker::TryStart(std::function<void()> job) {
+  {
+    const std::lock_guard<std::mutex> hold(lock_);
+    if (busy_) return false;
+    busy_ = true;
+    job_ = std::move(job);
+  }
+  wake_.notify_one();
+  return true;
+}
+
+void QtUi::Worker::Loop() {
+  std::unique_lock<std::mutex> hold(lock_);
+  for (;;) {
+    wake_.wait(hold, [this] { return quit_ || job_; });
+    if (quit_) return;
+    std::function<void()> job = std::move(job_);
+    job_ = nullptr;
+    hold.unlock();
+    job();
+    hold.lock();
+    busy_ = false;
+  }
+}
+
 void QtUi::WaitWhile(const std::function<void()>& work) {
   QEventLoop loop;
   std::exception_ptr failure;
+  std::mutex ended;
+  std::condition_variable endedChanged;
+  bool done = false;
   // The quit is queued to this thread: posted before exec() begins, it still ends the loop.
-  std::thread worker([&] {
+  // The job lets go of this frame's locals when it lets go of `ended`.
+  auto job = [&] {
     try {
       work();
     } catch (...) {
       failure = std::current_exception();
     }
+    const std::lock_guard<std::mutex> hold(ended);
+    done = true;
+    endedChanged.notify_one();
     QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-  });
+  };
+  if (!worker_) worker_ = std::make_unique<Worker>();
+  std::thread own;
+  if (!worker_->TryStart(job)) own = std::thread(job);
   loop.exec();
-  worker.join();
+  if (own.joinable()) own.join();
+  std::unique_lock<std::mutex> hold(ended);
+  endedChanged.wait(hold, [&done] { return done; });
   if (failure) std::rethrow_exception(failure);
 }
 
