@@ -36,6 +36,7 @@ namespace fs = std::filesystem;
 
 constexpr long kTmpfsMagic = 0x01021994;
 constexpr int kSizes[] = {1000, 10000, 100000};
+constexpr int kWarmUp = 100;
 
 // The real Ui, but every box answered OK and frmBac shown and its Ok pressed at once.
 class OkUi : public QtUi {
@@ -79,7 +80,8 @@ int Run(const fs::path& sources, const fs::path& targets) {
   frmDovra window;
   double first = 0;
   std::printf("frmBac: a set shown and copied by Ok to a tmpfs (%s)\n", targets.c_str());
-  for (const int count : kSizes) {
+  // The dialog's first showing (fonts, layout) is not the first size's to pay.
+  for (const int count : {kWarmUp, kSizes[0], kSizes[1], kSizes[2]}) {
     const fs::path src = sources / std::to_string(count);
     MakeFiles(src, count);
     const fs::path dst = targets / std::to_string(count);
@@ -87,12 +89,13 @@ int Run(const fs::path& sources, const fs::path& targets) {
     const std::string source = *platform().ToDos(src.string());
     const double seconds = TimeBackup(window, source, "D:\\" + std::to_string(count), count);
     const double perFile = seconds / count * 1e6;
+    fs::remove_all(src);
+    fs::remove_all(dst);
+    if (count == kWarmUp) continue;
     if (first == 0) first = perFile;
     std::printf("  %7d files  %8.3f s  %7.2f us per file  (%.2f x the first)\n", count, seconds, perFile,
                 perFile / first);
     std::fflush(stdout);
-    fs::remove_all(src);
-    fs::remove_all(dst);
   }
   return 0;
 }

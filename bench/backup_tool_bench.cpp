@@ -6,8 +6,9 @@
 //                                          backup to the ZIP drive does in its no-list
 //                                          mode, to drive D: (host folder DSTROOT), so
 //                                          SRCDIR goes to DSTROOT/SRCDIR
-// The host's / is drive C:. The tree backup runs the real command on a hidden main window:
-// the selector is answered with D:\, every question with OK.
+// The host's / is drive C:. The tree backup runs the real command on a hidden main window
+// with the real Ui's waiting (each file's bytes on its worker thread): the selector is
+// answered with D:\, every question with OK.
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -29,6 +30,7 @@
 #include "mainwin/frm_dovra.h"
 #include "mainwin/globals.h"
 #include "toolkit/dir_list_box.h"
+#include "toolkit/qt_ui.h"
 #include "bench/silent_platform.h"
 
 namespace {
@@ -36,10 +38,9 @@ namespace {
 using namespace dovra;
 
 // Says OK to every question and chooses D:\ in the selector.
-class AgreeingUi : public bench::SilentUi {
+class AgreeingUi : public QtUi {
  public:
   int MsgBox(const std::string&, int, const std::string&) override { return mb::kOk; }
-  void Yield() override { QCoreApplication::processEvents(); }
   void ShowModal(ModalForm& form) override {
     if (form.FormName() != "frmSelectFD") return;
     auto& selector = dynamic_cast<frmSelectFD&>(form);
@@ -111,7 +112,9 @@ int main(int argc, char** argv) {
     backup.hostRoot = argv[3];
     drives.push_back(backup);
   }
-  AgreeingUi ui;
+  AgreeingUi agreeing;
+  bench::SilentUi silent;
+  Ui& ui = tree ? static_cast<Ui&>(agreeing) : silent;
   bench::NoPrograms starter;
   Platform host(DriveTable(drives), settings, ui, starter, "/");
   ScopedPlatform installed(host);

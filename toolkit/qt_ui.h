@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -67,7 +68,8 @@ class QtUi : public Ui {
   void Yield() override;
   // The work goes to a thread kept for the next, so that a run of many small copies does
   // not start a thread per file; a WaitWhile inside another (a command started meanwhile)
-  // gets a thread of its own.
+  // gets a thread of its own. Both sides spin a little before they sleep, so a small
+  // file's copy costs no wake-up of a sleeping thread.
   void WaitWhile(const std::function<void()>& work) override;
   void ShowModal(ModalForm& form) override { form.RunModal(); }
 
@@ -88,6 +90,7 @@ class QtUi : public Ui {
     std::mutex lock_;
     std::condition_variable wake_;
     std::function<void()> job_;
+    std::atomic<bool> hasJob_ = false;  // job_ is set
     bool busy_ = false;
     bool quit_ = false;
     std::thread thread_;
