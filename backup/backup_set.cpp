@@ -1,5 +1,6 @@
 #include "backup/backup_set.h"
 
+#include <algorithm>
 #include <cctype>
 #include <unordered_map>
 
@@ -7,6 +8,7 @@
 #include "core/platform/file_copy.h"
 #include "core/platform/file_ops.h"
 #include "core/platform/platform.h"
+#include "core/platform/temp_files.h"
 #include "core/text_helpers.h"
 
 namespace dovra {
@@ -45,6 +47,11 @@ class DirectoryEntries {
     const DirEntry& e = entries_[exact->second];
     const int demanding = kAttrHidden | kAttrSystem | kAttrDirectory;
     return (e.attributes & demanding & ~findMask_) == 0 ? &e : nullptr;
+  }
+
+  // Whether the folder holds a name of the shape of Dovra's temporaries.
+  bool HoldsTemporary() const {
+    return std::any_of(entries_.begin(), entries_.end(), [](const DirEntry& e) { return IsDovraTempName(e.name); });
   }
 
  private:
@@ -105,13 +112,18 @@ int64_t WeighBackupFile(const std::string& srcPath, int64_t srcLength, const std
 
 std::optional<BackupSet> BuildBackupSet(const std::vector<DirEntry>& files, const std::string& sourceDir,
                                         const std::string& targetDir, const BackupOptions& options) {
-  // Copies killed in the middle left their room taken: it counts as free again.
-  RemoveCopyLeftovers(targetDir);
   // The targets as NeedsCopy finds them: hidden and system ones too, as any file there is
-  // replaced only after its checks.
+  // replaced only after its checks. Copies killed in the middle left their room taken: it
+  // counts as free again once they are removed, which a listing shows the need of.
   std::optional<DirectoryEntries> targets;
-  if (files.size() >= kReadTargetsFrom) {
+  const auto listTargets = [&] {
     targets.emplace(targetDir, kAttrHidden | kAttrSystem | kAttrDirectory, kAttrHidden | kAttrSystem);
+  };
+  if (files.size() < kReadTargetsFrom) {
+    RemoveCopyLeftovers(targetDir);
+  } else if (listTargets(); targets->HoldsTemporary()) {
+    RemoveCopyLeftovers(targetDir);
+    listTargets();
   }
   const bool onFat = IsOnFatMedia(sourceDir) || IsOnFatMedia(targetDir);
   BackupSet set;

@@ -56,12 +56,13 @@ std::string DosPathOf(const std::string& hostPath) {
 }
 
 int BuildSet(const std::string& srcHost, const std::string& dstHost) {
-  gNoSmallerMsg = -1;  // nobody to ask
+  BackupOptions options;
+  options.noSmallerMsg = true;  // nobody to ask
   const std::string source = DirectoryForm(DosPathOf(srcHost));
   const std::string target = DirectoryForm(DosPathOf(dstHost));
   // The entries are the caller's input (the main window has them from its list's reading).
   const std::vector<DirEntry> files = ListMatching(source + "*.*", kAttrHidden | kAttrSystem);
-  const std::optional<BackupSet> set = BuildBackupSet(files, source, target);
+  const std::optional<BackupSet> set = BuildBackupSet(files, source, target, options);
   std::printf("kept %zu net %lld\n", set ? set->entries.size() : 0, static_cast<long long>(set ? set->netTotal : 0));
   return 0;
 }
