@@ -56,6 +56,20 @@ inline DriveTable HostRootOnly() {
   return DriveTable({root});
 }
 
+// A platform over `drives` with nobody to ask and no programs to start, installed for as
+// long as the object lives.
+class InstalledPlatform {
+ public:
+  InstalledPlatform(DriveTable drives, const std::string& settingsHost, const std::string& programFolder)
+      : platform_(std::move(drives), settingsHost, ui_, starter_, programFolder), installed_(platform_) {}
+
+ private:
+  SilentUi ui_;
+  NoPrograms starter_;
+  Platform platform_;
+  ScopedPlatform installed_;
+};
+
 // Runs `body` with a platform installed over `drives` (by default C: alone, the host's
 // root), nobody to ask, no programs to start and a settings folder of its own, removed
 // after. Returns what `body` returns, or 1 after telling on standard error what it threw

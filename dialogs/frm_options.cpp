@@ -24,8 +24,8 @@ namespace dovra {
 
 namespace {
 
-// The height the row of the trash option adds to the design's dialog.
-constexpr int kTrashRowTwips = 300;
+// The height the rows of the trash and verify options add to the design's dialog.
+constexpr int kOptionRowsTwips = 540;
 
 BackupFlags CurrentFlags() { return BackupFlags{gMsgNoFiles, gNoFileList, gNoSmallerMsg}; }
 
@@ -76,7 +76,9 @@ frmOptions::frmOptions(MainWindowPort& window) : QDialog(&window.Window()), wind
   // Below the column frame, in a row the dialog grows by.
   chkTrash = new Check3D("Delete moves files to the trash", this);
   PlaceTwips(chkTrash, 120, 2772, 5412, 372);
-  for (Check3D* box : {chkSourceSmall, chkNoMessage, chkNoList, chkTrash}) FitCaption(box);
+  chkVerify = new Check3D("Verify each backup copy", this);
+  PlaceTwips(chkVerify, 120, 3012, 5412, 372);
+  for (Check3D* box : {chkSourceSmall, chkNoMessage, chkNoList, chkTrash, chkVerify}) FitCaption(box);
 
   cmdFont = new QPushButton("&Font", this);
   PlaceTwips(cmdFont, 3240, 120, 972, 372);
@@ -111,7 +113,7 @@ frmOptions::frmOptions(MainWindowPort& window) : QDialog(&window.Window()), wind
   connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 
   move(TwipsToPixelsX(3924), TwipsToPixelsY(2964));
-  setFixedSize(TwipsToPixelsX(5664), TwipsToPixelsY(2916 + kTrashRowTwips));
+  setFixedSize(TwipsToPixelsX(5664), TwipsToPixelsY(2916 + kOptionRowsTwips));
 
   Form_Load();
 }
@@ -136,6 +138,7 @@ void frmOptions::Form_Load() {
   chkNoMessage->setChecked(checks.noMessage);
   chkNoList->setChecked(checks.noList);
   chkTrash->setChecked(gDeleteToTrash);
+  chkVerify->setChecked(gVerifyBackupCopies);
 }
 
 void frmOptions::Text1_Change() {
@@ -175,6 +178,7 @@ void frmOptions::cmdOk_Click() {
   if (!chars) throw std::invalid_argument("Type mismatch: \"" + text + "\" is not a number of characters per column");
   StoreFlags(FlagsOfChecks(OptionChecks{chkSourceSmall->isChecked(), chkNoMessage->isChecked(), chkNoList->isChecked()}));
   gDeleteToTrash = chkTrash->isChecked();
+  gVerifyBackupCopies = chkVerify->isChecked();
   gCharsPerColumn = *chars;
   window_.SetUserListFont(sampleFont_);
   accept();
@@ -202,8 +206,8 @@ TextWidth frmOptions::SampleTextWidth() const {
 }
 
 void frmOptions::SetControlsEnabled(bool on) {
-  for (QWidget* control : std::initializer_list<QWidget*>{chkSourceSmall, chkNoMessage, chkNoList, chkTrash, cmdFont,
-                                                          cmdReadAllDisks, cmdOk, cmdCancel, Text1}) {
+  for (QWidget* control : std::initializer_list<QWidget*>{chkSourceSmall, chkNoMessage, chkNoList, chkTrash, chkVerify,
+                                                          cmdFont, cmdReadAllDisks, cmdOk, cmdCancel, Text1}) {
     control->setEnabled(on);
   }
 }

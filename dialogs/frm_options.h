@@ -33,6 +33,8 @@ class frmOptions : public QDialog, public ModalForm {
   Check3D* chkNoList;
   // "Delete moves files to the trash" (gDeleteToTrash), in a row below the design's controls.
   Check3D* chkTrash;
+  // "Verify each backup copy" (gVerifyBackupCopies), in the row below the trash option.
+  Check3D* chkVerify;
   QPushButton* cmdFont;
   QPushButton* cmdReadAllDisks;
   QPushButton* cmdOk;
@@ -48,7 +50,7 @@ class frmOptions : public QDialog, public ModalForm {
 
   // The sample takes the main list's font (the user's, not details mode's System face), the
   // box gCharsPerColumn (the sample its columns), the sample the names of the main window's
-  // File1, the check boxes the backup flags and the trash option.
+  // File1, the check boxes the backup flags, the trash and the verify options.
   void Form_Load();
   // n = the number the box starts with; above 10 the sample is laid out for it.
   void Text1_Change();
@@ -62,7 +64,7 @@ class frmOptions : public QDialog, public ModalForm {
   // line showing each directory and the windows kept live. The status line gets its text
   // back and the dialog stays open, also when writing fails (the failure then escapes).
   void cmdReadAllDisks_Click();
-  // Stores the flags, the trash option, the characters per column and the user's list font
+  // Stores the flags, the trash and verify options, the characters per column and the user's list font
   // (also in details mode), and closes. Throws std::invalid_argument when the box holds no number: then
   // nothing is changed and the dialog stays open.
   void cmdOk_Click();

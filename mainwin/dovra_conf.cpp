@@ -89,16 +89,29 @@ std::optional<bool> ParseConfBool(std::string_view value) {
   return std::nullopt;
 }
 
+namespace {
+
+void ReadBool(const ConfDocument& doc, const char* key, bool& option) {
+  if (const std::optional<std::string> value = doc.Value(key)) option = ParseConfBool(*value).value_or(option);
+}
+
+void PutBool(ConfDocument& doc, const char* key, bool option, bool firstRun) {
+  if (option != firstRun || doc.Value(key)) doc.Set(key, option ? "true" : "false");
+}
+
+}  // namespace
+
 DovraOptions OptionsOf(const ConfDocument& doc) {
   DovraOptions options;
-  if (const std::optional<std::string> value = doc.Value(kDeleteToTrashKey)) {
-    options.deleteToTrash = ParseConfBool(*value).value_or(options.deleteToTrash);
-  }
+  ReadBool(doc, kDeleteToTrashKey, options.deleteToTrash);
+  ReadBool(doc, kVerifyBackupCopiesKey, options.verifyBackupCopies);
   return options;
 }
 
 void PutOptions(ConfDocument& doc, const DovraOptions& options) {
-  doc.Set(kDeleteToTrashKey, options.deleteToTrash ? "true" : "false");
+  const DovraOptions firstRun;
+  PutBool(doc, kDeleteToTrashKey, options.deleteToTrash, firstRun.deleteToTrash);
+  PutBool(doc, kVerifyBackupCopiesKey, options.verifyBackupCopies, firstRun.verifyBackupCopies);
 }
 
 }  // namespace dovra

@@ -56,15 +56,19 @@ std::optional<bool> ParseConfBool(std::string_view value);
 struct DovraOptions {
   // "delete-to-trash": Delete and Delete directory move what they delete to the trash.
   bool deleteToTrash = false;
+  // "verify-backup-copies": every copy a backup writes is read back and compared.
+  bool verifyBackupCopies = false;
   bool operator==(const DovraOptions&) const = default;
 };
 
 inline constexpr const char* kDeleteToTrashKey = "delete-to-trash";
+inline constexpr const char* kVerifyBackupCopiesKey = "verify-backup-copies";
 
 // The options a document holds: a key that is missing, or whose value means nothing, keeps
 // its first-run value.
 DovraOptions OptionsOf(const ConfDocument& doc);
-// Sets every option's key in `doc`; its other lines stay as they are.
+// Sets the key of every option in `doc` that holds it or whose value is not the first-run
+// one, so a file gains a key only once its option is changed; other lines stay as they are.
 void PutOptions(ConfDocument& doc, const DovraOptions& options);
 
 // The options of dovra.conf in the settings folder; the first-run values when it is missing

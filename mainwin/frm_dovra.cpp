@@ -351,12 +351,14 @@ void frmDovra::ReadSettings() {
   if (read.linesApplied >= 13) dir.italic = s.listFont.italic;
   dirFont_ = dir;
   Dir1->setListFont(ScreenFont(dirFont_));
-  gDeleteToTrash = LoadOptionsFile().deleteToTrash;
+  const DovraOptions options = LoadOptionsFile();
+  gDeleteToTrash = options.deleteToTrash;
+  gVerifyBackupCopies = options.verifyBackupCopies;
 }
 
 void frmDovra::WriteSettings() {
   if (!SaveSettingsFile(CurrentSettings())) gMsgNoFiles = 1;
-  SaveOptionsFile(DovraOptions{gDeleteToTrash});
+  SaveOptionsFile(DovraOptions{gDeleteToTrash, gVerifyBackupCopies});
 }
 
 void frmDovra::SetListFont(const FontSpec& font) {

@@ -72,7 +72,7 @@ class frmDovra : public QMainWindow, public MainWindowPort {
   void ResetViewState();
   // Reads DOVRA95.INI and applies what it holds over the values of a first run; a failed
   // read sets gMsgNoFiles 1 and gCharsPerColumn 15. Then the options of dovra.conf
-  // (gDeleteToTrash), their first-run values where it holds none. Never shows anything.
+  // (gDeleteToTrash, gVerifyBackupCopies), their first-run values where it holds none. Never shows anything.
   void ReadSettings();
   // Writes DOVRA95.INI (a failed write sets gMsgNoFiles 1) and the options into dovra.conf.
   // Never shows anything.

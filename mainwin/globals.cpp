@@ -7,5 +7,6 @@ int16_t gMsgNoFiles = 1;
 int16_t gNoFileList = 0;
 int16_t gNoSmallerMsg = 0;
 bool gDeleteToTrash = false;
+bool gVerifyBackupCopies = false;
 
 }  // namespace dovra

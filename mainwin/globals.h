@@ -15,5 +15,7 @@ extern int16_t gNoFileList;
 extern int16_t gNoSmallerMsg;
 // Delete and Delete directory move what they delete to the trash; kept in dovra.conf.
 extern bool gDeleteToTrash;
+// A backup reads every copy back and compares it with its source; kept in dovra.conf.
+extern bool gVerifyBackupCopies;
 
 }  // namespace dovra

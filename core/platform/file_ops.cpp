@@ -81,11 +81,6 @@ std::string MountTypeOfDevice(dev_t dev) {
   return {};
 }
 
-// A FUSE mount of a FAT driver (fusefat); exFAT keeps big files and other attributes.
-bool IsFuseFatType(const std::string& type) {
-  return type.starts_with("fuse") && type.find("fat") != std::string::npos && type.find("exfat") == std::string::npos;
-}
-
 // Whether the kernel's FAT driver serves the open file, so its attribute bits can be asked.
 bool HasKernelFatAttributes(int fd) {
   struct statfs fs {};
@@ -194,31 +189,40 @@ std::vector<DirEntry> VolumeLabelEntry(char letter) {
 
 // fusefat shows the volume label of a FAT root as an empty file, named by the label's
 // eleven bytes read as a short name: blanks dropped, the last three as the extension
-// ("MY DISK" as MYDISK, "LONGLABEL12" as LONGLABE.L12). That entry's name in the root of
-// `letter` open as `rootFd`; empty where fusefat does not serve it or it has no label.
-// An empty file of the label's name beside the label cannot be told from it.
-std::string FuseFatLabelEntryName(int rootFd, char letter) {
-  struct statfs fs {};
-  struct stat st {};
-  if (fstatfs(rootFd, &fs) != 0 || fs.f_type != FUSE_SUPER_MAGIC || fstat(rootFd, &st) != 0) return {};
-  if (!IsFuseFatType(MountTypeOfDevice(st.st_dev))) return {};
-  const Drive* drive = platform().drives().find(letter);
-  if (!drive) return {};
-  std::string label = ReadVolumeLabel(*drive);
-  if (label.empty()) return {};
-  label.resize(11, ' ');
-  auto withoutBlanks = [](std::string part) {
-    std::erase(part, ' ');
-    return part;
-  };
-  const std::string base = withoutBlanks(label.substr(0, 8));
-  const std::string extension = withoutBlanks(label.substr(8));
-  return extension.empty() ? base : base + "." + extension;
-}
+// ("MY DISK" as MYDISK, "LONGLABEL12" as LONGLABE.L12). Listing, copying or deleting that
+// "file" would carry the label along or wipe it off the disk, so it is no entry of its
+// folder. The label comes from the disk itself, whatever label the drive shows, and only
+// the FAT root holds it. An empty file of the label's name beside the label cannot be told
+// from it.
+class LabelEntrySpotter {
+ public:
+  // `dirFd`: the folder being read, open for as long as the spotter is asked.
+  explicit LabelEntrySpotter(int dirFd) : dirFd_(dirFd) {}
 
-bool IsLabelEntry(const std::string& labelEntry, const std::string& name, const struct stat& st) {
-  return !labelEntry.empty() && S_ISREG(st.st_mode) && st.st_size == 0 && SameNameIgnoringCase(name, labelEntry);
-}
+  // Whether `name` (whose stat is `st`) is the label's entry. The label is looked for once,
+  // at the first empty file, as finding the disk behind the mount reads /proc.
+  bool IsLabelEntry(const std::string& name, const struct stat& st) {
+    if (!S_ISREG(st.st_mode) || st.st_size != 0) return false;
+    if (!entryName_) entryName_ = EntryNameOf(FuseFatRootLabel(dirFd_).value_or(""));
+    return !entryName_->empty() && name == *entryName_;
+  }
+
+ private:
+  static std::string EntryNameOf(std::string label) {
+    if (label.empty()) return {};
+    label.resize(11, ' ');
+    auto withoutBlanks = [](std::string part) {
+      std::erase(part, ' ');
+      return part;
+    };
+    const std::string base = withoutBlanks(label.substr(0, 8));
+    const std::string extension = withoutBlanks(label.substr(8));
+    return extension.empty() ? base : base + "." + extension;
+  }
+
+  int dirFd_;
+  std::optional<std::string> entryName_;
+};
 
 // "." and ".." of a folder below a root, which readdir may give anywhere or not at all.
 void AddDotEntries(const std::string& hostDir, const std::string& pattern, std::vector<DirEntry>& out,
@@ -250,7 +254,7 @@ std::vector<DirEntry> ListEntriesUpTo(const std::string& dosPattern, int mask, s
   if ((mask & kAttrDirectory) && !IsDosRoot(parts.dosDir)) AddDotEntries(hostDir, parts.name, entries, limit);
   const int dirFd = dirfd(dir);
   const bool onKernelFat = HasKernelFatAttributes(dirFd);
-  const std::string labelEntry = IsDosRoot(parts.dosDir) ? FuseFatLabelEntryName(dirFd, parts.dosDir[0]) : "";
+  LabelEntrySpotter labelEntry(dirFd);
   const Caller caller;
   while (entries.size() < limit) {
     const dirent* e = readdir(dir);
@@ -262,7 +266,7 @@ std::vector<DirEntry> ListEntriesUpTo(const std::string& dosPattern, int mask, s
     if (LeftOutUnseen(*e, mask, onKernelFat) || !MatchesPattern(name, parts.name)) continue;
     struct stat st {};
     bool isLink = false;
-    if (!StatEntry(dirFd, e->d_name, st, isLink) || IsLabelEntry(labelEntry, name, st)) continue;
+    if (!StatEntry(dirFd, e->d_name, st, isLink) || labelEntry.IsLabelEntry(name, st)) continue;
     const int attributes = EntryAttributes(dirFd, name, st, onKernelFat, caller);
     if (!PassesMask(attributes, mask)) continue;
     (carried ? entries : *uncarried).push_back(MakeEntry(name, st, attributes, isLink));
@@ -381,9 +385,7 @@ std::optional<DirEntry> FindFile(const std::string& dosPath, NameFrom from, int 
   struct stat st {};
   bool isLink = false;
   if (!StatEntry(dirFd.get(), name.c_str(), st, isLink)) return std::nullopt;
-  if (IsDosRoot(parts.dosDir) && IsLabelEntry(FuseFatLabelEntryName(dirFd.get(), parts.dosDir[0]), name, st)) {
-    return std::nullopt;
-  }
+  if (LabelEntrySpotter(dirFd.get()).IsLabelEntry(name, st)) return std::nullopt;
   const int attributes = EntryAttributes(dirFd.get(), name, st, HasKernelFatAttributes(dirFd.get()));
   if (!PassesMask(attributes, mask)) return std::nullopt;
   return MakeEntry(name, st, attributes, isLink);

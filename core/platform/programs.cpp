@@ -542,7 +542,7 @@ void TranslateLabel(Platform& platform, const CommandText& text, HostCommand& co
   if (!drive) ThrowDosError(kErrPathNotFound, std::string(1, letter) + ":\\");
   const std::string label = text.rest;
   // A drive that is ready only while a disk is mounted has its label on that disk.
-  if (drive->device.empty() && !drive->mustBeMounted) {
+  if (!LabelLivesOnDisk(*drive)) {
     command.inProcess = [&platform, letter, label] { SetFolderDriveLabel(platform, letter, label); };
     return;
   }

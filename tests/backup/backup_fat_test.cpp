@@ -1,7 +1,8 @@
 // Backing up to a real FAT floppy (an image mounted through fusefat as drive A, its label
 // read from the image, its times kept to even seconds): a second run finds nothing, a
 // changed file is the only one copied, the label is checked, and the floppy restores by
-// its label.
+// its label. Drive A is given the image as its device, or declared as the drive map's
+// "mounted" floppy, which tells no device: the image is found behind the mount.
 
 #include <QLabel>
 #include <gmock/gmock.h>
@@ -18,6 +19,7 @@ namespace dovra {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
 using testing::BackupFixture;
 using testing::EntriesOf;
 using testing::FileSet;
@@ -25,7 +27,13 @@ using testing::kStamp;
 
 bool RunQuietly(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
-class FatFloppy : public BackupFixture {
+// How drive A reaches the floppy.
+struct FloppyDeclaration {
+  const char* name;
+  bool deviceGiven;  // otherwise a floppy drive ready only while a disk is mounted there
+};
+
+class FatFloppy : public BackupFixture, public ::testing::WithParamInterface<FloppyDeclaration> {
  protected:
   void SetUp() override {
     image_ = t.root() + "/floppy.img";
@@ -38,8 +46,12 @@ class FatFloppy : public BackupFixture {
     // The label comes from the image, not from the drive map.
     Drive a = *t.platform().drives().find('A');
     a.mapLabel.reset();
-    a.device = image_;
-    a.fsType = "vfat";
+    if (GetParam().deviceGiven) {
+      a.device = image_;
+      a.fsType = "vfat";
+    } else {
+      a.mustBeMounted = true;
+    }
     t.platform().drives().put(a);
     // Odd seconds, which FAT cannot keep.
     t.file("C:\\WORK\\LETTERS\\ANN.TXT", "Dear Ann", kStamp + 1);
@@ -63,7 +75,7 @@ class FatFloppy : public BackupFixture {
   bool mounted_ = false;
 };
 
-TEST_F(FatFloppy, TheSecondRunFindsNothingAndAChangedFileIsTheOnlyOneCopied) {
+TEST_P(FatFloppy, TheSecondRunFindsNothingAndAChangedFileIsTheOnlyOneCopied) {
   ASSERT_TRUE(IsOnFatMedia("A:\\"));
   ASSERT_EQ(GetVolumeLabel("A:\\"), "LETTERS");
   ExpectBac([](frmBac& bac) {
@@ -86,7 +98,7 @@ TEST_F(FatFloppy, TheSecondRunFindsNothingAndAChangedFileIsTheOnlyOneCopied) {
   EXPECT_EQ(t.read("A:\\BOB.TXT"), "Dear Bob, again");
 }
 
-TEST_F(FatFloppy, ALargerSetFindsNothingTheSecondTimeToo) {
+TEST_P(FatFloppy, ALargerSetFindsNothingTheSecondTimeToo) {
   std::vector<std::string> names;
   for (int i = 0; i < 40; ++i) {
     names.push_back("NOTE" + std::to_string(i) + ".TXT");
@@ -102,7 +114,7 @@ TEST_F(FatFloppy, ALargerSetFindsNothingTheSecondTimeToo) {
   backUp();
 }
 
-TEST_F(FatFloppy, TheLabelReadFromTheImageIsChecked) {
+TEST_P(FatFloppy, TheLabelReadFromTheImageIsChecked) {
   t.file("C:\\WORK\\OTHER\\X.TXT", "x", kStamp);
   t.ui().ExpectMsgBox("DiskLabel not correct!\rContinue ?", mb::kYesNo | mb::kQuestion, "", mb::kNo);
   const Selection files = FileSet("C:\\WORK\\OTHER", {"X.TXT"});
@@ -110,7 +122,7 @@ TEST_F(FatFloppy, TheLabelReadFromTheImageIsChecked) {
   EXPECT_FALSE(t.exists("A:\\X.TXT"));
 }
 
-TEST_F(FatFloppy, TheFloppyRestoresToTheDirectoryOfItsLabel) {
+TEST_P(FatFloppy, TheFloppyRestoresToTheDirectoryOfItsLabel) {
   ExpectBac([](frmBac& bac) { bac.cmdOk_Click(); });
   BackUpLetters();
   testing::WriteHostFile(t.settingsHost() + "/Tree-C.dat", "C:\\WORK\r\nC:\\WORK\\LETTERS\r\n");
@@ -120,6 +132,7 @@ TEST_F(FatFloppy, TheFloppyRestoresToTheDirectoryOfItsLabel) {
   t.platform().ChDir("A:\\");
   probe().Dir1->setPath("A:\\");
   // The label is no file of the listing: every name selected is a backed-up file.
+  EXPECT_THAT(EntriesOf(probe().List1), UnorderedElementsAre("ANN.TXT", "BOB.TXT"));
   probe().List1->setAllSelected(true);
   t.ui().ExpectModal("frmSelectFD", [](ModalForm& f) {
     auto& s = dynamic_cast<frmSelectFD&>(f);
@@ -133,6 +146,11 @@ TEST_F(FatFloppy, TheFloppyRestoresToTheDirectoryOfItsLabel) {
   form->RunCommand(Command::Bac);
   EXPECT_EQ(t.read("C:\\WORK\\LETTERS\\ANN.TXT"), "Dear Ann");
 }
+
+INSTANTIATE_TEST_SUITE_P(Declarations, FatFloppy,
+                         ::testing::Values(FloppyDeclaration{"DeviceGiven", true},
+                                           FloppyDeclaration{"DriveMapMounted", false}),
+                         [](const ::testing::TestParamInfo<FloppyDeclaration>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace dovra

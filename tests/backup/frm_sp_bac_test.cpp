@@ -21,6 +21,7 @@
 #include "backup/backup_set.h"
 #include "backup/frm_init_bac.h"
 #include "backup/sp_bac_texts.h"
+#include "core/drive_services.h"
 #include "core/platform/drive_table.h"
 #include "core/text_helpers.h"
 #include "dialogs/frm_select_fd.h"
@@ -101,6 +102,16 @@ class SpBacTest : public testing::BackupFixture {
       EXPECT_EQ(shown, files);
       bac.cmdOk->click();
     });
+  }
+
+  // MAY.TXT, lost on the hard disk, comes back from the floppy of C:\WORK\LETTERS.
+  void RestoreLostMay(frmSp_Bac& special) {
+    std::remove(t.host("C:\\WORK\\LETTERS\\MAY.TXT").c_str());
+    t.ui().ExpectMsgBox(FromFloppyQuestion("C:\\WORK\\LETTERS"), kInsert, "", mb::kYes);
+    ExpectBacOk({"MAY.TXT"});
+    special.cmdA_2_C->click();
+    t.ui().VerifyDone();
+    EXPECT_EQ(t.read("C:\\WORK\\LETTERS\\MAY.TXT"), "may");
   }
 
   // A run to the floppy over `dir` alone: Yes, then Ok in frmBac showing `files`.
@@ -301,13 +312,30 @@ TEST_F(SpBacTest, FloppyRoundTripOnAFatDisk) {
   special.cmdC_to_A->click();
   t.ui().VerifyDone();
 
-  std::remove(t.host("C:\\WORK\\LETTERS\\MAY.TXT").c_str());
-  t.ui().ExpectMsgBox(FromFloppyQuestion("C:\\WORK\\LETTERS"), kInsert, "", mb::kYes);
-  ExpectBacOk({"MAY.TXT"});
-  special.cmdA_2_C->click();
-  t.ui().VerifyDone();
-  EXPECT_EQ(t.read("C:\\WORK\\LETTERS\\MAY.TXT"), "may");
+  RestoreLostMay(special);
   EXPECT_TRUE(t.leftoverTemporaries("A:\\").empty());
+}
+
+// A floppy labelled LETTERS on a FAT image that fusefat serves, in a drive A the drive map
+// declares "mounted": its label read empty, so the way out asked "DiskLabel not correct!"
+// and the way back "Proceed anyway?", and the label's entry came back as an empty file.
+TEST_F(SpBacTest, FloppyRoundTripOnALabelledFuseFatFloppyOfAMountedDrive) {
+  testing::ScratchMount fat;
+  if (!fat.MountFuseFat(t.root() + "/floppy.img", t.host("A:\\"), 1440, "LETTERS")) GTEST_SKIP() << fat.reason();
+  Drive a = *t.platform().drives().find('A');
+  a.mapLabel.reset();
+  a.mustBeMounted = true;
+  t.platform().drives().put(a);
+  WriteBacDirFile("A\r\nC:\\WORK\\LETTERS\r\n");
+  frmSp_Bac& special = OpenSpecial();
+
+  ToFloppyOnce(special, "C:\\WORK\\LETTERS", {"MAY.TXT", "JUNE.TXT"});
+  ASSERT_EQ(t.read("A:\\MAY.TXT"), "may");
+
+  RestoreLostMay(special);
+  EXPECT_FALSE(t.exists("C:\\WORK\\LETTERS\\LETTERS")) << "the label's entry came along as a file";
+  t.platform().ChDrive('C');
+  EXPECT_EQ(GetVolumeLabel("A:\\"), "LETTERS");
 }
 
 // The way back ended with A: current while the tree showed C:\WORK, and the next Paint

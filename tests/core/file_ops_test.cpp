@@ -15,7 +15,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/drive_services.h"
 #include "core/platform/dos_error.h"
+#include "core/platform/volume_label.h"
 #include "tests/support/dos_error_of.h"
 #include "tests/support/in_child.h"
 #include "tests/support/scratch_mounts.h"
@@ -443,6 +445,68 @@ TEST(FuseFatLabel, TheLabelEntryOfTheRootIsNoFile) {
     EXPECT_TRUE(FindFile("A:\\EMPTY.TXT", NameFrom::kListing));
     EXPECT_THAT(Names(ListMatching("A:\\SUB\\*.*")), ElementsAre(c.shownAs)) << "only the root holds the label";
     EXPECT_THAT(Names(ListMatching("A:\\*.*", kAttrVolume)), ElementsAre(c.label));
+  }
+}
+
+// Where the drive tells no device of the disk (a floppy the drive map declares "mounted",
+// a disk found as a mount) its label's entry was listed, copied along and deleted, which
+// wiped the label off the disk. The entry is known from the disk itself, wherever the disk
+// is mounted and whatever label the drive shows.
+TEST(FuseFatLabel, TheLabelEntryIsNoFileHoweverTheDiskIsReached) {
+  struct Case {
+    const char* name;
+    const char* root;  // the FAT disk's root as a DOS folder, ending in a backslash
+    std::function<void(Drive&)> declareA;
+    std::optional<std::string> shownLabel;  // GetVolumeLabel of the root's drive
+  };
+  const Case cases[] = {
+      {"a floppy the drive map declares mounted", "A:\\",
+       [](Drive& a) {
+         a.mapLabel.reset();
+         a.mustBeMounted = true;
+       },
+       "LETTERS"},
+      {"a disk found as a mount", "A:\\",
+       [](Drive& a) {
+         a.mapLabel.reset();
+         a.foundAsMount = true;
+       },
+       "LETTERS"},
+      {"a folder drive that keeps a label of its own", "A:\\", [](Drive& a) { a.mapLabel = "OWN"; }, "OWN"},
+      {"a folder of drive C", "C:\\FLOPPY\\", [](Drive&) {}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestDrives t;
+    Drive a = *t.platform().drives().find('A');
+    c.declareA(a);
+    t.platform().drives().put(a);
+    const std::string root = c.root;
+    const std::string image = t.root() + "/floppy.img";
+    ScratchMount mount;
+    if (!mount.MountFuseFat(image, t.host(root), 1440, "LETTERS")) GTEST_SKIP() << mount.reason();
+    ASSERT_TRUE(fs::exists(t.host(root) + "/LETTERS")) << "fusefat shows the label otherwise now";
+    t.file(root + "EMPTY.TXT");
+    t.file(root + "SUB\\LETTERS");
+
+    EXPECT_THAT(Names(ListMatching(root + "*.*", kAttrHidden | kAttrSystem)), ElementsAre("EMPTY.TXT"));
+    EXPECT_THAT(Names(ListFolder(root + "*.*").entries), ElementsAre("EMPTY.TXT"));
+    EXPECT_EQ(FirstMatching(root + "LETTERS"), "");
+    EXPECT_EQ(FindFile(root + "LETTERS", NameFrom::kListing), std::nullopt);
+    EXPECT_TRUE(FindFile(root + "EMPTY.TXT", NameFrom::kListing)) << "an empty file of another name";
+    EXPECT_THAT(Names(ListMatching(root + "SUB\\*.*")), ElementsAre("LETTERS")) << "a file of the label's name";
+    if (c.shownLabel) {
+      EXPECT_EQ(GetVolumeLabel(root), *c.shownLabel);
+    }
+
+    EXPECT_EQ(testing::DosErrorNumberOf([&] { DeleteFile(root + "LETTERS"); }), kErrFileNotFound);
+    EXPECT_EQ(testing::DosErrorNumberOf([&] { KillMatching(root + "LETTERS"); }), kErrFileNotFound);
+    KillMatching(root + "*.*");
+    EXPECT_THAT(ListMatching(root + "*.*"), IsEmpty());
+    EXPECT_TRUE(fs::exists(t.host(root) + "/LETTERS"));
+    Drive image_drive;
+    image_drive.device = image;
+    EXPECT_EQ(ReadVolumeLabel(image_drive), "LETTERS") << "the disk kept its label";
   }
 }
 

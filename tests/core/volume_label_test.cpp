@@ -6,9 +6,19 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
+#include "core/drive_services.h"
+#include "core/platform/drive_discovery.h"
+#include "core/platform/drive_map.h"
+#include "core/platform/file_ops.h"
+#include "tests/support/in_child.h"
+#include "tests/support/scratch_mounts.h"
 #include "tests/support/test_drives.h"
 
 namespace dovra {
@@ -227,6 +237,183 @@ TEST_F(MountedExt4, AMountedDriveOfTheMapReadsAndWritesTheDiskMountedNow) {
   // Disk taken out: nothing to read or write.
   EXPECT_EQ(ReadVolumeLabel(drive), "");
   EXPECT_EQ(LabelCommandFor(drive, "NEW"), Argv{});
+}
+
+// --- A FAT floppy image served by fusefat ------------------------------------------------
+
+// fusefat's mount tells no device (its source reads "fusefat"): the label is on the image
+// its driver process serves.
+class FuseFatFloppy : public ::testing::Test {
+ protected:
+  explicit FuseFatFloppy(bool forOthers = false) : forOthers_(forOthers) {}
+  void SetUp() override {
+    // Others may reach the image and the mount point (the test of a driver of another user).
+    fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+    image_ = dir_.path() + "/floppy.img";
+    folder_ = dir_.path() + "/floppy";
+    if (!mount_.MountFuseFat(image_, folder_, 1440, "LETTERS", forOthers_)) GTEST_SKIP() << mount_.reason();
+    image_ = fs::canonical(image_).string();
+    folder_ = fs::canonical(folder_).string();
+  }
+  // Drive A as the drive map line `line` declares it.
+  static Drive Declared(const std::string& line) {
+    DriveTable table;
+    ApplyDriveMap(table, ParseDriveMap(line));
+    return *table.find('A');
+  }
+  Drive DeclaredMounted() const { return Declared("A: removable \"" + folder_ + "\" mounted\n"); }
+
+  bool forOthers_;
+  TempDir dir_;
+  std::string image_;
+  std::string folder_;
+  testing::ScratchMount mount_;
+};
+
+// The label read empty, so the special backup's label check failed and a restore found no
+// directory by the label.
+TEST_F(FuseFatFloppy, AFloppyTheDriveMapDeclaresMountedHasTheLabelOfTheImageMountedThere) {
+  const Drive a = DeclaredMounted();
+  ASSERT_TRUE(a.mustBeMounted && a.device.empty());
+  EXPECT_EQ(ReadVolumeLabel(a), "LETTERS");
+  EXPECT_TRUE(LabelLivesOnDisk(a));
+  EXPECT_EQ(LabelCommandFor(a, "NEW"), (Argv{"fatlabel", "--", image_, "NEW"}));
+  EXPECT_EQ(UdisksObjectFor(a), std::nullopt) << "udisks knows no image file";
+
+  mount_.Unmount();
+  EXPECT_EQ(ReadVolumeLabel(a), "") << "no disk in the drive";
+  EXPECT_EQ(LabelCommandFor(a, "NEW"), Argv{});
+}
+
+// The driver found for a mount is remembered; another disk in the drive is another driver.
+TEST_F(FuseFatFloppy, ADiskSwappedInTheDriveShowsItsOwnLabel) {
+  const Drive a = DeclaredMounted();
+  ASSERT_EQ(ReadVolumeLabel(a), "LETTERS");
+  for (const char* label : {"SECOND", "THIRD"}) {
+    SCOPED_TRACE(label);
+    mount_.Unmount();
+    testing::ScratchMount other;
+    const std::string image = dir_.path() + "/" + label + ".img";
+    if (!other.MountFuseFat(image, folder_, 1440, label)) GTEST_SKIP() << other.reason();
+    EXPECT_EQ(ReadVolumeLabel(a), label);
+    EXPECT_EQ(LabelCommandFor(a, "NEW"), (Argv{"fatlabel", "--", fs::canonical(image).string(), "NEW"}));
+  }
+}
+
+TEST_F(FuseFatFloppy, AMountFoundOnTheHostHasTheLabelOfItsImage) {
+  const DriveTable host = DiscoverHostDrives();
+  const auto found = std::ranges::find(host.drives(), folder_, &Drive::hostRoot);
+  if (found == host.drives().end()) GTEST_SKIP() << "no drive letter was left for the mount on this machine";
+  EXPECT_TRUE(found->foundAsMount);
+  EXPECT_EQ(ReadVolumeLabel(*found), "LETTERS");
+  EXPECT_TRUE(LabelLivesOnDisk(*found)) << "its label is the disk's, not one the drive map keeps";
+  EXPECT_EQ(LabelCommandFor(*found, "NEW"), (Argv{"fatlabel", "--", image_, "NEW"}));
+}
+
+TEST_F(FuseFatFloppy, TheRootsLabelIsReadFromTheImageAndOnlyTheRootHasOne) {
+  fs::create_directory(folder_ + "/SUB");
+  struct Case {
+    const char* name;
+    std::string folder;
+    std::optional<std::string> label;
+  };
+  const Case cases[] = {
+      {"the root of the FAT disk", folder_, "LETTERS"},
+      {"a folder on the disk", folder_ + "/SUB", std::nullopt},
+      {"a folder of no FUSE mount", dir_.path(), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int fd = open(c.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(FuseFatRootLabel(fd), c.label);
+    close(fd);
+  }
+  testing::ScratchMount plain;
+  if (!plain.MountFuseFat(dir_.path() + "/plain.img", dir_.path() + "/plain", 1440)) GTEST_SKIP() << plain.reason();
+  const int fd = open((dir_.path() + "/plain").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  EXPECT_EQ(FuseFatRootLabel(fd), "") << "a disk without a label";
+  close(fd);
+}
+
+// Runs `argv` as it stands, with the system folders on PATH; true when it succeeded.
+bool RunArgv(const Argv& argv) {
+  std::string command;
+  for (const std::string& arg : argv) command += " '" + arg + "'";
+  return RunQuietly(command);
+}
+
+// The label tool writes the image, and the label is read again from it. A drive found as a
+// mount wrote its new label into the drive map instead, and the disk kept the old one.
+TEST_F(FuseFatFloppy, ARelabelledFloppyShowsItsNewLabel) {
+  if (!HaveProgram("fatlabel")) GTEST_SKIP() << "fatlabel (dosfstools) is not installed";
+  struct Case {
+    const char* name;
+    bool mustBeMounted;
+    const char* label;
+  };
+  const Case cases[] = {{"declared mounted", true, "NEW NAME"}, {"found as a mount", false, "OTHER"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TestDrives t;
+    Drive a = *t.platform().drives().find('A');
+    a.hostRoot = folder_;
+    a.mapLabel.reset();
+    a.mustBeMounted = c.mustBeMounted;
+    a.foundAsMount = !c.mustBeMounted;
+    t.platform().drives().put(a);
+
+    SetVolumeLabel("A:\\", c.label);
+    ASSERT_EQ(t.starter().started.size(), 1u) << "the label tool was not started";
+    const Argv argv = t.starter().started.front().command.argv;
+    EXPECT_EQ(argv, (Argv{"fatlabel", "--", image_, c.label}));
+    ASSERT_TRUE(RunArgv(argv));
+    EXPECT_EQ(GetVolumeLabel("A:\\"), c.label);
+    EXPECT_EQ(ListMatching("A:\\*.*"), std::vector<DirEntry>{}) << "the new label's entry is no file either";
+    t.platform().ChDrive('C');
+  }
+}
+
+// A driver run by another user hides its open files: its command line names the image.
+class FuseFatFloppyOfAnotherUser : public FuseFatFloppy {
+ protected:
+  FuseFatFloppyOfAnotherUser() : FuseFatFloppy(true) {}
+};
+
+// Whether every fusefat process hides its open files from the caller.
+bool FuseFatDriversHideTheirFiles() {
+  std::error_code error;
+  for (const fs::directory_entry& proc : fs::directory_iterator("/proc", error)) {
+    std::ifstream comm(proc.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    std::error_code fdError;
+    fs::directory_iterator fds(proc.path() / "fd", fdError);
+    if (name == "fusefat" && !fdError && fds != fs::directory_iterator()) return false;
+  }
+  return true;
+}
+
+TEST_F(FuseFatFloppyOfAnotherUser, TheLabelComesFromTheImageItsCommandLineNames) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to look on as another user";
+  const int root = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(root, 0);
+  const Drive a = DeclaredMounted();
+  const testing::ChildOutcome outcome = testing::RunInChild([&] {
+    if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) {
+      return 10;
+    }
+    if (!FuseFatDriversHideTheirFiles()) return 11;
+    if (ReadVolumeLabel(a) != "LETTERS") return 1;
+    if (FuseFatRootLabel(root) != "LETTERS") return 2;
+    return 0;
+  }, 10);
+  close(root);
+  ASSERT_TRUE(outcome.exited) << outcome.Describe();
+  ASSERT_NE(outcome.code, 10) << "cannot become another user";
+  ASSERT_NE(outcome.code, 11) << "a fusefat process shows its open files to another user: nothing tested";
+  EXPECT_EQ(outcome.code, 0) << "1: the drive's label, 2: the root's label was not read";
 }
 
 }  // namespace

@@ -398,49 +398,82 @@ TEST_F(OptionsTest, PreferencesWritesTheSettingsAndStartsUpAgainAfterTheDialog) 
 namespace dovra {
 namespace {
 
-TEST_F(OptionsTest, TheTrashOptionIsOffAtFirstAndOnlyOkStoresIt) {
-  auto options = Open();
-  EXPECT_EQ(options->chkTrash->text().toStdString(), "Delete moves files to the trash");
-  EXPECT_FALSE(options->chkTrash->isChecked());
-  EXPECT_GE(options->chkTrash->geometry().top(), options->Frame1->geometry().bottom()) << "below the design's controls";
-  EXPECT_LE(options->chkTrash->geometry().bottom(), options->height());
-  options->chkTrash->click();
-  options->cmdCancel->click();
-  EXPECT_FALSE(gDeleteToTrash);
+// The options kept in dovra.conf, each with its own box.
+struct ConfOption {
+  const char* name;
+  Check3D* frmOptions::*box;
+  bool* option;
+  const char* key;
+  const char* caption;
+};
+const ConfOption kConfOptions[] = {
+    {"trash", &frmOptions::chkTrash, &gDeleteToTrash, "delete-to-trash", "Delete moves files to the trash"},
+    {"verify", &frmOptions::chkVerify, &gVerifyBackupCopies, "verify-backup-copies", "Verify each backup copy"},
+};
 
-  options = Open();
-  options->chkTrash->click();
-  options->cmdOk->click();
-  EXPECT_TRUE(gDeleteToTrash);
-  options = Open();
-  EXPECT_TRUE(options->chkTrash->isChecked());
+TEST_F(OptionsTest, TheOptionsOfDovraConfAreOffAtFirstAndOnlyOkStoresThem) {
+  for (const ConfOption& c : kConfOptions) {
+    SCOPED_TRACE(c.name);
+    testing::ResetSharedSettings();
+    auto options = Open();
+    Check3D* box = (*options).*c.box;
+    EXPECT_EQ(box->text().toStdString(), c.caption);
+    EXPECT_FALSE(box->isChecked());
+    box->click();
+    options->cmdCancel->click();
+    EXPECT_FALSE(*c.option);
+
+    options = Open();
+    ((*options).*c.box)->click();
+    options->cmdOk->click();
+    for (const ConfOption& other : kConfOptions) EXPECT_EQ(*other.option, &other == &c) << other.name;
+    options = Open();
+    for (const ConfOption& other : kConfOptions) {
+      EXPECT_EQ(((*options).*other.box)->isChecked(), &other == &c) << other.name;
+    }
+  }
 }
 
-// The option lives in dovra.conf: DOVRA95.INI keeps its 13 lines, byte for byte as without it.
-TEST_F(OptionsTest, PreferencesKeepsTheTrashOptionInItsOwnFileAndReadsItBack) {
+TEST_F(OptionsTest, TheBoxesOfDovraConfAreRowsBelowTheDesignsControls) {
+  auto options = Open();
+  const QRect trash = options->chkTrash->geometry();
+  const QRect verify = options->chkVerify->geometry();
+  EXPECT_GE(trash.top(), options->Frame1->geometry().bottom());
+  const int designRow = options->chkNoMessage->geometry().top() - options->chkSourceSmall->geometry().top();
+  EXPECT_EQ(verify.top() - trash.top(), designRow)
+      << "the next row, spaced as the design's check boxes";
+  EXPECT_EQ(verify.left(), trash.left());
+  EXPECT_LE(verify.bottom(), options->height());
+}
+
+// The options live in dovra.conf: DOVRA95.INI keeps its 13 lines, byte for byte as without them.
+TEST_F(OptionsTest, PreferencesKeepsEachOptionInItsOwnFileAndReadsItBack) {
   const std::string ini = t.settingsHost() + "/DOVRA95.INI";
   const std::string conf = t.settingsHost() + "/dovra.conf";
-  const auto preferences = [this](bool clickTrash) {
-    t.ui().ExpectModal("frmOptions", [clickTrash](ModalForm& m) {
-      auto& options = dynamic_cast<frmOptions&>(m);
-      if (clickTrash) options.chkTrash->click();
-      options.cmdOk->click();
-    });
-    form->RunCommand(Command::Preferences);
-    t.ui().VerifyDone();
-  };
-  preferences(false);
-  const std::string iniBefore = ReadHostFile(ini);
-  preferences(true);
-  EXPECT_EQ(ReadHostFile(ini), iniBefore);
-  EXPECT_NE(ReadHostFile(conf).find("\ndelete-to-trash=true\n"), std::string::npos) << ReadHostFile(conf);
+  for (const ConfOption& c : kConfOptions) {
+    SCOPED_TRACE(c.name);
+    const auto preferences = [this, &c](bool click) {
+      t.ui().ExpectModal("frmOptions", [&c, click](ModalForm& m) {
+        auto& options = dynamic_cast<frmOptions&>(m);
+        if (click) (options.*c.box)->click();
+        options.cmdOk->click();
+      });
+      form->RunCommand(Command::Preferences);
+      t.ui().VerifyDone();
+    };
+    preferences(false);
+    const std::string iniBefore = ReadHostFile(ini);
+    preferences(true);
+    EXPECT_EQ(ReadHostFile(ini), iniBefore);
+    EXPECT_NE(ReadHostFile(conf).find("\n" + std::string(c.key) + "=true\n"), std::string::npos) << ReadHostFile(conf);
 
-  gDeleteToTrash = false;
-  form->Form_Load();
-  EXPECT_TRUE(gDeleteToTrash) << "the start-up sequence reads dovra.conf";
-  testing::WriteHostFile(conf, "delete-to-trash=false\n");
-  form->Form_Load();
-  EXPECT_FALSE(gDeleteToTrash);
+    *c.option = false;
+    form->Form_Load();
+    EXPECT_TRUE(*c.option) << "the start-up sequence reads dovra.conf";
+    testing::WriteHostFile(conf, std::string(c.key) + "=false\n");
+    form->Form_Load();
+    EXPECT_FALSE(*c.option);
+  }
 }
 
 }  // namespace

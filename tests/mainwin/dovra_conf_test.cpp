@@ -89,6 +89,21 @@ TEST(DovraOptionsTest, OptionsComeFromTheirKeysAndOtherKeysStay) {
   EXPECT_EQ(doc.Value("delete-to-trash"), "false");
 }
 
+TEST(DovraOptionsTest, TheVerifyOptionHasItsOwnKeyAndAKeyIsWrittenOnceItsOptionChanged) {
+  EXPECT_FALSE(OptionsOf(ConfDocument::Parse("")).verifyBackupCopies) << "off at first";
+  const DovraOptions both = OptionsOf(ConfDocument::Parse("verify-backup-copies=on\ndelete-to-trash=no\n"));
+  EXPECT_TRUE(both.verifyBackupCopies);
+  EXPECT_FALSE(both.deleteToTrash);
+
+  ConfDocument doc = ConfDocument::Parse("# mine\n");
+  PutOptions(doc, DovraOptions{});
+  EXPECT_EQ(doc.Format(), "# mine\n") << "first-run values add no key";
+  PutOptions(doc, DovraOptions{false, true});
+  EXPECT_EQ(doc.Format(), "# mine\nverify-backup-copies=true\n");
+  PutOptions(doc, DovraOptions{});
+  EXPECT_EQ(doc.Format(), "# mine\nverify-backup-copies=false\n") << "a key the file holds follows its option";
+}
+
 // The file in the settings folder of a drive table over temporary folders.
 class OptionsFileTest : public ::testing::Test {
  protected:

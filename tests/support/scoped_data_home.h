@@ -2,30 +2,15 @@
 // XDG_DATA_HOME pointed at a folder of the test for the life of this object, so that the
 // home trash is the test's own and never the user's.
 
-#include <cstdlib>
-#include <optional>
 #include <string>
+
+#include "tests/support/scoped_env.h"
 
 namespace dovra::testing {
 
-class ScopedDataHome {
+class ScopedDataHome : public ScopedEnv {
  public:
-  explicit ScopedDataHome(const std::string& dir) {
-    if (const char* old = std::getenv("XDG_DATA_HOME")) old_ = old;
-    setenv("XDG_DATA_HOME", dir.c_str(), 1);
-  }
-  ~ScopedDataHome() {
-    if (old_) {
-      setenv("XDG_DATA_HOME", old_->c_str(), 1);
-    } else {
-      unsetenv("XDG_DATA_HOME");
-    }
-  }
-  ScopedDataHome(const ScopedDataHome&) = delete;
-  ScopedDataHome& operator=(const ScopedDataHome&) = delete;
-
- private:
-  std::optional<std::string> old_;
+  explicit ScopedDataHome(const std::string& dir) : ScopedEnv("XDG_DATA_HOME", dir) {}
 };
 
 }  // namespace dovra::testing

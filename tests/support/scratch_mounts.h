@@ -69,11 +69,14 @@ class ScratchMount {
   }
 
   // The same image mounted through FUSE (fusefat), where the kernel has no vfat driver;
-  // `label` is the volume label mkfs.fat writes (none when empty).
-  bool MountFuseFat(const std::string& image, const std::string& dir, int kib = 4096, const std::string& label = {}) {
+  // `label` is the volume label mkfs.fat writes (none when empty). `forOthers` lets other
+  // users than the one mounting into the mount (FUSE's allow_other).
+  bool MountFuseFat(const std::string& image, const std::string& dir, int kib = 4096, const std::string& label = {},
+                    bool forOthers = false) {
     if (!MakeFatImage(image, kib, label)) return false;
     std::filesystem::create_directories(dir);
-    if (Run("fusefat -o rw+ '" + image + "' '" + dir + "'") != 0) {
+    const std::string others = forOthers ? " -o allow_other" : "";
+    if (Run("fusefat -o rw+" + others + " '" + image + "' '" + dir + "'") != 0) {
       reason_ = "cannot mount a FAT image with fusefat";
       return false;
     }

@@ -12,6 +12,7 @@ inline void ResetSharedSettings() {
   gNoFileList = 0;
   gNoSmallerMsg = 0;
   gDeleteToTrash = false;
+  gVerifyBackupCopies = false;
 }
 
 }  // namespace dovra::testing
