@@ -6,6 +6,7 @@
 #include "backup/backup_activity.h"
 #include "backup/backup_engine.h"
 #include "backup/backup_options.h"
+#include "backup/backup_record.h"
 #include "backup/frm_sp_bac.h"
 #include "backup/tree_backup.h"
 #include "mainwin/main_window_port.h"
@@ -29,16 +30,17 @@ void HoldBackupCommandsWhileCopying(MainWindowPort& window) {
                    });
 }
 
-void mnuBac_Click(MainWindowPort& window, BackupObserver* observer) {
+void mnuBac_Click(MainWindowPort& window) {
   const std::optional<Selection> selection = window.CollectSelectedOrTell();
   if (!selection) return;
-  BackupFiles(window, *selection, "", CommandCall(BackupKind::kFiles, observer));
+  BackupRecord record;
+  BackupFiles(window, *selection, "", CommandCall(BackupKind::kFiles, &record));
   window.MarkDriveButton();
 }
 
 // The special backup beside the main window, modeless; one at a time.
-void mnuBacSpecial_Click(MainWindowPort& window, BackupObserver* observer) {
-  frmSp_Bac& special = frmSp_Bac::Open(window, observer);
+void mnuBacSpecial_Click(MainWindowPort& window) {
+  frmSp_Bac& special = frmSp_Bac::Open(window);
   special.show();
   special.raise();
   special.activateWindow();
@@ -46,11 +48,10 @@ void mnuBacSpecial_Click(MainWindowPort& window, BackupObserver* observer) {
 
 }  // namespace
 
-void InstallBackupCommands(MainWindowPort& window, BackupObserver* observer) {
-  window.SetCommand(Command::Bac, [&window, observer] { mnuBac_Click(window, observer); });
-  window.SetCommand(Command::BacDir,
-                    [&window, observer] { BackupTreeToZip(window, CommandCall(BackupKind::kTree, observer)); });
-  window.SetCommand(Command::BacSpecial, [&window, observer] { mnuBacSpecial_Click(window, observer); });
+void InstallBackupCommands(MainWindowPort& window) {
+  window.SetCommand(Command::Bac, [&window] { mnuBac_Click(window); });
+  window.SetCommand(Command::BacDir, [&window] { BackupTreeToZip(window); });
+  window.SetCommand(Command::BacSpecial, [&window] { mnuBacSpecial_Click(window); });
   HoldBackupCommandsWhileCopying(window);
 }
 

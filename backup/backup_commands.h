@@ -7,8 +7,8 @@ namespace dovra {
 
 class MainWindowPort;
 
-// The commands, whose runs `observer` hears of (nullptr: nobody); it outlives the window.
-void InstallBackupCommands(MainWindowPort& window, BackupObserver* observer = nullptr);
+// The commands; each keeps the record of its run (BackupRecord).
+void InstallBackupCommands(MainWindowPort& window);
 
 // What a backup command of `kind` hands down: the options the settings hold now, a stop
 // of its own, and `observer`.

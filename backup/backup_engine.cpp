@@ -88,7 +88,10 @@ void BackupFiles(MainWindowPort& window, const Selection& selection, const std::
   frmBac& bac = frmBac::Load(window.Window());
   bac.ClearSet();
   std::optional<BackupSet> set = BuildBackupSet(selection.files(), source, target, call.options);
-  if (!set) return;
+  if (!set) {
+    events.outcome.cancelled = true;
+    return;
+  }
   events.LeftOut(set->leftOut);
   if (!set->entries.empty()) {
     bac.ShowSet(events.run(), std::move(*set), call);
@@ -109,7 +112,10 @@ void BackupFilesDirect(MainWindowPort& window, const Selection& selection, const
   events.LeftOut(UncarriedLeftOut(leftOut));
   TellLeftOutOfBackup(source, leftOut);
   const std::optional<BackupSet> set = BuildBackupSet(selection.files(), source, target, call.options);
-  if (!set) return;
+  if (!set) {
+    events.outcome.cancelled = true;
+    return;
+  }
   events.LeftOut(set->leftOut);
   if (set->entries.empty()) {
     TellNoFiles(source, target, call.options);
@@ -121,6 +127,7 @@ void BackupFilesDirect(MainWindowPort& window, const Selection& selection, const
   GetFreeSpace(target, totalBytes, freeBytes);
   if (!SetFits(totalBytes, freeBytes, set->netTotal)) {
     AskNotEnoughSpace(freeBytes, set->netTotal);
+    events.outcome.cancelled = true;
     return;
   }
   {

@@ -9,6 +9,7 @@ BackupOptions BackupOptionsFromSettings() {
   options.noSmallerMsg = gNoSmallerMsg != 0;
   options.msgNoFiles = gMsgNoFiles != 0;
   options.noFileList = gNoFileList != 0;
+  options.verifyCopies = gVerifyBackupCopies;
   return options;
 }
 

@@ -11,6 +11,8 @@ struct BackupOptions {
   bool msgNoFiles = true;
   // Copy a set at once, without showing frmBac's list first.
   bool noFileList = false;
+  // Read every copy back from the backup disk and compare it with its source.
+  bool verifyCopies = false;
   bool operator==(const BackupOptions&) const = default;
 };
 

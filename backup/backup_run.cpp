@@ -5,6 +5,7 @@
 
 #include "backup/backup_copy.h"
 #include "core/drive_services.h"
+#include "core/platform/copy_verify.h"
 #include "core/platform/dos_error.h"
 #include "core/platform/file_overwrite.h"
 #include "core/platform/platform.h"
@@ -18,7 +19,8 @@ namespace {
 struct FileResult {
   enum class Kind { kCopied, kStopped, kFailed };
   Kind kind = Kind::kCopied;
-  std::string reason;        // kFailed: what the user is told
+  // kFailed: what the user is told; kStopped: why the copy stands unchecked, if it does.
+  std::string reason;
   bool oldCopyGone = false;  // kFailed: an in-place write damaged the old copy
 };
 
@@ -55,23 +57,23 @@ class SetCopier {
     const bool inPlace = room_.WayFor(entry.file.size, *target_, name) == CopyWay::InPlace;
     if (inPlace) FileOverwrite(run_.sourceDir + name, run_.targetDir + name);
     const SourceFile file = source_->File(entry.file);
+    const std::string copyHost = target_->host() + "/" + name;
     bool stopped = false;
-    std::optional<std::string> rejected;
+    CopyCheck check;
     platform().ui().WaitWhile([&] {
       if (!inPlace) {
         CopyControl control;
         control.stop = call_.stop.get_token();
         stopped = target_->CopyInto(file, target_->Look(name), true, control) == CopyOutcome::kStopped;
       }
-      if (!stopped && call_.check) rejected = call_.check(CopiedOf(file, name), call_.options);
+      if (!stopped && call_.options.verifyCopies) check = VerifyHostCopy(file.host, copyHost, call_.stop.get_token());
     });
     if (stopped) return {FileResult::Kind::kStopped, {}, false};
-    if (rejected) return Failed(*rejected);
+    if (check.result == CopyCheck::Result::kCancelled) {
+      return {FileResult::Kind::kStopped, CopyCheckReason(check), false};
+    }
+    if (check.result != CopyCheck::Result::kSame) return Failed(CopyCheckReason(check));
     return {};
-  }
-
-  CopiedFile CopiedOf(const SourceFile& file, const std::string& name) const {
-    return CopiedFile{file, target_->DosPathOf(name), target_->host() + "/" + name, target_->fd(), name};
   }
 
   const BackupRunInfo& run_;
@@ -113,16 +115,16 @@ BackupRunInfo RunInfoOf(const BackupCall& call, bool withList, const std::string
                         const std::string& targetDir) {
   BackupRunInfo run{call.kind, withList, sourceDir, targetDir, {}};
   if (!call.observer) return run;
-  if (call.targetLabel) {
-    run.label = *call.targetLabel;
-    return run;
-  }
-  try {
-    run.label = GetVolumeLabel(targetDir.substr(0, 3));
-  } catch (const DosError&) {
-    // A disk that cannot tell its label is named without one.
-  }
+  run.label = call.targetLabel ? *call.targetLabel : DiskLabelOf(targetDir);
   return run;
+}
+
+std::string DiskLabelOf(const std::string& dir) {
+  try {
+    return GetVolumeLabel(dir.substr(0, 3));
+  } catch (const DosError&) {
+    return {};  // a disk that cannot tell its label is named without one
+  }
 }
 
 std::vector<LeftOutFile> UncarriedLeftOut(const std::vector<std::string>& names) {
@@ -141,7 +143,10 @@ BackupOutcome RunBackupSet(const BackupRunInfo& run, const std::vector<BackupEnt
     const BackupEntry& entry = entries[static_cast<size_t>(i - 1)];
     progress.ShowFile(entry.file.name);
     const FileResult result = copier.Copy(entry);
-    if (result.kind == FileResult::Kind::kStopped) break;
+    if (result.kind == FileResult::Kind::kStopped) {
+      if (!result.reason.empty() && call.observer) call.observer->FileFailed(run, entry, result.reason);
+      break;
+    }
     if (result.kind == FileResult::Kind::kCopied) {
       ++outcome.copied;
       if (call.observer) call.observer->FileCopied(run, entry);

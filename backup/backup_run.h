@@ -9,8 +9,6 @@
 // of each file move on a worker thread inside Ui::WaitWhile, so a slow or stalled disk
 // never freezes the windows, and Stop reaches the copy between its chunks.
 
-#include <functional>
-#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -20,8 +18,6 @@
 #include "core/run_progress.h"
 
 namespace dovra {
-
-struct SourceFile;
 
 // The command a set is backed up by.
 enum class BackupKind {
@@ -46,6 +42,9 @@ struct BackupOutcome {
   int copied = 0;
   int failed = 0;        // files whose copy or check failed
   bool stopped = false;  // Stop, or No to going on after a failure, ended the run early
+  // The set was given up before its copy began: Cancel in frmBac or at a question of its
+  // weighing, or too little room.
+  bool cancelled = false;
 };
 
 // Hears what the backups do, on the UI thread, for each set in this order: RunStarted; the
@@ -66,20 +65,6 @@ class BackupObserver {
   virtual void RunEnded(const BackupRunInfo&, const BackupOutcome&) {}
 };
 
-// A copy just made, for a check of it.
-struct CopiedFile {
-  const SourceFile& source;  // its DOS and host paths, and its folder held open
-  std::string targetDos;
-  std::string targetHost;
-  int targetFolderFd;  // the target folder held open: the copy is `name` in it
-  std::string name;
-};
-
-// Checks a copy just made: nullopt when it stands, else the reason why the file counts as
-// not backed up. Runs on the thread that copied, so it must not call the Ui nor touch a
-// widget; what it leaves of the copy is its own affair.
-using CopyCheck = std::function<std::optional<std::string>(const CopiedFile&, const BackupOptions&)>;
-
 // What a backup command hands down to every set it backs up.
 struct BackupCall {
   BackupKind kind = BackupKind::kFiles;
@@ -88,7 +73,6 @@ struct BackupCall {
   // The sets of one command share it, so a tree backup ends after the set it stopped.
   std::stop_source stop;
   BackupObserver* observer = nullptr;  // nullptr: nobody listens
-  CopyCheck check;                     // empty: copies are not checked
   // The target disk's label where the command knows it already; otherwise read for each
   // set, and only where an observer listens.
   std::optional<std::string> targetLabel;
@@ -119,18 +103,26 @@ class BackupRunEvents {
 BackupRunInfo RunInfoOf(const BackupCall& call, bool withList, const std::string& sourceDir,
                         const std::string& targetDir);
 
+// The volume label of the disk of `dir` (a DOS path); empty when it has none or cannot be read.
+std::string DiskLabelOf(const std::string& dir);
+
 // The names no DOS path can carry, as files left out.
 std::vector<LeftOutFile> UncarriedLeftOut(const std::vector<std::string>& names);
 
 // Copies `entries` (kept files of `run`'s set, from its source listing) in order from
 // run.sourceDir to run.targetDir, each replacing an older copy there: atomically (the old
 // copy stays whole until the new one is complete), or in place where only the growth fits.
-// For each file: progress.ShowFile(name), the copy, call.check, progress.ShowDone(i, k), a
-// Yield, and then the stop test. A failed file is told with the question whether to go on
-// (No requests call.stop) and counted; a set that went on past failures ends with a box
-// saying it is not complete. A stop requested while a file copies ends that copy at its next
-// chunk, the half-written temporary removed, and the run ends there. Throws nothing of the
-// copies: each file's failure is reported and counted.
+// For each file: progress.ShowFile(name), the copy, its check (call.options.verifyCopies:
+// read back from the disk and compared with the source by VerifyHostCopy, on the worker
+// thread too), progress.ShowDone(i, k), a Yield, and then the stop test. A failed file
+// (its copy, or a check that found the copy differs or cannot be read, the copy then left
+// with the oldest time its disk holds) is told with the question whether to go on (No
+// requests call.stop) and counted; a set that went on past failures ends with a box saying
+// it is not complete. A stop requested while a file copies ends that copy at its next
+// chunk, the half-written temporary removed, and the run ends there; one requested while a
+// copy is checked ends the check, the unchecked copy aged and heard of as failed, and the
+// run ends there. Throws nothing of the copies: each file's failure is reported and
+// counted.
 BackupOutcome RunBackupSet(const BackupRunInfo& run, const std::vector<BackupEntry>& entries, const BackupCall& call,
                            BackupProgress& progress);
 

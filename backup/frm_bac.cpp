@@ -235,7 +235,10 @@ void frmBac::cmdAll_Click() {
   ListBac_Click();
 }
 
-void frmBac::cmdCancel_Click() { hide(); }
+void frmBac::cmdCancel_Click() {
+  outcome_.cancelled = true;  // an Ok that is copying puts its own outcome over this
+  hide();
+}
 
 void frmBac::cmdStop_Click() {
   call_.stop.request_stop();

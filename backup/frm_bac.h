@@ -50,7 +50,7 @@ class frmBac : public QDialog, public ModalForm {
   void ShowSet(const BackupRunInfo& run, BackupSet set, const BackupCall& call);
   // The set as it stands: after Ok the entries that were not selected.
   const BackupSet& set() const { return set_; }
-  // What the last Ok copied; nothing after Cancel.
+  // What the last Ok copied; after Cancel nothing, and cancelled.
   const BackupOutcome& outcome() const { return outcome_; }
 
   std::string FormName() const override { return "frmBac"; }

@@ -27,9 +27,8 @@ class frmSp_Bac : public QDialog {
   Q_OBJECT
 
  public:
-  // The dialog of the main window that is open, or a new one (loaded, not yet shown) whose
-  // runs `observer` hears of (nullptr: nobody).
-  static frmSp_Bac& Open(MainWindowPort& window, BackupObserver* observer = nullptr);
+  // The dialog of the main window that is open, or a new one (loaded, not yet shown).
+  static frmSp_Bac& Open(MainWindowPort& window);
 
   QLabel* lblDate;
   QLabel* Label1;
@@ -69,7 +68,7 @@ class frmSp_Bac : public QDialog {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  frmSp_Bac(MainWindowPort& window, BackupObserver* observer);
+  explicit frmSp_Bac(MainWindowPort& window);
 
   enum class DiskAnswer { kYes, kNo, kCancel };
   // Asks `question` until the drive of `root` is ready (Yes), or No or Cancel.
@@ -82,15 +81,15 @@ class frmSp_Bac : public QDialog {
                           const std::function<bool(const std::string&)>& backUp);
   // The files of `dir` as BackupFiles takes them.
   Selection FilesOf(const std::string& dir);
-  // One directory of each floppy run; false when the user ended the run.
-  bool BackUpToFloppy(const std::string& dir);
-  bool RestoreFromFloppy(const std::string& dir);
+  // One directory of each floppy run, heard of by the run's `record`; false when the user
+  // ended the run.
+  bool BackUpToFloppy(const std::string& dir, BackupObserver& record);
+  bool RestoreFromFloppy(const std::string& dir, BackupObserver& record);
   // While a run of this dialog or any backup copy loop is going, the runs are out of reach;
   // during this dialog's own run also its other buttons and the close box.
   void UpdateButtons();
 
   MainWindowPort& window_;
-  BackupObserver* observer_;
   std::string zipLetter_;
   std::function<ClockTime()> clock_;
   bool running_ = false;

@@ -8,6 +8,7 @@
 #include "backup/backup_activity.h"
 #include "backup/backup_commands.h"
 #include "backup/backup_engine.h"
+#include "backup/backup_record.h"
 #include "backup/backup_set.h"
 #include "backup/backup_target.h"
 #include "core/drive_services.h"
@@ -93,15 +94,6 @@ bool EnsureTargets(const std::vector<std::string>& targets) {
   return true;
 }
 
-// The label of the disk of `dir`, for the events of every set; empty when it cannot be read.
-std::string LabelOf(const std::string& dir) {
-  try {
-    return GetVolumeLabel(dir.substr(0, 3));
-  } catch (const DosError&) {
-    return {};
-  }
-}
-
 // The files of `dir` that the main window's pattern lets through, read into `files`.
 Selection FileSetOf(FileListBox& files, const std::string& dir) {
   files.setPath(dir);
@@ -111,7 +103,10 @@ Selection FileSetOf(FileListBox& files, const std::string& dir) {
 
 }  // namespace
 
-void BackupTreeToZip(MainWindowPort& window) { BackupTreeToZip(window, CommandCall(BackupKind::kTree, nullptr)); }
+void BackupTreeToZip(MainWindowPort& window) {
+  BackupRecord record;
+  BackupTreeToZip(window, CommandCall(BackupKind::kTree, &record));
+}
 
 void BackupTreeToZip(MainWindowPort& window, BackupCall call) {
   const BackupActivity::Scope activity;
@@ -127,7 +122,7 @@ void BackupTreeToZip(MainWindowPort& window, BackupCall call) {
   std::vector<std::string> targets;
   for (const std::string& source : sources) targets.push_back(MirrorTarget(chosen[0], source));
   if (!EnsureTargets(targets)) return;
-  if (call.observer && !call.targetLabel) call.targetLabel = LabelOf(chosen);
+  if (call.observer && !call.targetLabel) call.targetLabel = DiskLabelOf(chosen);
 
   FileListBox listing;
   listing.setPattern(window.FilePattern());

@@ -15,7 +15,8 @@ class MainWindowPort;
 // current directory. Leaves the status line and the current drive as they were. Throws
 // DosError when a directory cannot be listed.
 void BackupTreeToZip(MainWindowPort& window, BackupCall call);
-// The command: a tree backup with the options the settings hold now.
+// The command: a tree backup with the options the settings hold now, kept in the record
+// of backups (BackupRecord).
 void BackupTreeToZip(MainWindowPort& window);
 
 }  // namespace dovra

@@ -1,5 +1,5 @@
 // The backup run without the main window: the copy loop's order as its view and observer
-// see it, Stop in the middle of a file, and a check of each copy that fails a file.
+// see it, Stop in the middle of a file, and the check of each copy read back.
 
 #include "backup/backup_run.h"
 
@@ -18,6 +18,7 @@
 
 #include "backup/backup_copy.h"
 #include "backup/backup_engine.h"
+#include "core/platform/copy_verify.h"
 #include "core/platform/file_ops.h"
 #include "core/platform/target_folder.h"
 #include "tests/support/listed_selection.h"
@@ -136,37 +137,62 @@ TEST_F(BackupRunTest, StopInTheMiddleOfAFileEndsTheRunAndLeavesNoTemporary) {
   EXPECT_THAT(window.shown, ElementsAre("file: BIG.BIN", "put back"));
 }
 
-// The place where a check of each copy runs: it sees both files where they are, off the UI
-// thread, and a file it fails counts among those not backed up.
-TEST_F(BackupRunTest, ACheckThatFailsAFileCountsItAsNotBackedUp) {
+// With the check of each copy on, every copy is read back off the UI thread; one that reads
+// back wrong is told as a failed copy, left with the oldest time, and counted among the
+// files not backed up.
+TEST_F(BackupRunTest, ACopyThatReadsBackWrongCountsAsNotBackedUp) {
   t.file("C:\\WORK\\GOOD.TXT", "good", kStamp);
   t.file("C:\\WORK\\BAD.TXT", "bad", kStamp);
   std::mutex seenLock;
   std::vector<std::string> seen;
   const std::thread::id uiThread = std::this_thread::get_id();
-  call.options.noSmallerMsg = true;
-  call.check = [&](const CopiedFile& copy, const BackupOptions& options) -> std::optional<std::string> {
-    struct stat source {};
-    struct stat target {};
-    const bool both = stat(copy.source.host.c_str(), &source) == 0 &&
-                      fstatat(copy.targetFolderFd, copy.name.c_str(), &target, 0) == 0 &&
-                      stat(copy.targetHost.c_str(), &target) == 0 && source.st_size == target.st_size;
+  call.options.verifyCopies = true;
+  SetReadBackHookForTests([&](const std::string& copyHost) {
     const std::lock_guard<std::mutex> lock(seenLock);
-    seen.push_back(copy.targetDos + (both ? " beside its source" : " not found") +
-                   (std::this_thread::get_id() != uiThread ? ", off the UI thread" : "") +
-                   (options.noSmallerMsg ? ", with the options" : ""));
-    if (copy.name == "BAD.TXT") return std::string("the copy differs from its source");
-    return std::nullopt;
-  };
-  t.ui().ExpectMsgBox(CopyFailureText("C:\\WORK\\BAD.TXT", "A:\\BAD.TXT", "the copy differs from its source", false),
+    seen.push_back(copyHost.substr(copyHost.rfind('/') + 1) +
+                   (std::this_thread::get_id() != uiThread ? ", off the UI thread" : ""));
+    if (copyHost.ends_with("/BAD.TXT")) testing::WriteHostFile(copyHost, "BAD");
+  });
+  t.ui().ExpectMsgBox(CopyFailureText("C:\\WORK\\BAD.TXT", "A:\\BAD.TXT",
+                                      "the copy on the backup disk differs from the source", false),
                       mb::kYesNo | mb::kExclamation, "", mb::kYes);
   t.ui().ExpectMsgBox(IncompleteSetText(1, 2), mb::kOkOnly | mb::kExclamation, "", mb::kOk);
   BackUp({"GOOD.TXT", "BAD.TXT"});
-  EXPECT_THAT(seen, ElementsAre("A:\\GOOD.TXT beside its source, off the UI thread, with the options",
-                                "A:\\BAD.TXT beside its source, off the UI thread, with the options"));
+  SetReadBackHookForTests({});
+  EXPECT_THAT(seen, ElementsAre("GOOD.TXT, off the UI thread", "BAD.TXT, off the UI thread"));
   EXPECT_THAT(observer.heard, ElementsAre("start files without list C:\\WORK\\ -> A:\\ on WORK", "copied GOOD.TXT",
-                                          "failed BAD.TXT: the copy differs from its source",
+                                          "failed BAD.TXT: the copy on the backup disk differs from the source",
                                           "end: 1 copied, 1 failed"));
+  EXPECT_EQ(FileMTime("A:\\GOOD.TXT"), kStamp);
+  EXPECT_EQ(FileMTime("A:\\BAD.TXT"), 0) << "the bad copy is due again at the next backup";
+}
+
+// Stop pressed while a copy is read back ends the check and the run: the copy that could
+// not be checked is left due again, and the next file is not copied.
+TEST_F(BackupRunTest, StopWhileACopyIsCheckedLeavesItDueAgainAndEndsTheRun) {
+  t.file("C:\\WORK\\ONE.TXT", "one", kStamp);
+  t.file("C:\\WORK\\TWO.TXT", "two", kStamp);
+  call.options.verifyCopies = true;
+  SetReadBackHookForTests([&](const std::string&) { call.stop.request_stop(); });
+  BackUp({"ONE.TXT", "TWO.TXT"});
+  SetReadBackHookForTests({});
+  EXPECT_EQ(FileMTime("A:\\ONE.TXT"), 0);
+  EXPECT_FALSE(t.exists("A:\\TWO.TXT"));
+  EXPECT_THAT(observer.heard, ElementsAre("start files without list C:\\WORK\\ -> A:\\ on WORK",
+                                          "failed ONE.TXT: the check of the copy was stopped", "stopped",
+                                          "end: 0 copied, 0 failed, stopped"));
+}
+
+// With the check off nothing is read back: the run is as it always was.
+TEST_F(BackupRunTest, WithTheCheckOffNoCopyIsReadBack) {
+  t.file("C:\\WORK\\ONE.TXT", "one", kStamp);
+  int readBack = 0;
+  SetReadBackHookForTests([&](const std::string&) { ++readBack; });
+  BackUp({"ONE.TXT"});
+  SetReadBackHookForTests({});
+  EXPECT_EQ(readBack, 0);
+  EXPECT_THAT(observer.heard, ElementsAre("start files without list C:\\WORK\\ -> A:\\ on WORK", "copied ONE.TXT",
+                                          "end: 1 copied, 0 failed"));
 }
 
 }  // namespace
