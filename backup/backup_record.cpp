@@ -38,24 +38,35 @@ BackupRecord::~BackupRecord() {
 }
 
 void BackupRecord::RunStarted(const BackupRunInfo& run) {
-  if (!started_) log_.Start(RecordKindOf(run));
+  setWritten_ = false;
+  if (started_) return;
   started_ = true;
+  log_.Start(RecordKindOf(run));
+  WriteSet(run);
+}
+
+void BackupRecord::WriteSet(const BackupRunInfo& run) {
+  if (setWritten_) return;
+  setWritten_ = true;
   log_.Set(run.sourceDir, run.targetDir, run.label);
   TellFailure();
 }
 
 void BackupRecord::FileCopied(const BackupRunInfo& run, const BackupEntry& file) {
+  WriteSet(run);
   const std::string& name = file.file.name;
   log_.Copied(run.sourceDir + name, run.targetDir + name, file.file.size);
   TellFailure();
 }
 
 void BackupRecord::FileLeftOut(const BackupRunInfo& run, const std::string& name, const std::string& reason) {
+  WriteSet(run);
   log_.LeftOut(run.sourceDir + name, run.targetDir + name, reason);
   TellFailure();
 }
 
 void BackupRecord::FileFailed(const BackupRunInfo& run, const BackupEntry& file, const std::string& reason) {
+  WriteSet(run);
   const std::string& name = file.file.name;
   log_.Failed(run.sourceDir + name, run.targetDir + name, reason);
   TellFailure();

@@ -13,11 +13,13 @@ namespace dovra {
 BackupRunKind RecordKindOf(const BackupRunInfo& run);
 
 // One command's record, from its first set to the end of the command (this object's life).
-// Its lines: "start" with the kind of the first set heard of; per set "set" (source, target,
-// label), "left-out", "copied" (the file's bytes) and "failed" (the reason the user was
-// told), each file named by its source and target paths; and at the end "stopped" when any
-// set was stopped or given up (BackupOutcome::stopped, ::cancelled), else "end". A command
-// that started no set (Cancel in the selector) writes nothing. The first line that cannot be
+// Its lines: "start" with the kind of the first set heard of; "set" (source, target, label)
+// for the first set, and for each later one before its first file; per file "left-out",
+// "copied" (the file's bytes) or "failed" (the reason the user was told), named by its
+// source and target paths; and at the end "stopped" when any set was stopped or given up
+// (BackupOutcome::stopped, ::cancelled), else "end". So a tree backup that finds nothing to
+// do writes three lines, not one per directory. A command that started no set (Cancel in
+// the selector) writes nothing. The first line that cannot be
 // written is told in a box, once, and the command goes on.
 class BackupRecord : public BackupObserver {
  public:
@@ -37,11 +39,14 @@ class BackupRecord : public BackupObserver {
   void RunEnded(const BackupRunInfo& run, const BackupOutcome& outcome) override;
 
  private:
+  // The "set" line of `run`, where it is still to be written.
+  void WriteSet(const BackupRunInfo& run);
   // Shows the record's failure, the first time there is one.
   void TellFailure();
 
   BackupLog log_;
   bool started_ = false;
+  bool setWritten_ = false;  // the "set" line of the set heard of last
   bool stopped_ = false;
   int exceptionsAtStart_;
 };

@@ -1,6 +1,6 @@
 // frmBac with a set of 1,000, 10,000 and 100,000 files: the set built, shown in the list and
 // copied by Ok to a tmpfs, the dialog shown for real (offscreen) and the copy waited for in
-// the event loop as in the program. Prints the time per file at each size: it must stay
+// the event loop as in the program, and the run kept in the record of backups. Prints the time per file at each size: it must stay
 // flat, however long the list is when a file is dropped from its front.
 //   backup_frm_bac_bench [TMPFS_DIR]    the target's tmpfs (default /dev/shm); the sources
 //                                       go to a temporary folder of TMPDIR (default /tmp)
@@ -20,7 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "backup/backup_commands.h"
 #include "backup/backup_engine.h"
+#include "backup/backup_record.h"
 #include "backup/frm_bac.h"
 #include "bench/silent_platform.h"
 #include "core/platform/file_ops.h"
@@ -69,7 +71,10 @@ double TimeBackup(frmDovra& window, const std::string& source, const std::string
   const Selection files(source, ListMatching(source + "\\*.*"));
   if (static_cast<int>(files.size()) != count) throw std::runtime_error("the source lists a wrong count");
   const auto start = std::chrono::steady_clock::now();
-  BackupFiles(window, files, target);
+  {
+    BackupRecord record;  // as the command keeps it
+    BackupFiles(window, files, target, CommandCall(BackupKind::kFiles, &record));
+  }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (frmBac::Load(window).outcome().copied != count) throw std::runtime_error("not every file was copied");
   return seconds;
@@ -129,6 +134,7 @@ int main(int argc, char** argv) {
   OkUi ui;
   bench::NoPrograms starter;
   const fs::path settings = fs::path(work) / "settings";
+  setenv("XDG_STATE_HOME", (fs::path(work) / "state").c_str(), 1);
   fs::create_directories(settings);
   Platform host(DriveTable({root, target}), settings.string(), ui, starter, "/");
   ScopedPlatform installed(host);

@@ -101,6 +101,8 @@ int main(int argc, char** argv) {
     std::perror("mkdtemp");
     return 1;
   }
+  // The record of the backup is written as in the program, into this run's own folder.
+  setenv("XDG_STATE_HOME", settings, 1);
   Drive root;
   root.letter = 'C';
   root.type = kDriveFixed;

@@ -1,5 +1,5 @@
 // The record of backups as the commands write it: one run per command however many sets it
-// has, every file left out with its reason, a set given up or stopped recorded as stopped,
+// has, a line for a set only where it has files to tell of, every file left out with its reason, a set given up or stopped recorded as stopped,
 // and a record that cannot be written told once while the backup goes on.
 
 #include <cerrno>
@@ -77,13 +77,18 @@ TEST_F(BackupRecordTest, ASetCancelledInTheListIsRecordedAsStoppedAndACancelledS
                                          "stopped\t0 copied, 0 left out, 0 failed"));
 }
 
-TEST_F(BackupRecordTest, ATreeBackupIsOneRunWithASetPerDirectory) {
+// One run however many directories; a directory with nothing to tell of adds no line, so an
+// unchanged tree is not a line per directory at every backup.
+TEST_F(BackupRecordTest, ATreeBackupIsOneRunWithASetLineForEachDirectoryWithFilesToTell) {
   t.file("C:\\T\\ONE.TXT", "one", kStamp);
+  t.file("C:\\T\\SAME\\S.TXT", "same", kStamp);
+  t.file("E:\\T\\SAME\\S.TXT", "same", kStamp);
   t.file("C:\\T\\SUB\\TWO.TXT", "two", kStamp);
   t.dir("E:\\T\\SUB");
   Open("C:\\T");
   gNoFileList = -1;  // after the start-up, which reads the options afresh
   ExpectSelectorChoosing("E:\\");
+  t.ui().ExpectMsgBox("There is no files to backup from\r\rC:\\T\\SAME\rto\rE:\\T\\SAME", mb::kOkOnly, "", mb::kOk);
   form->RunCommand(Command::BacDir);
   EXPECT_THAT(RecordLines(),
               ElementsAre("start\ttree backup to ZIP drive", "set\tC:\\T\\\tE:\\T\\\tno label",
