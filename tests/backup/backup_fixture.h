@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,15 @@ inline std::vector<std::string> EntriesOf(const ListBox* list) {
   std::vector<std::string> entries;
   for (int i = 0; i < list->listCount(); ++i) entries.push_back(list->list(i));
   return entries;
+}
+
+// The lines of the record of backups at `path`, each without its time: the event and its
+// fields, separated by tabs.
+inline std::vector<std::string> RecordLinesOf(const std::string& path) {
+  std::vector<std::string> lines;
+  std::istringstream in(ReadHostFile(path));
+  for (std::string line; std::getline(in, line);) lines.push_back(line.substr(line.find('\t') + 1));
+  return lines;
 }
 
 // `names` of `folder` as the callers of the engine hand them: as a listing describes them.

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,12 +23,7 @@ using testing::kStamp;
 
 class BackupRecordTest : public testing::BackupFixture {
  protected:
-  std::vector<std::string> RecordLines() const {
-    std::vector<std::string> lines;
-    std::istringstream in(testing::ReadHostFile(stateHome_ + "/dovra/backup.log"));
-    for (std::string line; std::getline(in, line);) lines.push_back(line.substr(line.find('\t') + 1));
-    return lines;
-  }
+  std::vector<std::string> RecordLines() const { return testing::RecordLinesOf(stateHome_ + "/dovra/backup.log"); }
   void SelectAll() { probe().List1->setAllSelected(true); }
 
   const std::string stateHome_ = t.root() + "/state";

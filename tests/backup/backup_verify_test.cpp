@@ -12,7 +12,6 @@
 #include <functional>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -44,14 +43,6 @@ using testing::kStamp;
 const std::vector<std::string> kNames = {"F1.TXT", "F2.TXT", "F3.TXT"};
 constexpr const char* kBadName = "F2.TXT";
 constexpr const char* kDiffers = "the copy on the backup disk differs from the source";
-
-// The lines of the record of backups without their time, each field after a tab.
-std::vector<std::string> RecordLines(const std::string& path) {
-  std::vector<std::string> lines;
-  std::istringstream in(testing::ReadHostFile(path));
-  for (std::string line; std::getline(in, line);) lines.push_back(line.substr(line.find('\t') + 1));
-  return lines;
-}
 
 // The medium in drive A.
 enum class Medium { kTmpfs, kFuseFat };
@@ -195,7 +186,7 @@ TEST_P(VerifyTest, ACopyThatReadsBackWrongIsToldRecordedAndDueAgain) {
   for (const BackupEntry& e : next->entries) due.push_back(e.file.name);
   EXPECT_THAT(due, ElementsAre(kBadName)) << "the next backup takes the bad copy again, and only it";
 
-  EXPECT_THAT(RecordLines(recordPath_),
+  EXPECT_THAT(testing::RecordLinesOf(recordPath_),
               ElementsAreArray(std::vector<std::string>{
                   std::string("start\t") + kind.recordKind,
                   "set\t" + source + "\t" + target + "\tlabel WORK",
