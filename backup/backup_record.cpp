@@ -76,6 +76,8 @@ void BackupRecord::Stopped(const BackupRunInfo&) { stopped_ = true; }
 
 void BackupRecord::RunEnded(const BackupRunInfo&, const BackupOutcome& outcome) {
   if (outcome.stopped || outcome.cancelled) stopped_ = true;
+  log_.Flush();  // the next set may wait for the user a long time
+  TellFailure();
 }
 
 void BackupRecord::TellFailure() {
