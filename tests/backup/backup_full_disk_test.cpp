@@ -101,17 +101,32 @@ TEST_F(FullFloppy, TheRoomLeftByEarlierCopiesOfTheSetDecidesTheWay) {
 }
 
 // The leftover of a copy killed in the middle took its room for good: the next set did not
-// fit any more ("Not enough space on target disk!").
-TEST_F(FullFloppy, ALeftoverOfAKilledCopyGivesItsRoomToTheNextSet) {
+// fit any more ("Not enough space on target disk!"). A set of one file asks for its target
+// alone, a larger one lists the target folder once (and removes leftovers only when that
+// listing shows one): both free the room.
+class LeftoverOnAFullFloppy : public FullFloppy, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LeftoverOnAFullFloppy, ALeftoverOfAKilledCopyGivesItsRoomToTheNextSet) {
   testing::WriteHostFile(t.host("A:\\") + "/.DATA.BIN.dovra-AbC123", std::string(600 * 1024, 'l'));
   const std::string fresh(500 * 1024, 'n');
   t.file("C:\\WORK\\DATA.BIN", fresh, kStamp);
-  LeaveFree(150 * 1024);
-  BackUpDirect({"DATA.BIN"});
+  std::vector<std::string> names = {"DATA.BIN"};
+  for (int i = 0; i < GetParam(); ++i) {
+    names.push_back("SMALL" + std::to_string(i) + ".TXT");
+    t.file("C:\\WORK\\" + names.back(), "small", kStamp);
+  }
+  LeaveFree(150 * 1024 + static_cast<uint64_t>(GetParam()) * 8 * 1024);
+  BackUpDirect(names);
   EXPECT_EQ(t.read("A:\\DATA.BIN"), fresh);
+  EXPECT_EQ(t.exists("A:\\SMALL0.TXT"), GetParam() > 0);
   EXPECT_THAT(t.leftoverTemporaries("A:\\"), IsEmpty());
   EXPECT_THAT(t.ui().boxes(), IsEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(SetSizes, LeftoverOnAFullFloppy, ::testing::Values(0, 9),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param == 0 ? std::string("OneFile") : std::string("TenFiles");
+                         });
 
 // Drive A is a tmpfs of 32 MiB, room for files that a copy yields in the middle of.
 class FullStick : public FullFloppy {
