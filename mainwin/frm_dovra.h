@@ -200,8 +200,8 @@ class frmDovra : public QMainWindow, public MainWindowPort {
   void SetStatusCaption(const std::string& caption) override;
   void SetStatusCaptionNow(const std::string& caption) override;
   std::unique_ptr<RunProgress> StartRunProgress(bool busy) override;
-  std::unique_ptr<BackupProgress> ShowBackupProgress(const std::string& sourceDir,
-                                                     const std::string& targetDir) override;
+  std::unique_ptr<BackupProgress> ShowBackupProgress(const std::string& sourceDir, const std::string& targetDir,
+                                                     std::stop_source stop) override;
   std::string LastTargetDir() const override { return lastTargetDir_; }
   void SetLastTargetDir(const std::string& dir) override { lastTargetDir_ = dir; }
   // Writes the settings and runs Form_Load again (Preferences, after the Options dialog).
@@ -358,6 +358,8 @@ class frmDovra : public QMainWindow, public MainWindowPort {
   // The status line's own colours, and whether it shows a run's text in dark red instead.
   QPalette statusPalette_;
   bool statusRed_ = false;
+  // The stop of the backup whose panel is shown; what the panel's Stop button requests.
+  std::stop_source backupStop_{std::nostopstate};
   FolderWatcher* folderWatcher_;
   // Reads the folder again after a command that was running when another program changed it.
   QTimer* folderChangedTimer_;

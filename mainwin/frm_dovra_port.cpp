@@ -66,9 +66,11 @@ class StatusLineProgress : public RunProgress {
 // The progress panel in front of the file list while a backup copies without its dialog.
 class PanelProgress : public BackupProgress {
  public:
+  // `heldStop` is the window's stop of the backup shown, `stop` while the panel is.
   PanelProgress(Panel3D& panel, Panel3D& floodBar, QLabel& source, QLabel& target, const std::string& sourceDir,
-                const std::string& targetDir)
-      : panel_(panel), floodBar_(floodBar) {
+                const std::string& targetDir, std::stop_source& heldStop, std::stop_source stop)
+      : panel_(panel), floodBar_(floodBar), heldStop_(heldStop) {
+    heldStop_ = std::move(stop);
     // In front of the list it must cover it, and its caption stands above the flood bar.
     panel_.setAutoFillBackground(true);
     panel_.setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -80,6 +82,7 @@ class PanelProgress : public BackupProgress {
   ~PanelProgress() override {
     floodBar_.setFloodPercent(0);
     panel_.hide();
+    heldStop_ = std::stop_source(std::nostopstate);
   }
   PanelProgress(const PanelProgress&) = delete;
   PanelProgress& operator=(const PanelProgress&) = delete;
@@ -90,6 +93,7 @@ class PanelProgress : public BackupProgress {
  private:
   Panel3D& panel_;
   Panel3D& floodBar_;
+  std::stop_source& heldStop_;
 };
 
 }  // namespace
@@ -143,9 +147,9 @@ void frmDovra::RunGone() {
 }
 
 std::unique_ptr<BackupProgress> frmDovra::ShowBackupProgress(const std::string& sourceDir,
-                                                             const std::string& targetDir) {
+                                                             const std::string& targetDir, std::stop_source stop) {
   return std::make_unique<PanelProgress>(*frameProCent, *lblProCent, *lblSourcePath, *lblTargetPath, sourceDir,
-                                         targetDir);
+                                         targetDir, backupStop_, std::move(stop));
 }
 
 }  // namespace dovra

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -73,9 +74,11 @@ class MainWindowPort {
   // exception.
   virtual std::unique_ptr<RunProgress> StartRunProgress(bool busy) = 0;
   // The backup panel in front of the file list, showing the two directories (ending in a
-  // backslash; shown without it), until the object goes; then it is hidden at 0.
+  // backslash; shown without it), until the object goes; then it is hidden at 0. Its Stop
+  // button requests `stop` meanwhile.
   virtual std::unique_ptr<BackupProgress> ShowBackupProgress(const std::string& sourceDir,
-                                                             const std::string& targetDir) = 0;
+                                                             const std::string& targetDir,
+                                                             std::stop_source stop) = 0;
 
   // --- The last target of Copy and Move ---
   // In directory form; empty at start and after a run whose selector was cancelled.

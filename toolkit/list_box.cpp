@@ -80,6 +80,16 @@ class ListBoxModel : public QAbstractListModel {
     endInsertRows();
   }
 
+  // Removes the first `count` entries (1 to rowCount()) as one removal.
+  void RemoveFirst(int count) {
+    beginRemoveRows({}, 0, count - 1);
+    const auto n = static_cast<size_t>(count);
+    items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(n));
+    longest_ = longest_ >= n ? longest_ - n : LongestOf(0);
+    if (items_.empty()) longest_ = 0;
+    endRemoveRows();
+  }
+
  private:
   size_t LongestOf(size_t from) const {
     size_t best = from;
@@ -330,6 +340,17 @@ void ListBox::addItems(std::vector<std::string> texts) {
 void ListBox::setList(int i, std::string text) {
   if (i < 0 || i >= listCount()) throw std::out_of_range("ListBox::setList");
   if (model_->Set(i, std::move(text)) && columns_ == 1) UpdateGrid();
+}
+
+void ListBox::removeFirst(int count) {
+  count = std::min(count, listCount());
+  if (count <= 0) return;
+  const size_t longestBefore = model_->items()[model_->longest()].size();
+  ++programmaticChanges_;
+  model_->RemoveFirst(count);
+  --programmaticChanges_;
+  const size_t longestAfter = listCount() > 0 ? model_->items()[model_->longest()].size() : 0;
+  if (columns_ == 1 && longestAfter != longestBefore) UpdateGrid();
 }
 
 int ListBox::listCount() const { return model_->rowCount(); }

@@ -41,6 +41,10 @@ class ListBox : public QWidget {
   // Appends all of `texts` as one insertion (one model signal, one layout).
   void addItems(std::vector<std::string> texts);
 
+  // Removes the first `count` entries (fewer when the list holds fewer) as one change of the
+  // model, so the view lays itself out once.
+  void removeFirst(int count);
+
   // Entry `i` becomes `text`, keeping its selection; throws std::out_of_range outside
   // 0..listCount()-1.
   void setList(int i, std::string text);

@@ -7,6 +7,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -31,6 +32,7 @@ constexpr uint64_t kFatMaxFileSize = 0xFFFFFFFFull;
 // answered soon while a large one copies.
 constexpr size_t kChunkBytes = 8u << 20;
 constexpr size_t kBufferBytes = 1u << 20;
+constexpr size_t kSmallestBufferBytes = 4096;
 constexpr mode_t kPermissionBits = 0777;
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -294,7 +296,8 @@ class DataCopier {
   }
 
   size_t ByBuffer(size_t want) {
-    buffer_.resize(kBufferBytes);
+    // As large as the file, within bounds: a small file costs no megabyte to clear.
+    if (buffer_.empty()) buffer_.resize(std::clamp<uint64_t>(expectedSize_ + 1, kSmallestBufferBytes, kBufferBytes));
     const size_t count = want < buffer_.size() ? want : buffer_.size();
     ssize_t n;
     do {

@@ -103,6 +103,10 @@ class TargetFolder {
   // The folder as a DOS path, absolute ("A:\", "C:\WORK"), and the DOS path of `name` in it.
   const std::string& dos() const { return dos_; }
   std::string DosPathOf(const std::string& name) const;
+  // Its host path, and the descriptor it is held open by (O_PATH), for a look at a copy
+  // made in it.
+  const std::string& host() const { return host_; }
+  int fd() const { return fd_.get(); }
 
   // What is at `name` (a last name, taken as it is: NameFrom::kTarget) now: one lstat,
   // and where a twin spelling is there too, the folder's names (kept by its own index).

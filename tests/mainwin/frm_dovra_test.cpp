@@ -1030,8 +1030,12 @@ TEST_F(FormTest, AboutBoxIsShownModallyAndClosedByItsButton) {
 
 TEST_F(FormTest, StopButtonAsksTheBackupToStop) {
   Open();
-  probe().cmdStpBackingAllDir->click();
-  EXPECT_EQ(gStopFlag, -1);
+  std::stop_source stop;
+  {
+    const std::unique_ptr<BackupProgress> panel = form->ShowBackupProgress("C:\\WORK\\", "A:\\", stop);
+    probe().cmdStpBackingAllDir->click();
+  }
+  EXPECT_TRUE(stop.stop_requested());
 }
 
 // --- Starting programs and file information ---

@@ -53,7 +53,8 @@ class RecordingWindow : public MainWindowPort {
   void SetStatusCaption(const std::string& caption) override { status.caption = caption; }
   void SetStatusCaptionNow(const std::string& caption) override { status.caption = caption; }
   std::unique_ptr<RunProgress> StartRunProgress(bool) override { return std::make_unique<Progress>(*this); }
-  std::unique_ptr<BackupProgress> ShowBackupProgress(const std::string&, const std::string&) override {
+  std::unique_ptr<BackupProgress> ShowBackupProgress(const std::string&, const std::string&,
+                                                     std::stop_source) override {
     return std::make_unique<Progress>(*this);
   }
   std::string LastTargetDir() const override { return lastTarget; }
