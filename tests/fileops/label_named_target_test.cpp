@@ -84,6 +84,17 @@ class LabelNamedTarget : public testing::FileCommandTest {
     EXPECT_TRUE(t.leftoverTemporaries("A:\\").empty());
   }
 
+  // The Copy or Move command on ANN.TXT and LETTERS to A:\, the label's name refused.
+  void CopyOrMoveAnnAndLetters(bool move) {
+    Open("C:\\WORK\\LETTERS");
+    Select({"ANN.TXT", "LETTERS"});
+    ExpectSelectorOk("A:\\", move ? "Directory Selecter  for   MOVE" : "Directory Selecter  for   COPY");
+    t.ui().ExpectMsgBox(CopyFailureMessage("LETTERS", "A:\\", move, Refusal(kErrFileExists, "A:\\LETTERS")),
+                        mb::kOkOnly, "", mb::kOk);
+    form->RunCommand(move ? Command::Move : Command::Copy);
+    EXPECT_EQ(t.read("A:\\ANN.TXT"), "Dear Ann");
+  }
+
   std::optional<testing::ScratchMount> floppy_;
 };
 
@@ -100,9 +111,7 @@ TEST_F(LabelNamedTarget, EveryWriterRefusesTheLabelsNameAndTheLabelStays) {
       {"FileCopy to the name in small letters",
        [&] { ExpectRefusal([&] { FileCopy(source, "A:\\letters"); }, kErrFileExists, "A:\\letters"); }},
       {"FileOverwrite (the backup's copy in place)",
-       [&] {
-         ExpectRefusal([&] { FileOverwrite(source, "A:\\LETTERS"); }, kErrFileExists, "A:\\LETTERS");
-       }},
+       [&] { ExpectRefusal([&] { FileOverwrite(source, "A:\\LETTERS"); }, kErrFileExists, "A:\\LETTERS"); }},
       {"MoveFile",
        [&] {
          ExpectRefusal([&] { MoveFile(source, "A:\\LETTERS"); }, kErrFileExists, "A:\\LETTERS");
@@ -115,32 +124,17 @@ TEST_F(LabelNamedTarget, EveryWriterRefusesTheLabelsNameAndTheLabelStays) {
          EXPECT_EQ(t.read("A:\\ANN.TXT"), "Dear Ann");
        }},
       {"MkDir", [&] { ExpectRefusal([] { MkDir("A:\\LETTERS"); }, kErrPathFileAccess, "A:\\LETTERS"); }},
-      {"the Copy command",
-       [&] {
-         Open("C:\\WORK\\LETTERS");
-         Select({"ANN.TXT", "LETTERS"});
-         ExpectSelectorOk("A:\\");
-         t.ui().ExpectMsgBox(CopyFailureMessage("LETTERS", "A:\\", false, Refusal(kErrFileExists, "A:\\LETTERS")),
-                               mb::kOkOnly, "", mb::kOk);
-         form->RunCommand(Command::Copy);
-         EXPECT_EQ(t.read("A:\\ANN.TXT"), "Dear Ann");
-       }},
+      {"the Copy command", [&] { CopyOrMoveAnnAndLetters(false); }},
       {"the Move command",
        [&] {
-         Open("C:\\WORK\\LETTERS");
-         Select({"ANN.TXT", "LETTERS"});
-         ExpectSelectorOk("A:\\", "Directory Selecter  for   MOVE");
-         t.ui().ExpectMsgBox(CopyFailureMessage("LETTERS", "A:\\", true, Refusal(kErrFileExists, "A:\\LETTERS")),
-                               mb::kOkOnly, "", mb::kOk);
-         form->RunCommand(Command::Move);
-         EXPECT_EQ(t.read("A:\\ANN.TXT"), "Dear Ann");
+         CopyOrMoveAnnAndLetters(true);
          EXPECT_EQ(t.read("C:\\WORK\\LETTERS\\LETTERS"), kLettersBytes) << "the source stays";
        }},
       {"the backup",
        [&] {
          Open("C:\\WORK\\LETTERS");
          t.ui().ExpectMsgBox(CopyFailureText(source, "A:\\LETTERS", Refusal(kErrFileExists, "A:\\LETTERS"), false),
-                               mb::kYesNo | mb::kExclamation, "", mb::kYes);
+                             mb::kYesNo | mb::kExclamation, "", mb::kYes);
          t.ui().ExpectMsgBox(IncompleteSetText(1, 2), mb::kOkOnly | mb::kExclamation, "", mb::kOk);
          BackupFilesDirect(*form, testing::ListedSelection("C:\\WORK\\LETTERS", {"ANN.TXT", "LETTERS"}), "A:\\");
          EXPECT_EQ(t.read("A:\\ANN.TXT"), "Dear Ann");
@@ -152,7 +146,7 @@ TEST_F(LabelNamedTarget, EveryWriterRefusesTheLabelsNameAndTheLabelStays) {
          Select({"ANN.TXT"});
          t.ui().ExpectInputBox(RenamePrompt("ANN.TXT"), "RENAME", "ANN.TXT", "LETTERS");
          t.ui().ExpectMsgBox(RenameFailureMessage("ANN.TXT", "LETTERS", Refusal(kErrFileExists, "A:\\LETTERS")),
-                               mb::kExclamation, "", mb::kOk);
+                             mb::kExclamation, "", mb::kOk);
          form->RunCommand(Command::Rename);
          EXPECT_EQ(t.read("A:\\ANN.TXT"), "Dear Ann");
        }},
