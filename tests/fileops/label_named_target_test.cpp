@@ -4,6 +4,9 @@
 // refuses the floppy as labelled wrongly). Every writer refuses that name with the reason,
 // the run goes on with the next file, and the label stays.
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -18,8 +21,12 @@
 #include "core/platform/file_copy.h"
 #include "core/platform/file_ops.h"
 #include "core/platform/file_overwrite.h"
+#include "core/platform/host_programs.h"
+#include "dialogs/dialogs_commands.h"
+#include "dialogs/zip_commands.h"
 #include "fileops/copy_move_logic.h"
 #include "fileops/rename_delete_logic.h"
+#include "tests/dialogs/zip_fixture.h"
 #include "tests/fileops/file_command_fixture.h"
 #include "tests/support/dos_error_of.h"
 #include "tests/support/listed_selection.h"
@@ -167,6 +174,41 @@ TEST_F(LabelNamedTarget, EveryWriterRefusesTheLabelsNameAndTheLabelStays) {
     ExpectLabelWhole();
     EjectFloppy();
   }
+}
+
+// unzip -n would leave the label's entry alone, as any name it finds there, but say nothing:
+// the entry named like the label is left out and told, the others are unpacked.
+TEST_F(LabelNamedTarget, UnzipLeavesTheLabelsNameOutAndTellsIt) {
+  if (std::system("unzip -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "unzip is not installed";
+  if (!InsertFloppy()) GTEST_SKIP() << reason();
+  t.file("C:\\WORK\\LETTERS\\L.ZIP", testing::BuildZip({{"LETTERS", kLettersBytes}, {"ANN.TXT", "Dear Ann"}}));
+  HostProgramStarter starter;
+  Platform real(t.platform().drives(), t.settingsHost(), t.ui(), starter, t.host("C:\\"));
+  ScopedPlatform installed(real);
+  real.ChDir("C:\\WORK\\LETTERS");
+  Open("C:\\WORK\\LETTERS");
+  InstallDialogsCommands(*form);
+  Select({"L.ZIP"});
+  t.ui().ExpectMsgBox(UnzipQuestion("L.ZIP", {"", "ANN.TXT", "LETTERS"}, 2), mb::kYesNo | mb::kInformation,
+                      "Unzipping", mb::kYes);
+  ExpectSelectorOk("A:\\", "UNZIP C:\\WORK\\LETTERS\\L.ZIP");
+  t.ui().ExpectMsgBox(LeftOutMessage("C:\\WORK\\LETTERS\\L.ZIP", "A:\\",
+                                     {"LETTERS: the disk keeps its volume label under that name"}),
+                      mb::kOkOnly | mb::kExclamation, "Unzipping", mb::kOk);
+  t.ui().ExpectMsgBox("Please do not forget to close the DOS-BOX on your taskbar !", mb::kOkOnly, "", mb::kOk);
+  form->RunCommand(Command::Unzip);
+  t.ui().VerifyDone();
+  // ANN.TXT is the archive's last entry: once it is whole, unzip has been through all.
+  QElapsedTimer waited;
+  waited.start();
+  while (testing::ReadHostFile(t.host("A:\\") + "/ANN.TXT") != "Dear Ann" && waited.elapsed() < 20000) {
+    starter.Reap();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  EXPECT_EQ(testing::ReadHostFile(t.host("A:\\") + "/ANN.TXT"), "Dear Ann") << "unzip did not end";
+  t.ui().VerifyDone();
+  ExpectLabelWhole();
+  form.reset();
 }
 
 }  // namespace
