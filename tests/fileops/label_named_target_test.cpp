@@ -1,8 +1,8 @@
 // fusefat shows the volume label of a FAT floppy as an empty file in its root, named like
-// the label. A file of that name copied, moved, backed up, renamed or made there would be
-// written over the label's entry and wipe the label off the disk (a later backup then
-// refuses the floppy as labelled wrongly). Every writer refuses that name with the reason,
-// the run goes on with the next file, and the label stays.
+// the label. A file of that name copied, moved, backed up, renamed, unpacked or made there
+// would be written over the label's entry and wipe the label off the disk (a later backup
+// then refuses the floppy as labelled wrongly). Every writer refuses that name with the
+// reason, the run goes on with the next file, and the label stays.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -163,6 +163,13 @@ TEST_F(LabelNamedTarget, EveryWriterRefusesTheLabelsNameAndTheLabelStays) {
          t.ui().ExpectInputBox("Please enter new sub directory name for A:\\", "", "", "LETTERS");
          t.ui().ExpectMsgBox(Refusal(kErrPathFileAccess, "A:\\LETTERS"), mb::kCritical, "", mb::kOk);
          form->RunCommand(Command::PopAddDir);
+       }},
+      {"the Copy directory command (LETTERS onto the floppy labelled so)",
+       [&] {
+         Open("C:\\WORK\\LETTERS");
+         ExpectSelectorOk("A:\\", "COPY Directory ");
+         t.ui().ExpectMsgBox(Refusal(kErrPathFileAccess, "A:\\LETTERS"), mb::kCritical, "", mb::kOk);
+         form->RunCommand(Command::PopCopyDir);
        }},
   };
   for (const Writer& w : writers) {
