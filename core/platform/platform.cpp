@@ -202,8 +202,9 @@ HostLookup Platform::LookUpTyped(const Drive& drive, const std::vector<std::stri
   return {host};
 }
 
-// Another spelling of the name reaching an entry too is rare where the disk tells cases
-// apart (twins side by side): only then are the folder's names asked which one is there.
+// Only an empty file can be the label's entry, so only then is the disk asked for its
+// label. Another spelling of the name reaching an entry too is rare where the disk tells
+// cases apart (twins side by side): only then are the folder's names asked which one is there.
 void Platform::NoteTaken(HostLookup& look) const {
   const std::string name = HostName(look.host);
   const std::string dir = HostParent(look.host);

@@ -415,7 +415,8 @@ void TranslatePkunzip(Platform& platform, const CommandText& text, HostCommand& 
   const std::vector<ZipStoredEntry> leaving = EntriesLeadingOutside(entries, target);
   std::vector<ZipStoredEntry> overLabel = EntriesOverTheLabel(entries, target);
   std::erase_if(overLabel, [&](const ZipStoredEntry& e) {
-    return std::any_of(leaving.begin(), leaving.end(), [&](const ZipStoredEntry& l) { return l.unzipName == e.unzipName; });
+    return std::any_of(leaving.begin(), leaving.end(),
+                       [&](const ZipStoredEntry& l) { return l.unzipName == e.unzipName; });
   });
   if (leaving.empty() && overLabel.empty()) return;
   command.argv.push_back("-x");
