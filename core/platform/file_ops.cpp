@@ -201,10 +201,11 @@ class LabelEntrySpotter {
 
   // Whether `name` (whose stat is `st`) is the label's entry. The label is looked for once,
   // at the first empty file, as finding the disk behind the mount reads /proc.
+  // FAT finds a name in any case, so the label's entry is reached by any of them.
   bool IsLabelEntry(const std::string& name, const struct stat& st) {
-    if (!S_ISREG(st.st_mode) || st.st_size != 0) return false;
+    if (!MayBeVolumeLabelEntry(st)) return false;
     if (!entryName_) entryName_ = EntryNameOf(FuseFatRootLabel(dirFd_).value_or(""));
-    return !entryName_->empty() && name == *entryName_;
+    return !entryName_->empty() && SameNameIgnoringCase(name, *entryName_);
   }
 
  private:
@@ -400,6 +401,12 @@ std::optional<DirEntry> FindFile(const std::string& dosPath, NameFrom from, int 
   return MakeEntry(name, st, attributes, isLink);
 }
 
+bool MayBeVolumeLabelEntry(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_size == 0; }
+
+bool IsVolumeLabelEntry(int dirFd, const std::string& name, const struct stat& st) {
+  return LabelEntrySpotter(dirFd).IsLabelEntry(name, st);
+}
+
 void DeleteFile(const std::string& dosPath) {
   const PatternParts parts = SplitPattern(dosPath);
   const std::string shown = JoinDos(parts.dosDir, parts.name);
@@ -442,7 +449,7 @@ void MkDir(const std::string& dosPath) {
   platform().RequireReady(dosPath);
   const HostLookup look = platform().LookUpHost(dosPath, NameFrom::kTarget);
   if (look.seen == HostLookup::Seen::kTaken) {
-    Fail(kErrPathFileAccess, platform().Absolute(dosPath) + TakenByTwinText(look.diskName));
+    Fail(kErrPathFileAccess, platform().Absolute(dosPath) + TakenText(look.holder, look.diskName));
   }
   const std::string& host = look.host;
   if (mkdir(host.c_str(), 0777) == 0) return;

@@ -86,6 +86,14 @@ void KillMatching(const std::string& dosPattern);
 // there is nullopt also in a folder that cannot be listed.
 std::optional<DirEntry> FindFile(const std::string& dosPath, NameFrom from, int mask = kAttrNormal);
 
+// Whether `name` in the folder open as `dirFd` (O_PATH will do), `st` its lstat, reaches
+// the empty file fusefat shows for the volume label of a FAT root: a file written there
+// wipes the label off the disk. Names are compared in any case, as FAT finds them. The
+// disk is asked (the mount table, the label on its image) only where MayBeVolumeLabelEntry.
+bool IsVolumeLabelEntry(int dirFd, const std::string& name, const struct stat& st);
+// Whether an entry whose stat is `st` can be that one at all: an empty regular file.
+bool MayBeVolumeLabelEntry(const struct stat& st);
+
 // Deletes the one file `dosPath` names (hidden and system too; a symbolic link itself,
 // never its target). Throws 53 when there is no such file (a folder is none), 76 when its
 // folder is missing, 75 when it is read-only.

@@ -40,7 +40,7 @@ Side Locate(const std::string& dosPath, NameFrom from) {
   platform().RequireReady(s.dos);
   const HostLookup look = platform().LookUpHost(s.dos, from);
   // Never over the entry that a disk folding case keeps for another spelling.
-  if (look.seen == HostLookup::Seen::kTaken) Fail(kErrFileExists, s.dos + TakenByTwinText(look.diskName));
+  if (look.seen == HostLookup::Seen::kTaken) Fail(kErrFileExists, s.dos + TakenText(look.holder, look.diskName));
   s.host = look.host;
   return s;
 }

@@ -427,6 +427,11 @@ TargetLook TargetFolder::Look(const std::string& name) {
     return look;
   }
   look.seen = HostLookup::Seen::kFound;
+  if (IsVolumeLabelEntry(fd_.get(), name, look.st)) {
+    look.seen = HostLookup::Seen::kTaken;
+    look.holder = HostLookup::Holder::kVolumeLabel;
+    return look;
+  }
   // Another spelling reaching an entry too is rare where the disk tells cases apart (twins
   // side by side): only then are the folder's names asked which one is there, by its path,
   // so the path must still lead to this folder.
@@ -492,9 +497,8 @@ CopyOutcome TargetFolder::MoveInto(const SourceFile& source, const TargetLook& t
   RequireLastName(target.name, targetDos);
   if (goneNumber_ != 0) ThrowGone(targetDos);
   if (control.stop.stop_requested()) return CopyOutcome::kStopped;
-  if (target.seen == HostLookup::Seen::kFound || target.seen == HostLookup::Seen::kTaken) {
-    ThrowDosError(kErrFileExists, targetDos);
-  }
+  if (target.seen == HostLookup::Seen::kTaken) Fail(kErrFileExists, targetDos + TakenText(target.holder, target.diskName));
+  if (target.seen == HostLookup::Seen::kFound) ThrowDosError(kErrFileExists, targetDos);
   const std::string sourceName = source.folderFd == AT_FDCWD ? source.host : HostName(source.host);
   const int err = RenameNoReplaceAt(source.folderFd, sourceName, fd_.get(), target.name);
   if (err == EXDEV) {
@@ -530,7 +534,7 @@ std::optional<DiskSpace> TargetFolder::Space() const {
 
 void TargetFolder::CopyFile(const SourceFile& source, const TargetLook& target, const std::string& targetDos,
                             bool replace, const CopyControl& control) {
-  if (target.seen == HostLookup::Seen::kTaken) Fail(kErrFileExists, targetDos + TakenByTwinText(target.diskName));
+  if (target.seen == HostLookup::Seen::kTaken) Fail(kErrFileExists, targetDos + TakenText(target.holder, target.diskName));
   struct stat st {};
   const UniqueFd in(OpenSource(source, st));
 

@@ -62,11 +62,13 @@ class SourceFolder {
 struct TargetLook {
   std::string name;
   // kMissing: nothing there. kFound: an entry of exactly this name, `st` its lstat.
-  // kTaken: the entry a disk that folds case (FAT) keeps for another spelling, `diskName`
-  // (empty when it cannot be told): another file's, never this name's. kUnknown: the look
+  // kTaken: an entry that is never this name's file: `holder` kTwin, the one a disk that
+  // folds case (FAT) keeps for another spelling, `diskName` (empty when it cannot be told);
+  // kVolumeLabel, the volume label's entry fusefat shows in a FAT root. kUnknown: the look
   // failed otherwise (the copy then says why).
   HostLookup::Seen seen = HostLookup::Seen::kUnknown;
   struct stat st {};
+  HostLookup::Holder holder = HostLookup::Holder::kTwin;
   std::string diskName;
 };
 
