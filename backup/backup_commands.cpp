@@ -5,6 +5,8 @@
 
 #include "backup/backup_activity.h"
 #include "backup/backup_engine.h"
+#include "backup/backup_options.h"
+#include "backup/backup_record.h"
 #include "backup/frm_sp_bac.h"
 #include "backup/tree_backup.h"
 #include "mainwin/main_window_port.h"
@@ -31,7 +33,8 @@ void HoldBackupCommandsWhileCopying(MainWindowPort& window) {
 void mnuBac_Click(MainWindowPort& window) {
   const std::optional<Selection> selection = window.CollectSelectedOrTell();
   if (!selection) return;
-  BackupFiles(window, *selection, "");
+  BackupRecord record;
+  BackupFiles(window, *selection, "", CommandCall(BackupKind::kFiles, &record));
   window.MarkDriveButton();
 }
 
@@ -50,6 +53,14 @@ void InstallBackupCommands(MainWindowPort& window) {
   window.SetCommand(Command::BacDir, [&window] { BackupTreeToZip(window); });
   window.SetCommand(Command::BacSpecial, [&window] { mnuBacSpecial_Click(window); });
   HoldBackupCommandsWhileCopying(window);
+}
+
+BackupCall CommandCall(BackupKind kind, BackupObserver* observer) {
+  BackupCall call;
+  call.kind = kind;
+  call.options = BackupOptionsFromSettings();
+  call.observer = observer;
+  return call;
 }
 
 }  // namespace dovra

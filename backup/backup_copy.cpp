@@ -1,14 +1,11 @@
 #include "backup/backup_copy.h"
 
+#include <sys/stat.h>
+
 #include <optional>
 
-#include "core/platform/dos_error.h"
-#include "core/platform/file_copy.h"
 #include "core/platform/file_ops.h"
-#include "core/platform/file_overwrite.h"
-#include "core/platform/platform.h"
-#include "core/text_helpers.h"
-#include "mainwin/globals.h"
+#include "core/platform/target_folder.h"
 
 namespace dovra {
 
@@ -35,32 +32,26 @@ void RoomTracker::Ask(const std::string& dir) {
 bool RoomTracker::Fits(uint64_t newCopy) const { return space_->freeBytes >= spent_ + newCopy; }
 
 // The target is looked at only when the disk is short of room for a whole new copy: the
-// usual backup with room to spare costs no search for it.
-CopyWay RoomTracker::WayFor(const std::string& srcPath, const std::string& dstPath) {
-  const std::string dir = SplitPath(dstPath).dir + "\\";
-  const bool fresh = !known_ || dir != dir_;
-  if (fresh) Ask(dir);
+// usual backup with room to spare costs no look at it.
+CopyWay RoomTracker::WayFor(uint64_t sourceBytes, TargetFolder& folder, const std::string& name) {
+  const bool fresh = !known_ || folder.dos() != dir_;
+  if (fresh) Ask(folder.dos());
   if (!space_) return CopyWay::Atomic;
-  const uint64_t length = FileLen(srcPath);
-  if (!fresh && !Fits(WholeBlocks(length, space_->blockBytes))) {
-    Ask(dir);
+  if (!fresh && !Fits(WholeBlocks(sourceBytes, space_->blockBytes))) {
+    Ask(folder.dos());
     if (!space_) return CopyWay::Atomic;
   }
-  const uint64_t newCopy = WholeBlocks(length, space_->blockBytes);
+  const uint64_t newCopy = WholeBlocks(sourceBytes, space_->blockBytes);
   if (Fits(newCopy)) {
     // A block more for each copy: the folder and the file system's own records grow too.
     spent_ += newCopy + space_->blockBytes;
     return CopyWay::Atomic;
   }
   known_ = false;  // short of room: asked afresh for the next file
-  const std::optional<DirEntry> target = FindFile(dstPath, NameFrom::kTarget, kAttrHidden | kAttrSystem);
-  if (!target) return CopyWay::Atomic;
-  return ChooseCopyWay(true, space_->freeBytes, newCopy, WholeBlocks(target->size, space_->blockBytes));
-}
-
-void CopyBackupFile(const std::string& srcPath, const std::string& dstPath, RoomTracker& room) {
-  if (room.WayFor(srcPath, dstPath) == CopyWay::InPlace) return FileOverwrite(srcPath, dstPath);
-  FileCopy(srcPath, dstPath);
+  const TargetLook target = folder.Look(name);
+  if (target.seen != HostLookup::Seen::kFound || !S_ISREG(target.st.st_mode)) return CopyWay::Atomic;
+  return ChooseCopyWay(true, space_->freeBytes, newCopy,
+                       WholeBlocks(static_cast<uint64_t>(target.st.st_size), space_->blockBytes));
 }
 
 std::string CopyFailureText(const std::string& srcPath, const std::string& dstPath, const std::string& reason,
@@ -73,32 +64,6 @@ std::string CopyFailureText(const std::string& srcPath, const std::string& dstPa
 std::string IncompleteSetText(int failed, int total) {
   return "The back up is not complete!\r" + std::to_string(failed) + " of " + std::to_string(total) +
          " files could not be backed up.";
-}
-
-bool BackupCopyRun::Copy(const std::string& srcPath, const std::string& dstPath) {
-  std::string reason;
-  bool oldCopyGone = false;
-  try {
-    CopyBackupFile(srcPath, dstPath, room_);
-    return true;
-  } catch (const OverwriteFailed& e) {
-    reason = e.what();
-    oldCopyGone = true;
-  } catch (const DosError& e) {
-    reason = e.what();
-  }
-  ++failed_;
-  const int answer = platform().ui().MsgBox(CopyFailureText(srcPath, dstPath, reason, oldCopyGone),
-                                            mb::kYesNo | mb::kExclamation, {});
-  if (answer == mb::kYes) return true;
-  stopped_ = true;
-  gStopFlag = -1;
-  return false;
-}
-
-void BackupCopyRun::Finish() const {
-  if (failed_ == 0 || stopped_) return;
-  platform().ui().MsgBox(IncompleteSetText(failed_, total_), mb::kOkOnly | mb::kExclamation, {});
 }
 
 }  // namespace dovra

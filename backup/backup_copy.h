@@ -10,6 +10,8 @@
 
 namespace dovra {
 
+class TargetFolder;
+
 enum class CopyWay { Atomic, InPlace };
 
 // How a file goes to its target. A replacement is written in place only when the free space
@@ -24,9 +26,10 @@ CopyWay ChooseCopyWay(bool targetExists, uint64_t freeBytes, uint64_t newCopyByt
 // spare asks once.
 class RoomTracker {
  public:
-  // The way ChooseCopyWay gives for copying `srcPath` to `dstPath`, with the disk's room as
-  // it now is where it may be short. Throws DosError when the source's length cannot be read.
-  CopyWay WayFor(const std::string& srcPath, const std::string& dstPath);
+  // The way ChooseCopyWay gives for copying `sourceBytes` to `name` in `folder`, with the
+  // disk's room as it now is where it may be short (the target is looked at only then).
+  // Throws DosError when the folder's disk is gone.
+  CopyWay WayFor(uint64_t sourceBytes, TargetFolder& folder, const std::string& name);
 
  private:
   void Ask(const std::string& dir);
@@ -38,33 +41,11 @@ class RoomTracker {
   bool known_ = false;
 };
 
-// Copies one file of a set the way `room` says. Throws DosError when the copy fails
-// (OverwriteFailed when an in-place write failed and the old target is damaged).
-void CopyBackupFile(const std::string& srcPath, const std::string& dstPath, RoomTracker& room);
-
 // The question after a failed copy: the file, the reason, whether the old copy is gone,
 // and whether to go on with the rest.
 std::string CopyFailureText(const std::string& srcPath, const std::string& dstPath, const std::string& reason,
                             bool oldCopyGone);
 // What a set that went on past failures says at its end.
 std::string IncompleteSetText(int failed, int total);
-
-// One copy loop over a set of `total` files.
-class BackupCopyRun {
- public:
-  explicit BackupCopyRun(int total) : total_(total) {}
-  // Copies one file. After a failure the user is asked whether to go on: false when the
-  // user chose to stop, and gStopFlag is then set so that a tree backup ends too.
-  bool Copy(const std::string& srcPath, const std::string& dstPath);
-  // After a run that went on past failures: tells the user that the set is not complete.
-  void Finish() const;
-  int failed() const { return failed_; }
-
- private:
-  int total_;
-  int failed_ = 0;
-  bool stopped_ = false;
-  RoomTracker room_;
-};
 
 }  // namespace dovra

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "backup/backup_activity.h"
-#include "backup/backup_copy.h"
 #include "backup/backup_set.h"
 #include "backup/backup_target.h"
 #include "backup/frm_bac.h"
@@ -14,7 +13,6 @@
 #include "core/platform/platform.h"
 #include "core/text_helpers.h"
 #include "core/tree_cache.h"
-#include "mainwin/globals.h"
 #include "mainwin/main_window_port.h"
 
 namespace dovra {
@@ -66,7 +64,7 @@ void ReturnToSource(const MainWindowPort& window, const std::string& sourceDir) 
 }  // namespace
 
 void BackupFiles(MainWindowPort& window, const Selection& selection, const std::string& targetDir,
-                 const std::vector<std::string>& leftOut) {
+                 const BackupCall& call, const std::vector<std::string>& leftOut) {
   const std::string& sourceDir = selection.folder();
   std::string target = targetDir;
   if (target.empty()) {
@@ -82,31 +80,44 @@ void BackupFiles(MainWindowPort& window, const Selection& selection, const std::
   // files' names are then joined to the disk's spelling.
   const std::string source = DirectoryForm(platform().DiskSpelling(sourceDir));
   target = DirectoryForm(platform().DiskSpelling(target));
+  BackupRunEvents events(call, RunInfoOf(call, !call.options.noFileList, source, target));
+  events.LeftOut(UncarriedLeftOut(leftOut));
   TellLeftOutOfBackup(source, leftOut);
 
   frmBac& bac = frmBac::Load(window.Window());
   bac.ClearSet();
-  const std::optional<BackupSet> set = BuildBackupSet(selection.files(), source, target);
-  if (!set) return;
+  std::optional<BackupSet> set = BuildBackupSet(selection.files(), source, target, call.options);
+  if (!set) {
+    events.outcome.cancelled = true;
+    return;
+  }
+  events.LeftOut(set->leftOut);
   if (!set->entries.empty()) {
-    bac.ShowSet(source, target, *set);
+    bac.ShowSet(events.run(), std::move(*set), call);
     platform().ui().ShowModal(bac);
+    events.outcome = bac.outcome();
   } else {
-    TellNoFiles(source, target);
+    TellNoFiles(source, target, call.options);
   }
   ReturnToSource(window, sourceDir);
 }
 
 void BackupFilesDirect(MainWindowPort& window, const Selection& selection, const std::string& targetDir,
-                       const std::vector<std::string>& leftOut) {
+                       const BackupCall& call, const std::vector<std::string>& leftOut) {
   const std::string& sourceDir = selection.folder();
   const std::string source = DirectoryForm(platform().DiskSpelling(sourceDir));
   const std::string target = DirectoryForm(platform().DiskSpelling(targetDir));
+  BackupRunEvents events(call, RunInfoOf(call, false, source, target));
+  events.LeftOut(UncarriedLeftOut(leftOut));
   TellLeftOutOfBackup(source, leftOut);
-  const std::optional<BackupSet> set = BuildBackupSet(selection.files(), source, target);
-  if (!set) return;
+  const std::optional<BackupSet> set = BuildBackupSet(selection.files(), source, target, call.options);
+  if (!set) {
+    events.outcome.cancelled = true;
+    return;
+  }
+  events.LeftOut(set->leftOut);
   if (set->entries.empty()) {
-    TellNoFiles(source, target);
+    TellNoFiles(source, target, call.options);
     ReturnToSource(window, sourceDir);
     return;
   }
@@ -115,23 +126,14 @@ void BackupFilesDirect(MainWindowPort& window, const Selection& selection, const
   GetFreeSpace(target, totalBytes, freeBytes);
   if (!SetFits(totalBytes, freeBytes, set->netTotal)) {
     AskNotEnoughSpace(freeBytes, set->netTotal);
+    events.outcome.cancelled = true;
     return;
   }
-  const int k = static_cast<int>(set->entries.size());
-  BackupCopyRun run(k);
   {
     const BackupActivity::Scope activity;
-    const std::unique_ptr<BackupProgress> panel = window.ShowBackupProgress(source, target);
-    for (int i = 1; i <= k; ++i) {
-      const std::string& name = set->entries[static_cast<size_t>(i - 1)].file.name;
-      panel->ShowFile(name);
-      const bool goOn = run.Copy(source + name, target + name);
-      panel->ShowDone(i, k);
-      platform().ui().Yield();
-      if (!goOn || gStopFlag == -1) break;
-    }
+    const std::unique_ptr<BackupProgress> panel = window.ShowBackupProgress(source, target, call.stop);
+    events.outcome = RunBackupSet(events.run(), set->entries, call, *panel);
   }
-  run.Finish();
   ReturnToSource(window, sourceDir);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "backup/backup_run.h"
 #include "core/selection.h"
 
 namespace dovra {
@@ -16,19 +17,20 @@ class MainWindowPort;
 extern std::string gBacStartDir;
 
 // Backs up the files of `selection` (each as the listing of its folder, the source,
-// described it). With an empty target the user chooses one in the directory selector
-// (Cancel: nothing happens). The kept files go to frmBac, which copies them. Ends with the
-// source as the current directory of its drive and the drive of the main window's tree
-// current, except where a label question's No or a dropped set end it early. `leftOut`:
-// the files of the source's listing that the set lacks because no DOS path can carry their
-// names; the user is told of them before the set (TellLeftOutOfBackup).
-// Throws DosError when a drive cannot be read.
+// described it) as `call` says (its options, its stop, who hears of it). With an empty
+// target the user chooses one in the directory selector (Cancel: nothing happens). The kept
+// files go to frmBac, which copies them (at once in the no-list mode). Ends with the source
+// as the current directory of its drive and the drive of the main window's tree current,
+// except where a label question's No or a dropped set end it early. `leftOut`: the files
+// of the source's listing that the set lacks because no DOS path can carry their names; the
+// user is told of them before the set (TellLeftOutOfBackup). Throws DosError when a drive
+// cannot be read.
 void BackupFiles(MainWindowPort& window, const Selection& selection, const std::string& targetDir,
-                 const std::vector<std::string>& leftOut = {});
+                 const BackupCall& call = {}, const std::vector<std::string>& leftOut = {});
 // As BackupFiles to a given target, without the dialog: copies the kept files at once with
-// the main window's progress panel, until gStopFlag is set (read, not cleared). Not enough
-// room: the message, and nothing is copied.
+// the main window's progress panel, whose Stop requests call.stop. Not enough room: the
+// message, and nothing is copied.
 void BackupFilesDirect(MainWindowPort& window, const Selection& selection, const std::string& targetDir,
-                       const std::vector<std::string>& leftOut = {});
+                       const BackupCall& call = {}, const std::vector<std::string>& leftOut = {});
 
 }  // namespace dovra

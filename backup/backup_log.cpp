@@ -149,7 +149,16 @@ std::string LogField(std::string_view text) {
 BackupLog::BackupLog(std::string path, uint64_t limit, std::function<int64_t()> clock)
     : path_(std::move(path)), limit_(limit), clock_(std::move(clock)) {}
 
+namespace {
+
+// How long gathered lines wait at most, and how much of them.
+constexpr auto kGatherFor = std::chrono::milliseconds(50);
+constexpr size_t kGatherBytes = 64 * 1024;
+
+}  // namespace
+
 BackupLog::~BackupLog() {
+  Flush();
   if (fd_ >= 0) close(fd_);
 }
 
@@ -157,31 +166,31 @@ void BackupLog::Start(BackupRunKind kind) {
   copied_ = leftOut_ = failed_ = 0;
   failure_.reset();
   told_ = false;
-  Write("start", {RunKindText(kind)});
+  Write("start", {RunKindText(kind)}, true);
 }
 
 void BackupLog::Set(const std::string& sourceDir, const std::string& targetDir, const std::string& label) {
   const std::string labelField = label.empty() ? "no label" : "label " + LogField(label);
-  Write("set", {LogField(sourceDir), LogField(targetDir), labelField});
+  Write("set", {LogField(sourceDir), LogField(targetDir), labelField}, false);
 }
 
 void BackupLog::Copied(const std::string& source, const std::string& target, uint64_t bytes) {
   ++copied_;
-  Write("copied", {LogField(source), LogField(target), GroupDigits(static_cast<int64_t>(bytes)) + " bytes"});
+  Write("copied", {LogField(source), LogField(target), GroupDigits(static_cast<int64_t>(bytes)) + " bytes"}, false);
 }
 
 void BackupLog::LeftOut(const std::string& source, const std::string& target, const std::string& reason) {
   ++leftOut_;
-  Write("left-out", {LogField(source), LogField(target), LogField(reason)});
+  Write("left-out", {LogField(source), LogField(target), LogField(reason)}, false);
 }
 
 void BackupLog::Failed(const std::string& source, const std::string& target, const std::string& reason) {
   ++failed_;
-  Write("failed", {LogField(source), LogField(target), LogField(reason)});
+  Write("failed", {LogField(source), LogField(target), LogField(reason)}, true);
 }
 
 void BackupLog::End(bool stopped) {
-  Write(stopped ? "stopped" : "end", {Counts(copied_, leftOut_, failed_)});
+  Write(stopped ? "stopped" : "end", {Counts(copied_, leftOut_, failed_)}, true);
   Trim();
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
@@ -193,7 +202,7 @@ std::optional<std::string> BackupLog::TakeFailureText() {
   return failure_;
 }
 
-void BackupLog::Write(std::string_view event, std::initializer_list<std::string_view> fields) {
+void BackupLog::Write(std::string_view event, std::initializer_list<std::string_view> fields, bool atOnce) {
   const time_t now = clock_ ? static_cast<time_t>(clock_()) : time(nullptr);
   struct tm local {};
   char when[32] = "0000-00-00 00:00:00";
@@ -201,7 +210,15 @@ void BackupLog::Write(std::string_view event, std::initializer_list<std::string_
   std::string line = std::string(when) + "\t" + std::string(event);
   for (const std::string_view field : fields) line += "\t" + std::string(field);
   line += '\n';
-  if (!Append(line)) Fail(errno);
+  if (pending_.empty()) lastFlush_ = std::chrono::steady_clock::now();
+  pending_ += line;
+  if (atOnce || pending_.size() >= kGatherBytes || std::chrono::steady_clock::now() - lastFlush_ >= kGatherFor) Flush();
+}
+
+void BackupLog::Flush() {
+  if (pending_.empty()) return;
+  if (!Append(pending_)) Fail(errno);
+  pending_.clear();
 }
 
 bool BackupLog::Open() {
@@ -214,9 +231,9 @@ bool BackupLog::Open() {
   return fd_ >= 0;
 }
 
-// A shared lock for the line, against a trim in another Dovra; a file that a trim replaced
-// meanwhile is opened anew, so the line goes to the record that stays.
-bool BackupLog::Append(const std::string& line) {
+// A shared lock for the lines, against a trim in another Dovra; a file that a trim replaced
+// meanwhile is opened anew, so the lines go to the record that stays.
+bool BackupLog::Append(const std::string& lines) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (fd_ < 0 && !Open()) return false;
     flock(fd_, LOCK_SH);
@@ -224,7 +241,7 @@ bool BackupLog::Append(const std::string& line) {
     struct stat named {};
     if (fstat(fd_, &held) == 0 && stat(path_.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
         held.st_dev == named.st_dev) {
-      const bool written = WriteAll(fd_, line);
+      const bool written = WriteAll(fd_, lines);
       const int err = errno;
       flock(fd_, LOCK_UN);
       errno = err;

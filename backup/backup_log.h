@@ -18,6 +18,7 @@
 // UTF-8 and '%' itself are written %XX (two hex digits), so a name cannot break a line or
 // a field and reads back exactly.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -51,8 +52,12 @@ std::string LogField(std::string_view text);
 // The file is kept below this many bytes by dropping its oldest runs.
 inline constexpr uint64_t kBackupLogLimit = 1000000;
 
-// The writer of one run. Each event is one line, appended in one write as it happens (a
-// second Dovra writing at the same time interleaves whole lines). Missing folders are made
+// The writer of one run. Each event is one line. The start, a failed file and the last line
+// are appended at once; the lines of copied and left-out files, and of sets, are gathered
+// and appended together at most 50 ms later (or at 64 KiB), so a run of many small files
+// does not pay a write and its locks for each: a Dovra that dies loses at most those last
+// lines. Every write holds whole lines, so a second Dovra writing at the same time
+// interleaves whole lines. Missing folders are made
 // (mode 0700), the file with mode 0600. Never throws and never stops the backup: a line
 // that cannot be written is lost, and the first such failure of the run is handed out
 // once by TakeFailureText.
@@ -83,9 +88,14 @@ class BackupLog {
   // after it was taken.
   std::optional<std::string> TakeFailureText();
 
+  // Appends the lines gathered so far now (at the end of a set, before the user may be
+  // asked anything for a while).
+  void Flush();
+
  private:
-  void Write(std::string_view event, std::initializer_list<std::string_view> fields);
-  bool Append(const std::string& line);
+  // `atOnce`: appended with what waits, rather than gathered.
+  void Write(std::string_view event, std::initializer_list<std::string_view> fields, bool atOnce);
+  bool Append(const std::string& lines);
   bool Open();
   void Trim();
   void Fail(int err);
@@ -94,6 +104,8 @@ class BackupLog {
   uint64_t limit_;
   std::function<int64_t()> clock_;
   int fd_ = -1;
+  std::string pending_;  // whole lines not yet appended
+  std::chrono::steady_clock::time_point lastFlush_;
   int copied_ = 0;
   int leftOut_ = 0;
   int failed_ = 0;

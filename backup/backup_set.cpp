@@ -1,13 +1,14 @@
 #include "backup/backup_set.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "core/platform/case_fold.h"
 #include "core/platform/file_copy.h"
 #include "core/platform/file_ops.h"
 #include "core/platform/platform.h"
+#include "core/platform/temp_files.h"
 #include "core/text_helpers.h"
-#include "mainwin/globals.h"
 
 namespace dovra {
 
@@ -47,6 +48,11 @@ class DirectoryEntries {
     return (e.attributes & demanding & ~findMask_) == 0 ? &e : nullptr;
   }
 
+  // Whether the folder holds a name of the shape of Dovra's temporaries.
+  bool HoldsTemporary() const {
+    return std::any_of(entries_.begin(), entries_.end(), [](const DirEntry& e) { return IsDovraTempName(e.name); });
+  }
+
  private:
   int findMask_;
   std::vector<DirEntry> entries_;
@@ -84,7 +90,7 @@ bool LabelFitsSource(const std::string& label, const std::string& sourceDir) {
 }
 
 int64_t WeighBackupFile(const std::string& srcPath, int64_t srcLength, const std::string& dstPath, int64_t dstLength,
-                        int16_t& decision, int64_t& netTotal, int16_t targetExists) {
+                        int16_t& decision, int64_t& netTotal, int16_t targetExists, bool noSmallerMsg) {
   if (targetExists == 0) {
     netTotal += srcLength;
     return srcLength;
@@ -95,7 +101,7 @@ int64_t WeighBackupFile(const std::string& srcPath, int64_t srcLength, const std
     decision = kSkipFile;
     return 0;
   }
-  if (srcLength < dstLength && gNoSmallerMsg == 0) {
+  if (srcLength < dstLength && !noSmallerMsg) {
     decision = DecisionOf(ui.MsgBox(BiggerTargetText(srcPath, srcLength, dstPath, dstLength), mb::kYesNoCancel, {}));
   }
   if (decision != kBackUpFile) return 0;
@@ -104,14 +110,19 @@ int64_t WeighBackupFile(const std::string& srcPath, int64_t srcLength, const std
 }
 
 std::optional<BackupSet> BuildBackupSet(const std::vector<DirEntry>& files, const std::string& sourceDir,
-                                        const std::string& targetDir) {
-  // Copies killed in the middle left their room taken: it counts as free again.
-  RemoveCopyLeftovers(targetDir);
+                                        const std::string& targetDir, const BackupOptions& options) {
   // The targets as NeedsCopy finds them: hidden and system ones too, as any file there is
-  // replaced only after its checks.
+  // replaced only after its checks. Copies killed in the middle left their room taken: it
+  // counts as free again once they are removed, which a listing shows the need of.
   std::optional<DirectoryEntries> targets;
-  if (files.size() >= kReadTargetsFrom) {
+  const auto listTargets = [&] {
     targets.emplace(targetDir, kAttrHidden | kAttrSystem | kAttrDirectory, kAttrHidden | kAttrSystem);
+  };
+  if (files.size() < kReadTargetsFrom) {
+    RemoveCopyLeftovers(targetDir);
+  } else if (listTargets(); targets->HoldsTemporary()) {
+    RemoveCopyLeftovers(targetDir);
+    listTargets();
   }
   const bool onFat = IsOnFatMedia(sourceDir) || IsOnFatMedia(targetDir);
   BackupSet set;
@@ -127,9 +138,14 @@ std::optional<BackupSet> BuildBackupSet(const std::vector<DirEntry>& files, cons
     int16_t decision = kBackUpFile;
     const int64_t netBytes =
         WeighBackupFile(sourceDir + file.name, static_cast<int64_t>(file.size), dstPath,
-                        target ? static_cast<int64_t>(target->size) : 0, decision, set.netTotal, target ? 1 : 0);
+                        target ? static_cast<int64_t>(target->size) : 0, decision, set.netTotal, target ? 1 : 0,
+                        options.noSmallerMsg);
     if (decision == kDropSet) return std::nullopt;
-    if (decision == kBackUpFile) set.entries.push_back({file, netBytes});
+    if (decision == kBackUpFile) {
+      set.entries.push_back({file, netBytes});
+    } else {
+      set.leftOut.push_back({file.name, file.size == 0 ? kLeftOutEmpty : kLeftOutSmaller});
+    }
   }
   return set;
 }
@@ -151,8 +167,8 @@ std::string NoFilesText(const std::string& sourceDir, const std::string& targetD
   return "There is no files to backup from\r\r" + CutRight(sourceDir, 1) + "\rto\r" + CutRight(targetDir, 1);
 }
 
-void TellNoFiles(const std::string& sourceDir, const std::string& targetDir) {
-  if (gMsgNoFiles != 0) platform().ui().MsgBox(NoFilesText(sourceDir, targetDir), mb::kOkOnly, {});
+void TellNoFiles(const std::string& sourceDir, const std::string& targetDir, const BackupOptions& options) {
+  if (options.msgNoFiles) platform().ui().MsgBox(NoFilesText(sourceDir, targetDir), mb::kOkOnly, {});
 }
 
 void TellLeftOutOfBackup(const std::string& sourceDir, const std::vector<std::string>& names) {

@@ -1,5 +1,6 @@
 #include "backup/frm_bac.h"
 
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMetaObject>
@@ -9,13 +10,11 @@
 #include <functional>
 
 #include "backup/backup_activity.h"
-#include "backup/backup_copy.h"
 #include "backup/frm_bac_layout.h"
 #include "core/drive_services.h"
 #include "core/platform/platform.h"
 #include "core/text_helpers.h"
 #include "mainwin/command_dispatch.h"
-#include "mainwin/globals.h"
 #include "toolkit/list_box.h"
 #include "toolkit/panel3d.h"
 #include "toolkit/qt_ui.h"
@@ -32,20 +31,48 @@ const FontSpec kHeadingFont{"MS Sans Serif", 7.8, true, false};
 constexpr double kSmallestHeadingPoints = 6;
 constexpr int kHeadingGapTwips = 120;
 
-std::string Trimmed(const QLabel* label) { return label->text().trimmed().toStdString(); }
+// frameProCent as the view of the run's progress: the caption and the bar for each file,
+// and the copied entries dropped from the front of the list. Those go in one removal at
+// most every 50 ms, so that the list is laid out again that often however many files a
+// second are copied, not once per file.
+class CopyingPanel : public BackupProgress {
+ public:
+  CopyingPanel(Panel3D& panel, Panel3D& bar, ListBox& list) : panel_(panel), bar_(bar), list_(list) {
+    panel_.show();
+    panel_.raise();
+    sinceDrop_.start();
+  }
+  ~CopyingPanel() override {
+    DropCopied();
+    bar_.setFloodPercent(0);
+    panel_.hide();
+  }
+  CopyingPanel(const CopyingPanel&) = delete;
+  CopyingPanel& operator=(const CopyingPanel&) = delete;
 
-std::vector<std::string> EntriesOf(const ListBox* list, int from = 0) {
-  std::vector<std::string> entries;
-  for (int i = from; i < list->listCount(); ++i) entries.push_back(list->list(i));
-  return entries;
-}
+  void ShowFile(const std::string& name) override { panel_.setCaption("Backing\r" + name); }
+  void ShowDone(int done, int count) override {
+    done_ = done;
+    bar_.setFloodPercent(FloodPercent(done, count));
+    if (done == count || sinceDrop_.elapsed() >= kDropEveryMs) DropCopied();
+  }
 
-void Refill(ListBox* list, std::vector<std::string> entries) {
-  list->clear();
-  list->addItems(std::move(entries));
-}
+ private:
+  static constexpr qint64 kDropEveryMs = 50;
 
-void DropFirstEntry(ListBox* list) { Refill(list, EntriesOf(list, 1)); }
+  void DropCopied() {
+    list_.removeFirst(done_ - dropped_);
+    dropped_ = done_;
+    sinceDrop_.restart();
+  }
+
+  Panel3D& panel_;
+  Panel3D& bar_;
+  ListBox& list_;
+  int done_ = 0;
+  int dropped_ = 0;
+  QElapsedTimer sinceDrop_;
+};
 
 // Marks Ok as copying for its scope, with Ok and All out of reach.
 class CopyingScope {
@@ -85,8 +112,6 @@ frmBac::frmBac(QWidget* parent) : QDialog(parent) {
   ListBac = new ListBox(this);
   ListBac->setColumns(2);
   PlaceTwips(ListBac, 120, 360, 3372, 2160);
-  ListBytes = new ListBox(this);
-  ListBytes->hide();
 
   frameProCent = new Panel3D(this);
   frameProCent->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -130,25 +155,27 @@ frmBac::frmBac(QWidget* parent) : QDialog(parent) {
 
 void frmBac::ClearSet() {
   ListBac->clear();
-  ListBytes->clear();
+  set_ = {};
+  outcome_ = {};
 }
 
-void frmBac::ShowSet(const std::string& sourceDir, const std::string& targetDir, const BackupSet& set) {
-  lblSource->setText(QString::fromStdString(sourceDir));
+void frmBac::ShowSet(const BackupRunInfo& run, BackupSet set, const BackupCall& call) {
+  run_ = run;
+  call_ = call;
+  set_ = std::move(set);
+  outcome_ = {};
+  lblSource->setText(QString::fromStdString(run.sourceDir));
   lblSource->adjustSize();
-  lblTarget->setText(QString::fromStdString(targetDir));
+  lblTarget->setText(QString::fromStdString(run.targetDir));
   lblTarget->adjustSize();
   std::vector<std::string> names;
-  std::vector<std::string> bytes;
-  for (const BackupEntry& e : set.entries) {
-    names.push_back(e.file.name);
-    bytes.push_back(std::to_string(e.netBytes));
-  }
-  Refill(ListBac, std::move(names));
-  Refill(ListBytes, std::move(bytes));
-  TotalBytes = set.netTotal;
-  NeededBytes = set.netTotal;
-  LayHeadingRow(WidestNeededBytes(set));
+  names.reserve(set_.entries.size());
+  for (const BackupEntry& e : set_.entries) names.push_back(e.file.name);
+  ListBac->clear();
+  ListBac->addItems(std::move(names));
+  TotalBytes = set_.netTotal;
+  NeededBytes = set_.netTotal;
+  LayHeadingRow(WidestNeededBytes(set_));
   ShowNeeded();
 }
 
@@ -181,7 +208,7 @@ void frmBac::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   // After the dialog is on the screen, once per showing: never from a paint event, which
   // the copying's own repaints would run again and again.
-  if (gNoFileList != 0) {
+  if (call_.options.noFileList) {
     QMetaObject::invokeMethod(this, [this] { RunCommand(platform().ui(), [this] { Form_Shown(); }); },
                               Qt::QueuedConnection);
   }
@@ -190,16 +217,14 @@ void frmBac::showEvent(QShowEvent* event) {
 void frmBac::reject() { cmdCancel->click(); }
 
 void frmBac::Form_Shown() {
-  if (gNoFileList != 0) cmdOk_Click();
+  if (call_.options.noFileList) cmdOk_Click();
 }
-
-int64_t frmBac::EntryBytes(int i) const { return std::stoll(ListBytes->list(i)); }
 
 void frmBac::ShowNeeded() { lblBytes->setText(QString::fromStdString(GroupDigits(NeededBytes) + " bytes")); }
 
 void frmBac::ListBac_Click() {
   NeededBytes = TotalBytes;
-  for (const int i : ListBac->selectedRows()) NeededBytes -= EntryBytes(i);
+  for (const int i : ListBac->selectedRows()) NeededBytes -= set_.entries[static_cast<size_t>(i)].netBytes;
   ShowNeeded();
 }
 
@@ -210,17 +235,20 @@ void frmBac::cmdAll_Click() {
   ListBac_Click();
 }
 
-void frmBac::cmdCancel_Click() { hide(); }
+void frmBac::cmdCancel_Click() {
+  outcome_.cancelled = true;  // an Ok that is copying puts its own outcome over this
+  hide();
+}
 
 void frmBac::cmdStop_Click() {
-  gStopFlag = -1;
+  call_.stop.request_stop();
   cmdCancel_Click();
 }
 
 void frmBac::cmdOk_Click() {
   if (copying_) return;
   // In the no-list mode nobody can press Ok again: Retry checks again at once.
-  while (!OkOnce() && gNoFileList != 0) {
+  while (!OkOnce() && call_.options.noFileList) {
   }
 }
 
@@ -228,7 +256,7 @@ bool frmBac::OkOnce() {
   KeepUnselected();
   int64_t totalBytes = 0;
   int64_t freeBytes = 0;
-  GetFreeSpace(Trimmed(lblTarget), totalBytes, freeBytes);
+  GetFreeSpace(run_.targetDir, totalBytes, freeBytes);
   if (!SetFits(totalBytes, freeBytes, NeededBytes)) {
     if (AskNotEnoughSpace(freeBytes, NeededBytes) == mb::kRetry) return false;
     cmdCancel_Click();
@@ -239,47 +267,41 @@ bool frmBac::OkOnce() {
 }
 
 void frmBac::KeepUnselected() {
+  std::vector<bool> selected(set_.entries.size(), false);
+  for (const int i : ListBac->selectedRows()) selected[static_cast<size_t>(i)] = true;
+  std::vector<BackupEntry> kept;
+  std::vector<LeftOutFile> leftOut;
   std::vector<std::string> names;
-  std::vector<std::string> bytes;
-  int64_t kept = 0;
-  for (int i = 0; i < ListBac->listCount(); ++i) {
-    if (ListBac->selected(i)) continue;
-    names.push_back(SplitPath(ListBac->list(i)).name);
-    bytes.push_back(ListBytes->list(i));
-    kept += EntryBytes(i);
+  int64_t keptBytes = 0;
+  for (size_t i = 0; i < set_.entries.size(); ++i) {
+    BackupEntry& e = set_.entries[i];
+    if (selected[i]) {
+      leftOut.push_back({e.file.name, "left out in the list"});
+      continue;
+    }
+    keptBytes += e.netBytes;
+    names.push_back(e.file.name);
+    kept.push_back(std::move(e));
   }
-  Refill(ListBac, std::move(names));
-  Refill(ListBytes, std::move(bytes));
-  TotalBytes = kept;
-  NeededBytes = kept;
+  set_.entries = std::move(kept);
+  set_.netTotal = keptBytes;
+  if (call_.observer) {
+    for (const LeftOutFile& file : leftOut) call_.observer->FileLeftOut(run_, file.name, file.reason);
+  }
+  ListBac->clear();
+  ListBac->addItems(std::move(names));
+  TotalBytes = keptBytes;
+  NeededBytes = keptBytes;
 }
 
 void frmBac::CopyKept() {
-  const std::string source = Trimmed(lblSource);
-  const std::string target = Trimmed(lblTarget);
-  const std::vector<std::string> names = EntriesOf(ListBac);
-  const int k = static_cast<int>(names.size());
-  BackupCopyRun run(k);
   {
     CopyingScope copying(copying_, {cmdOk, cmdAll, ListBac});
     repaint();
-    frameProCent->show();
-    frameProCent->raise();
-    for (int i = 1; i <= k; ++i) {
-      const std::string& name = names[static_cast<size_t>(i - 1)];
-      frameProCent->setCaption("Backing\r" + name);
-      platform().ui().Yield();
-      const bool goOn = run.Copy(source + name, target + name);
-      DropFirstEntry(ListBac);
-      DropFirstEntry(ListBytes);
-      lblProCent->setFloodPercent(FloodPercent(i, k));
-      if (!goOn) break;
-    }
-    lblProCent->setFloodPercent(0);
-    frameProCent->hide();
+    CopyingPanel progress(*frameProCent, *lblProCent, *ListBac);
+    outcome_ = RunBackupSet(run_, set_.entries, call_, progress);
   }
   hide();
-  run.Finish();
 }
 
 }  // namespace dovra

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "backup/backup_run.h"
 #include "backup/backup_set.h"
 #include "core/platform/ui.h"
 
@@ -27,8 +28,7 @@ class frmBac : public QDialog, public ModalForm {
 
   QLabel* Label1;
   QLabel* lblBytes;
-  ListBox* ListBac;
-  ListBox* ListBytes;  // hidden: the net bytes of each ListBac entry, as decimal text
+  ListBox* ListBac;  // the names of the set's entries, in its order
   Panel3D* frameProCent;
   Panel3D* lblProCent;
   QLabel* lblSource;
@@ -43,24 +43,30 @@ class frmBac : public QDialog, public ModalForm {
   int64_t NeededBytes = 0;
   bool AllMarked = false;
 
-  // Empties both lists.
+  // Empties the list and forgets the set.
   void ClearSet();
-  // Shows a new set: the directories (ending in a backslash), the files with their net
-  // bytes, none selected, lblBytes the set's net total.
-  void ShowSet(const std::string& sourceDir, const std::string& targetDir, const BackupSet& set);
+  // Shows a new set of `run` (its directories ending in a backslash) to be copied as `call`
+  // says: the names of its files, none selected, lblBytes its net total.
+  void ShowSet(const BackupRunInfo& run, BackupSet set, const BackupCall& call);
+  // The set as it stands: after Ok the entries that were not selected.
+  const BackupSet& set() const { return set_; }
+  // What the last Ok copied; after Cancel nothing, and cancelled.
+  const BackupOutcome& outcome() const { return outcome_; }
 
   std::string FormName() const override { return "frmBac"; }
   // Shows the dialog modally; returns when it hides itself.
   void RunModal() override;
 
-  // What showing the dialog does: in the no-list mode (gNoFileList) it runs Ok, which runs
-  // again after each Retry of the not-enough-space message.
+  // What showing the dialog does: in the no-list mode (the call's options) it runs Ok, which
+  // runs again after each Retry of the not-enough-space message.
   void Form_Shown();
   void ListBac_Click();
   void cmdAll_Click();
   // Checks the room and copies the entries that are not selected; ignored while copying.
   void cmdOk_Click();
   void cmdCancel_Click();
+  // Requests the stop of the set's call (while copying, the file in work stops at once and
+  // nothing more is copied), then what Cancel does.
   void cmdStop_Click();
 
   // Whether Ok is copying now.
@@ -77,7 +83,6 @@ class frmBac : public QDialog, public ModalForm {
   bool OkOnce();
   void KeepUnselected();
   void CopyKept();
-  int64_t EntryBytes(int i) const;
   void ShowNeeded();
   // The heading and the byte figure side by side, room kept for a figure of `widestBytes`:
   // the heading drawn smaller where this system's face runs too wide, and both as tall as
@@ -85,6 +90,10 @@ class frmBac : public QDialog, public ModalForm {
   void LayHeadingRow(int64_t widestBytes);
 
   bool copying_ = false;
+  BackupRunInfo run_;
+  BackupSet set_;
+  BackupCall call_;
+  BackupOutcome outcome_;
 };
 
 }  // namespace dovra

@@ -8,7 +8,9 @@
 #include <QTimer>
 
 #include "backup/backup_activity.h"
+#include "backup/backup_commands.h"
 #include "backup/backup_engine.h"
+#include "backup/backup_record.h"
 #include "backup/backup_set.h"
 #include "backup/bac_dir.h"
 #include "backup/frm_init_bac.h"
@@ -222,13 +224,14 @@ Selection frmSp_Bac::FilesOf(const std::string& dir) {
   return Selection(dir, File1.entries());
 }
 
-bool frmSp_Bac::BackUpToFloppy(const std::string& dir) {
+bool frmSp_Bac::BackUpToFloppy(const std::string& dir, BackupObserver& record) {
   const Selection files = FilesOf(dir);
-  BackupFiles(window_, files, kFloppyRoot, File1.leftOut());
+  // Each directory a set of its own: Stop in frmBac leaves only this one out.
+  BackupFiles(window_, files, kFloppyRoot, CommandCall(BackupKind::kSpecialToFloppy, &record), File1.leftOut());
   return true;
 }
 
-bool frmSp_Bac::RestoreFromFloppy(const std::string& dir) {
+bool frmSp_Bac::RestoreFromFloppy(const std::string& dir, BackupObserver& record) {
   const std::string name = DirName(dir);
   const std::string label = GetVolumeLabel(kFloppyRoot);
   // Case counts here: the way to the hard disk asks even where the engine would not.
@@ -238,28 +241,32 @@ bool frmSp_Bac::RestoreFromFloppy(const std::string& dir) {
     if (answer != mb::kYes) return true;
   }
   const Selection files = FilesOf(kFloppyRoot);
-  BackupFiles(window_, files, dir, File1.leftOut());
+  BackupFiles(window_, files, dir, CommandCall(BackupKind::kSpecialFromFloppy, &record), File1.leftOut());
   return true;
 }
 
 void frmSp_Bac::cmdC_to_A_Click() {
+  BackupRecord record;
   RunOverDirectories(ToFloppyQuestion, {}, kFloppyRoot, SourceIsThere,
-                     [this](const std::string& dir) { return BackUpToFloppy(dir); });
+                     [this, &record](const std::string& dir) { return BackUpToFloppy(dir, record); });
   window_.MarkDriveButton();
 }
 
 void frmSp_Bac::cmdA_2_C_Click() {
+  BackupRecord record;
   RunOverDirectories(FromFloppyQuestion, {}, kFloppyRoot, TargetIsThere,
-                     [this](const std::string& dir) { return RestoreFromFloppy(dir); });
+                     [this, &record](const std::string& dir) { return RestoreFromFloppy(dir, record); });
   window_.MarkDriveButton();
 }
 
 void frmSp_Bac::cmdToZip_Click() {
   const std::string treePath = window_.ShownFolder();
+  BackupRecord record;
   const bool completed = RunOverDirectories(ToZipQuestion, kToZipTitle, zipLetter_ + ":\\", SourceIsThere,
-                                            [this](const std::string& dir) {
+                                            [this, &record](const std::string& dir) {
                                               window_.ShowFolder(dir);
-                                              BackupTreeToZip(window_);
+                                              BackupTreeToZip(window_, CommandCall(BackupKind::kSpecialToZip,
+                                                                                   &record));
                                               return true;
                                             });
   if (!completed) return;

@@ -19,6 +19,7 @@ class QTimer;
 
 namespace dovra {
 
+class BackupObserver;
 class ListBox;
 class MainWindowPort;
 
@@ -80,9 +81,10 @@ class frmSp_Bac : public QDialog {
                           const std::function<bool(const std::string&)>& backUp);
   // The files of `dir` as BackupFiles takes them.
   Selection FilesOf(const std::string& dir);
-  // One directory of each floppy run; false when the user ended the run.
-  bool BackUpToFloppy(const std::string& dir);
-  bool RestoreFromFloppy(const std::string& dir);
+  // One directory of each floppy run, heard of by the run's `record`; false when the user
+  // ended the run.
+  bool BackUpToFloppy(const std::string& dir, BackupObserver& record);
+  bool RestoreFromFloppy(const std::string& dir, BackupObserver& record);
   // While a run of this dialog or any backup copy loop is going, the runs are out of reach;
   // during this dialog's own run also its other buttons and the close box.
   void UpdateButtons();

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "backup/backup_activity.h"
+#include "backup/backup_commands.h"
 #include "backup/backup_engine.h"
+#include "backup/backup_record.h"
 #include "backup/backup_set.h"
 #include "backup/backup_target.h"
 #include "core/drive_services.h"
@@ -15,7 +17,6 @@
 #include "core/platform/file_ops.h"
 #include "core/platform/platform.h"
 #include "core/walker.h"
-#include "mainwin/globals.h"
 #include "mainwin/main_window_port.h"
 #include "toolkit/file_list_box.h"
 
@@ -102,7 +103,11 @@ Selection FileSetOf(FileListBox& files, const std::string& dir) {
 }  // namespace
 
 void BackupTreeToZip(MainWindowPort& window) {
-  gStopFlag = 0;
+  BackupRecord record;
+  BackupTreeToZip(window, CommandCall(BackupKind::kTree, &record));
+}
+
+void BackupTreeToZip(MainWindowPort& window, BackupCall call) {
   const BackupActivity::Scope activity;
   RestoreMainWindow restore(window);
   const std::string zip = ZipDriveLetter();
@@ -116,20 +121,18 @@ void BackupTreeToZip(MainWindowPort& window) {
   std::vector<std::string> targets;
   for (const std::string& source : sources) targets.push_back(MirrorTarget(chosen[0], source));
   if (!EnsureTargets(targets)) return;
+  if (call.observer && !call.targetLabel) call.targetLabel = DiskLabelOf(chosen);
 
   FileListBox listing;
   listing.setPattern(window.FilePattern());
   for (size_t i = 0; i < sources.size(); ++i) {
     const Selection files = FileSetOf(listing, sources[i]);
-    if (gNoFileList != 0) {
-      BackupFilesDirect(window, files, targets[i], listing.leftOut());
+    if (call.options.noFileList) {
+      BackupFilesDirect(window, files, targets[i], call, listing.leftOut());
     } else {
-      BackupFiles(window, files, targets[i], listing.leftOut());
+      BackupFiles(window, files, targets[i], call, listing.leftOut());
     }
-    if (gStopFlag != 0) {
-      gStopFlag = 0;
-      break;
-    }
+    if (call.stop.stop_requested()) break;
   }
 }
 

@@ -6,8 +6,9 @@
 //                                          backup to the ZIP drive does in its no-list
 //                                          mode, to drive D: (host folder DSTROOT), so
 //                                          SRCDIR goes to DSTROOT/SRCDIR
-// The host's / is drive C:. The tree backup runs the real command on a hidden main window:
-// the selector is answered with D:\, every question with OK.
+// The host's / is drive C:. The tree backup runs the real command on a hidden main window
+// with the real Ui's waiting (each file's bytes on its worker thread): the selector is
+// answered with D:\, every question with OK.
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -29,6 +30,7 @@
 #include "mainwin/frm_dovra.h"
 #include "mainwin/globals.h"
 #include "toolkit/dir_list_box.h"
+#include "toolkit/qt_ui.h"
 #include "bench/silent_platform.h"
 
 namespace {
@@ -36,10 +38,9 @@ namespace {
 using namespace dovra;
 
 // Says OK to every question and chooses D:\ in the selector.
-class AgreeingUi : public bench::SilentUi {
+class AgreeingUi : public QtUi {
  public:
   int MsgBox(const std::string&, int, const std::string&) override { return mb::kOk; }
-  void Yield() override { QCoreApplication::processEvents(); }
   void ShowModal(ModalForm& form) override {
     if (form.FormName() != "frmSelectFD") return;
     auto& selector = dynamic_cast<frmSelectFD&>(form);
@@ -55,12 +56,13 @@ std::string DosPathOf(const std::string& hostPath) {
 }
 
 int BuildSet(const std::string& srcHost, const std::string& dstHost) {
-  gNoSmallerMsg = -1;  // nobody to ask
+  BackupOptions options;
+  options.noSmallerMsg = true;  // nobody to ask
   const std::string source = DirectoryForm(DosPathOf(srcHost));
   const std::string target = DirectoryForm(DosPathOf(dstHost));
   // The entries are the caller's input (the main window has them from its list's reading).
   const std::vector<DirEntry> files = ListMatching(source + "*.*", kAttrHidden | kAttrSystem);
-  const std::optional<BackupSet> set = BuildBackupSet(files, source, target);
+  const std::optional<BackupSet> set = BuildBackupSet(files, source, target, options);
   std::printf("kept %zu net %lld\n", set ? set->entries.size() : 0, static_cast<long long>(set ? set->netTotal : 0));
   return 0;
 }
@@ -99,6 +101,8 @@ int main(int argc, char** argv) {
     std::perror("mkdtemp");
     return 1;
   }
+  // The record of the backup is written as in the program, into this run's own folder.
+  setenv("XDG_STATE_HOME", settings, 1);
   Drive root;
   root.letter = 'C';
   root.type = kDriveFixed;
@@ -111,7 +115,9 @@ int main(int argc, char** argv) {
     backup.hostRoot = argv[3];
     drives.push_back(backup);
   }
-  AgreeingUi ui;
+  AgreeingUi agreeing;
+  bench::SilentUi silent;
+  Ui& ui = tree ? static_cast<Ui&>(agreeing) : silent;
   bench::NoPrograms starter;
   Platform host(DriveTable(drives), settings, ui, starter, "/");
   ScopedPlatform installed(host);

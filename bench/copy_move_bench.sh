@@ -5,6 +5,7 @@
 # for one file of 1 GiB and for 10,000 files of 4 KiB, tmpfs to tmpfs and disk to disk.
 # Each pair runs RUNS times, turn about, into an empty target; the median is printed.
 # The page cache is warm for both: the source is read once before the first run.
+# With strace installed, the system calls each side makes per copied 4 KiB file follow.
 #
 # Builds nothing: run `cmake --build build --target fileops_copy_move_bench` first.
 # Usage: bench/copy_move_bench.sh [BUILD_DIR] [RUNS]
@@ -67,6 +68,29 @@ compare() {
   rm -rf "$dst"
 }
 
+# System calls per copied file of the small set: Dovra's those of its run (between the two
+# getppid calls that mark it), cp -a's all it makes; the whole process on both sides.
+count_calls() {
+  local label=$1 src=$2 dst=$3
+  if ! command -v strace >/dev/null; then
+    echo "$label: strace is not installed" >&2
+    return
+  fi
+  local trace files ours theirs
+  trace=$(mktemp)
+  files=$(find "$src" -maxdepth 1 -type f | wc -l)
+  rm -rf "$dst" && mkdir -p "$dst"
+  strace -f -qq -o "$trace" "$tool" "$src" "$dst" >/dev/null 2>&1
+  ours=$(awk '/^[0-9]+ +getppid\(/ { n++; next } n == 1 && /^[0-9]+ +[a-z_0-9]+\(/ { c++ } END { print c + 0 }' "$trace")
+  rm -rf "$dst" && mkdir -p "$dst"
+  strace -f -c -o "$trace" cp -a "$src/." "$dst/"
+  theirs=$(awk '$NF == "total" { print $4 }' "$trace")
+  rm -f "$trace"
+  rm -rf "$dst"
+  printf '%-34s %12.1f %10.1f %8.2f\n' "$label" "$(awk -v a="$ours" -v n="$files" 'BEGIN { print a / n }')" \
+    "$(awk -v b="$theirs" -v n="$files" 'BEGIN { print b / n }')" "$(awk -v a="$ours" -v b="$theirs" 'BEGIN { print (b > 0) ? a / b : 0 }')"
+}
+
 printf '%-34s %12s %10s %8s\n' "case (median of $runs)" "CopyMove s" "cp -a s" "ratio"
 for kind in tmpfs disk; do
   if [[ $kind == tmpfs ]]; then root=${TMPFS_DIR:-/dev/shm}; else root=${DISK_DIR:-/var/tmp}; fi
@@ -75,5 +99,6 @@ for kind in tmpfs disk; do
   make_data "$base"
   compare "1 GiB file, $kind to $kind" "$base/big" "$base/out"
   compare "10,000 x 4 KiB, $kind to $kind" "$base/small" "$base/out"
+  count_calls "system calls per 4 KiB file, $kind" "$base/small" "$base/out"
   rm -rf "$base"
 done

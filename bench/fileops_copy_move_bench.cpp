@@ -1,5 +1,5 @@
 // Copies every file of one host folder into another with CopyMoveFiles, as the Copy command
-// does after the user picked the target, with nobody to ask:
+// does after the user picked the target, through the window's Ui with nobody to ask:
 //   fileops_copy_move_bench SOURCE_FOLDER TARGET_FOLDER
 // prints "seconds=<s> files=<n> bytes=<b>". The host's / is drive C:. The time covers the
 // copy run only, not reading the source folder into the file list.
@@ -18,13 +18,19 @@
 #include "mainwin/frm_dovra.h"
 #include "toolkit/dir_list_box.h"
 #include "toolkit/list_box.h"
+#include "toolkit/qt_ui.h"
 
 namespace {
 
-// Silent, and the selector answered with OK on the target.
-class TargetUi : public dovra::bench::SilentUi {
+// The window's own Ui (its event loop while the bytes move, its yields), with the selector
+// answered with OK on the target and nobody to answer a question.
+class TargetUi : public dovra::QtUi {
  public:
   void setTarget(std::string targetDos) { target_ = std::move(targetDos); }
+  int MsgBox(const std::string& text, int, const std::string&) override {
+    std::fprintf(stderr, "asked: %s\n", text.c_str());
+    return dovra::mb::kCancel;
+  }
   void ShowModal(dovra::ModalForm& form) override {
     auto& selector = dynamic_cast<dovra::frmSelectFD&>(form);
     selector.Dir1->setPath(target_);
@@ -66,9 +72,12 @@ int main(int argc, char** argv) {
   form.cmdAll_Click();
   const dovra::Selection selection = form.CollectSelected();
 
+  // getppid, called nowhere else, marks the run in a trace of its system calls (strace -f).
+  (void)getppid();
   const auto start = std::chrono::steady_clock::now();
   dovra::CopyMoveFiles(form, selection, false);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  (void)getppid();
 
   std::printf("seconds=%.3f files=%zu bytes=%llu\n", seconds, selection.size(),
               static_cast<unsigned long long>(selection.bytes()));

@@ -3,6 +3,7 @@
 // line and flood bar, its backup panel, frmBac's panel) implement these; a run knows no
 // widget.
 
+#include <stop_token>
 #include <string>
 
 namespace dovra {
@@ -16,6 +17,9 @@ class RunProgress {
   virtual void ShowFile(const std::string& caption, bool red) = 0;
   // `done` of `count` files are through.
   virtual void ShowDone(int done, int count) = 0;
+  // What the view asks of the run: a stop (its window closed); a view that cannot ask one
+  // gives a token never stopped.
+  virtual std::stop_token StopRequest() const { return {}; }
 };
 
 // The progress of a backup copying its set. The view goes away when the object goes.

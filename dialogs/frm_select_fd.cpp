@@ -95,7 +95,8 @@ frmSelectFD::frmSelectFD(QWidget& owner) : QDialog(&owner, Qt::Tool | Qt::Custom
   lblPath = new Panel3D(this);
   PlaceTwips(lblPath, 120, 600, 3972, 252);
 
-  Dir1 = new DirListBox(this);
+  // The selector shows no files: a folder of many is read at the cost of its subfolders.
+  Dir1 = new DirListBox(this, DirListBox::Reading::kSubfoldersOnly);
   Dir1->setListFont(formFont);
   PlaceTwips(Dir1, 120, 960, 2532, 3048);
 

@@ -86,7 +86,7 @@ std::string ArchiveFailedText(const std::string& archive, const std::string& rea
 std::string LeftOutMessage(const std::string& archive, const std::string& target,
                            const std::vector<std::string>& leftOut) {
   std::string message = "These entries of " + archive + " would land or lead outside " + target +
-                        ", so they are left out:\r";
+                        " or wipe its disk's label, so they are left out:\r";
   for (const std::string& entry : leftOut) message += "\r      " + entry;
   return message;
 }

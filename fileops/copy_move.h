@@ -2,6 +2,7 @@
 // The Copy and Move commands of the main window and their engine.
 
 #include "core/selection.h"
+#include "fileops/copy_move_run.h"
 
 class QWidget;
 
@@ -17,13 +18,15 @@ void mnuCopy_Click(MainWindowPort& window);
 void mnuMove_Click(MainWindowPort& window);
 
 // Copies (or moves) the files of `selection` to a target the user picks in the selector,
-// asking before an existing target is replaced and, when the selection might not fit,
-// before a file that does not fit. Each file is taken as the selection describes it: only
-// its target is looked up. Each file that cannot be copied or moved (refused, vanished, its
-// target folder gone, a full disk) is reported and the run goes on; a move never replaces a
-// target. Leaves the target as the window's LastTargetDir (empty when the selector was
-// cancelled) and the status line, flood bar and pointer as before.
-void CopyMoveFiles(MainWindowPort& window, const Selection& selection, bool move);
+// by RunCopyMove, with the window's status line and flood bar as its progress and the
+// window's closing as its stop. Leaves the target as the window's LastTargetDir (empty when
+// the selector was cancelled: then nothing is done) and the status line, flood bar and
+// pointer as before.
+CopyMoveResult CopyMoveFiles(MainWindowPort& window, const Selection& selection, bool move);
+// The same into `targetDir` (directory form), chosen already: the selector is not shown
+// and LastTargetDir stays.
+CopyMoveResult CopyMoveFilesTo(MainWindowPort& window, const Selection& selection, const std::string& targetDir,
+                               bool move);
 
 // Centres `dialog` over `owner`, or on the screen when the owner is not larger in both
 // directions (CenteredPlace, in twips).

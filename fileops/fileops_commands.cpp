@@ -1,6 +1,7 @@
 #include "fileops/fileops_commands.h"
 
 #include "fileops/copy_move.h"
+#include "fileops/copy_move_handed.h"
 #include "fileops/directory_commands.h"
 #include "fileops/frm_view_file.h"
 #include "fileops/rename_delete.h"
@@ -27,6 +28,7 @@ void InstallFileopsCommands(MainWindowPort& window) {
   window.SetCommand(Command::ReadDirSize, [&window] { mnuReadDirSize_Click(window); });
   window.SetCommand(Command::View, [&window] { mnuView_Click(window); });
   window.SetCommand(Command::Edit, [&window] { mnuEdit_Click(window); });
+  window.SetHandedFilesHandler([&window](const MainWindowPort::HandedFiles& files) { CopyHandedFiles(window, files); });
 }
 
 }  // namespace dovra

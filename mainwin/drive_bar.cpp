@@ -1,5 +1,7 @@
 #include "mainwin/drive_bar.h"
 
+#include <QToolButton>
+
 #include "core/drive_services.h"
 #include "core/platform/case_fold.h"
 #include "core/platform/platform.h"
@@ -36,6 +38,14 @@ void DriveBar::Build() {
     drives_[static_cast<size_t>(i - 1)] = drive.letter;
   }
   fitToWidth(kSmallestPicture, kLargestPicture);
+}
+
+char DriveBar::DriveAt(QPoint globalPos) const {
+  for (int i = 1; i <= buttonCount(); ++i) {
+    const QToolButton* shown = buttonVisible(i) ? button(i) : nullptr;
+    if (shown != nullptr && shown->rect().contains(shown->mapFromGlobal(globalPos))) return DriveOf(i);
+  }
+  return 0;
 }
 
 char DriveBar::DriveOf(int index) const {

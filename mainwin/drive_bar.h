@@ -26,6 +26,8 @@ class DriveBar : public PictureToolbar {
   void Build();
   // The drive letter button `index` holds; 0 for a button without a drive.
   char DriveOf(int index) const;
+  // The drive of the shown button under `globalPos`; 0 where there is none.
+  char DriveAt(QPoint globalPos) const;
   // Presses the button of drive `letter` (either case) and releases every other one.
   void Press(char letter);
 

@@ -104,6 +104,7 @@ frmDovra::frmDovra(QWidget* parent) : QMainWindow(parent), desktopOpener_(&Syste
   addAction(readAgain);
   connect(readAgain, &QAction::triggered, this, [this] { Guarded([this] { ReadShownFolderAgain(); }); });
   ConnectHandlers();
+  ConnectFileHandover();
 }
 
 frmDovra::~frmDovra() = default;
@@ -444,6 +445,15 @@ void frmDovra::paintEvent(QPaintEvent* event) {
 
 void frmDovra::closeEvent(QCloseEvent* event) {
   WriteSettings();
+  if (runsShown_ > 0) {
+    // A run in the middle is asked to stop, and the windows go at once; Dovra ends once the
+    // run has stopped, its file in work removed (at its next chunk), never half-written.
+    runStop_.request_stop();
+    closeAfterRuns_ = true;
+    for (QWidget* window : QApplication::topLevelWidgets()) window->hide();
+    event->ignore();
+    return;
+  }
   event->accept();
   // Closing the main window ends Dovra, whatever other window is open.
   for (QWidget* window : QApplication::topLevelWidgets()) {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,14 @@
 #include "mainwin/main_window_port.h"
 #include "mainwin/settings_file.h"
 #include "toolkit/file_list_box.h"
+#include "toolkit/file_mime.h"
 
 class QAction;
 class QTimer;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QMimeData;
 class QMenu;
 class QPushButton;
 
@@ -196,12 +199,27 @@ class frmDovra : public QMainWindow, public MainWindowPort {
   void SetStatusCaption(const std::string& caption) override;
   void SetStatusCaptionNow(const std::string& caption) override;
   std::unique_ptr<RunProgress> StartRunProgress(bool busy) override;
-  std::unique_ptr<BackupProgress> ShowBackupProgress(const std::string& sourceDir,
-                                                     const std::string& targetDir) override;
+  std::unique_ptr<BackupProgress> ShowBackupProgress(const std::string& sourceDir, const std::string& targetDir,
+                                                     std::stop_source stop) override;
   std::string LastTargetDir() const override { return lastTargetDir_; }
   void SetLastTargetDir(const std::string& dir) override { lastTargetDir_ = dir; }
   // Writes the settings and runs Form_Load again (Preferences, after the Options dialog).
   void ApplyPreferences() override;
+  void SetHandedFilesHandler(std::function<void(const HandedFiles&)> handler) override {
+    handedFiles_ = std::move(handler);
+  }
+
+  // --- Files by drag and drop and the clipboard ---
+  // The selected files as the desktop's programs take them (FilesMimeData); nullptr when
+  // none is selected.
+  QMimeData* SelectedFilesData() const;
+  // Ctrl+C: the selected files on the clipboard as files, beside the Copy command.
+  void PutSelectionOnClipboard();
+  // Ctrl+V: the files on the clipboard into the folder on view, moved where they were cut.
+  void PasteFiles();
+  // Files handed over for `target` (a DOS folder; a bare drive "A:" stands for its current
+  // folder, once the drive is ready) go to the handler.
+  void TakeHandedUrls(const HandedUrls& urls, const std::string& target);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -265,6 +283,19 @@ class frmDovra : public QMainWindow, public MainWindowPort {
   int16_t AllSelected = 0;
   // The target directory of the last copy or move (LastTargetDir).
   std::string lastTargetDir_;
+  // Who takes the files dropped or pasted (SetHandedFilesHandler).
+  std::function<void(const HandedFiles&)> handedFiles_;
+  // While a run's progress is shown: how many are, the stop its closing window asks of
+  // them, and whether the window closes once the last has gone.
+  int runsShown_ = 0;
+  std::stop_source runStop_;
+  bool closeAfterRuns_ = false;
+
+  // Drags from the list, drops on the list, the tree and the drive bar, Ctrl+C and Ctrl+V.
+  void ConnectFileHandover();
+  // A run's progress (StartRunProgress) came or went.
+  void RunShown();
+  void RunGone();
 
   void CreateControls();
   void CreateProgressPanel(QWidget* client);
@@ -325,6 +356,8 @@ class frmDovra : public QMainWindow, public MainWindowPort {
   // The status line's own colours, and whether it shows a run's text in dark red instead.
   QPalette statusPalette_;
   bool statusRed_ = false;
+  // The stop of the backup whose panel is shown; what the panel's Stop button requests.
+  std::stop_source backupStop_{std::nostopstate};
   FolderWatcher* folderWatcher_;
   // Reads the folder again after a command that was running when another program changed it.
   QTimer* folderChangedTimer_;

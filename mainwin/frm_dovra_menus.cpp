@@ -126,7 +126,7 @@ void frmDovra::Toolbar2_ButtonClick(int index) {
   }
 }
 
-void frmDovra::cmdStpBackingAllDir_Click() { gStopFlag = -1; }
+void frmDovra::cmdStpBackingAllDir_Click() { backupStop_.request_stop(); }
 
 void frmDovra::mnuExit_Click() { close(); }
 

@@ -2,6 +2,8 @@
 // to the tree, the status line and the progress views.
 
 #include <QLabel>
+#include <functional>
+#include <utility>
 
 #include "core/platform/platform.h"
 #include "core/text_helpers.h"
@@ -16,11 +18,19 @@ namespace {
 // Colour 4 of the 16-colour palette.
 const QColor kDarkRed(128, 0, 0);
 
-// The status line and the flood bar while a copy, move or delete runs.
+// The status line and the flood bar while a copy, move or delete runs. The dark red is
+// set once: a palette set per file costs more than copying a small one.
 class StatusLineProgress : public RunProgress {
  public:
-  StatusLineProgress(MainWindowPort& window, Panel3D& floodBar, bool busy)
-      : window_(window), floodBar_(floodBar), busy_(busy), saved_(window.StatusLine()) {
+  // `gone`: told once the status line is back.
+  StatusLineProgress(MainWindowPort& window, Panel3D& floodBar, bool busy, std::stop_token stop,
+                     std::function<void()> gone)
+      : window_(window),
+        floodBar_(floodBar),
+        busy_(busy),
+        stop_(std::move(stop)),
+        gone_(std::move(gone)),
+        saved_(window.StatusLine()) {
     floodBar_.setFloodType(true);
     if (busy_) platform().ui().SetBusy(true);
   }
@@ -29,32 +39,38 @@ class StatusLineProgress : public RunProgress {
     window_.SetStatusLine(saved_);
     floodBar_.setFloodPercent(0);
     floodBar_.setFloodType(false);
+    gone_();
   }
   StatusLineProgress(const StatusLineProgress&) = delete;
   StatusLineProgress& operator=(const StatusLineProgress&) = delete;
 
   void ShowFile(const std::string& caption, bool red) override {
-    if (red) {
+    if (red && !window_.StatusLine().red) {
       window_.SetStatusLine({caption, true});
     } else {
       window_.SetStatusCaption(caption);
     }
   }
   void ShowDone(int done, int count) override { floodBar_.setFloodPercent(FloodPercent(done, count)); }
+  std::stop_token StopRequest() const override { return stop_; }
 
  private:
   MainWindowPort& window_;
   Panel3D& floodBar_;
   bool busy_;
+  std::stop_token stop_;
+  std::function<void()> gone_;
   MainWindowPort::StatusText saved_;
 };
 
 // The progress panel in front of the file list while a backup copies without its dialog.
 class PanelProgress : public BackupProgress {
  public:
+  // `heldStop` is the window's stop of the backup shown, `stop` while the panel is.
   PanelProgress(Panel3D& panel, Panel3D& floodBar, QLabel& source, QLabel& target, const std::string& sourceDir,
-                const std::string& targetDir)
-      : panel_(panel), floodBar_(floodBar) {
+                const std::string& targetDir, std::stop_source& heldStop, std::stop_source stop)
+      : panel_(panel), floodBar_(floodBar), heldStop_(heldStop) {
+    heldStop_ = std::move(stop);
     // In front of the list it must cover it, and its caption stands above the flood bar.
     panel_.setAutoFillBackground(true);
     panel_.setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -66,6 +82,7 @@ class PanelProgress : public BackupProgress {
   ~PanelProgress() override {
     floodBar_.setFloodPercent(0);
     panel_.hide();
+    heldStop_ = std::stop_source(std::nostopstate);
   }
   PanelProgress(const PanelProgress&) = delete;
   PanelProgress& operator=(const PanelProgress&) = delete;
@@ -76,6 +93,7 @@ class PanelProgress : public BackupProgress {
  private:
   Panel3D& panel_;
   Panel3D& floodBar_;
+  std::stop_source& heldStop_;
 };
 
 }  // namespace
@@ -113,13 +131,25 @@ void frmDovra::SetStatusCaptionNow(const std::string& caption) {
 }
 
 std::unique_ptr<RunProgress> frmDovra::StartRunProgress(bool busy) {
-  return std::make_unique<StatusLineProgress>(*this, *lblProCentBar, busy);
+  RunShown();
+  return std::make_unique<StatusLineProgress>(*this, *lblProCentBar, busy, runStop_.get_token(), [this] { RunGone(); });
+}
+
+void frmDovra::RunShown() {
+  if (runsShown_++ == 0) runStop_ = std::stop_source();
+}
+
+void frmDovra::RunGone() {
+  // Closed during the run: the window goes now that nothing is left half-done.
+  if (--runsShown_ > 0 || !closeAfterRuns_) return;
+  closeAfterRuns_ = false;
+  QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 std::unique_ptr<BackupProgress> frmDovra::ShowBackupProgress(const std::string& sourceDir,
-                                                             const std::string& targetDir) {
+                                                             const std::string& targetDir, std::stop_source stop) {
   return std::make_unique<PanelProgress>(*frameProCent, *lblProCent, *lblSourcePath, *lblTargetPath, sourceDir,
-                                         targetDir);
+                                         targetDir, backupStop_, std::move(stop));
 }
 
 }  // namespace dovra

@@ -8,6 +8,5 @@ int16_t gNoFileList = 0;
 int16_t gNoSmallerMsg = 0;
 bool gDeleteToTrash = false;
 bool gVerifyBackupCopies = false;
-int16_t gStopFlag = 0;
 
 }  // namespace dovra

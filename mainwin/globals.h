@@ -17,7 +17,5 @@ extern int16_t gNoSmallerMsg;
 extern bool gDeleteToTrash;
 // A backup reads every copy back and compares it with its source; kept in dovra.conf.
 extern bool gVerifyBackupCopies;
-// -1 while a stop of the running backup is asked for; not kept in the settings file.
-extern int16_t gStopFlag;
 
 }  // namespace dovra

@@ -1,12 +1,13 @@
 #pragma once
 // What the forms of fileops/, backup/ and dialogs/ may ask of the main window, and all they
 // see of it: the folder on view and its selection, the way back to the tree, the status line
-// and the progress views, the last target, the list's font and the commands. The window's
-// controls stay its own.
+// and the progress views, the last target, the list's font, the files handed to it and the
+// commands. The window's controls stay its own.
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -73,9 +74,11 @@ class MainWindowPort {
   // exception.
   virtual std::unique_ptr<RunProgress> StartRunProgress(bool busy) = 0;
   // The backup panel in front of the file list, showing the two directories (ending in a
-  // backslash; shown without it), until the object goes; then it is hidden at 0.
+  // backslash; shown without it), until the object goes; then it is hidden at 0. Its Stop
+  // button requests `stop` meanwhile.
   virtual std::unique_ptr<BackupProgress> ShowBackupProgress(const std::string& sourceDir,
-                                                             const std::string& targetDir) = 0;
+                                                             const std::string& targetDir,
+                                                             std::stop_source stop) = 0;
 
   // --- The last target of Copy and Move ---
   // In directory form; empty at start and after a run whose selector was cancelled.
@@ -89,6 +92,18 @@ class MainWindowPort {
   // in details mode the list keeps the System face at its size, bold and italic.
   virtual FontSpec UserListFont() const = 0;
   virtual void SetUserListFont(const FontSpec& font) = 0;
+
+  // --- Files handed over by drag and drop or the clipboard ---
+  struct HandedFiles {
+    std::vector<std::string> hostPaths;  // the files of this computer named, as the host names them
+    std::vector<std::string> notLocal;   // what was named that is no file of this computer (a URL)
+    std::string targetDir;               // where they go: a DOS folder in directory form
+    bool move = false;
+  };
+  // Who takes the files dropped on the list, a folder of the tree or a drive button, or
+  // pasted into the folder on view; it runs as a command does. Until one is set they are
+  // left alone.
+  virtual void SetHandedFilesHandler(std::function<void(const HandedFiles&)> handler) = 0;
 
   // --- Commands ---
   // Gives a command its handler and enables it; the handler runs inside RunCommand, so no

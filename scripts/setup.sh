@@ -11,7 +11,7 @@ packages=(
   libblkid-dev zlib1g-dev
   zip unzip rsync dosfstools fusefat
   xvfb xauth fonts-dejavu-core dbus-daemon
-  python3 time
+  python3 time tzdata
   clang
   desktop-file-utils appstream dpkg-dev lintian
 )

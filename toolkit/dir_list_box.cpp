@@ -33,10 +33,13 @@ std::string WithoutTrailingBackslash(std::string path) {
   return path;
 }
 
-// The folder's entries with the folder bit; nullopt when it cannot be read.
-std::optional<FolderListing> ReadFolder(const std::string& dosDir) {
+// The folder's entries with the folder bit (only its folders with kSubfoldersOnly); nullopt
+// when it cannot be read.
+std::optional<FolderListing> ReadFolder(const std::string& dosDir,
+                                        DirListBox::Reading reading = DirListBox::Reading::kWholeFolder) {
   try {
-    return ListFolder(JoinPath(dosDir, "*.*"), kAttrDirectory);
+    const std::string pattern = JoinPath(dosDir, "*.*");
+    return reading == DirListBox::Reading::kSubfoldersOnly ? ListSubfolders(pattern) : ListFolder(pattern, kAttrDirectory);
   } catch (const std::exception&) {
     return std::nullopt;
   }
@@ -153,7 +156,7 @@ std::vector<std::string> VisibleSubfolders(const std::string& dosDir) {
   return listing ? VisibleSubfolders(listing->entries) : std::vector<std::string>{};
 }
 
-DirListBox::DirListBox(QWidget* parent) : QWidget(parent) {
+DirListBox::DirListBox(QWidget* parent, Reading reading) : QWidget(parent), reading_(reading) {
   auto* list = new FolderList;
   list->onOpen = [this](int row) { emit clicked(row); };
   list->onParent = [this] {
@@ -234,6 +237,11 @@ bool DirListBox::entryIsOpen(int i) const {
   return entries_[static_cast<size_t>(i)].open;
 }
 
+int DirListBox::entryAt(QPoint globalPos) const {
+  const QModelIndex index = list_->indexAt(list_->viewport()->mapFromGlobal(globalPos));
+  return index.isValid() ? index.row() : -1;
+}
+
 void DirListBox::setListName(const std::string& name) {
   setAccessibleName(QString::fromStdString(name));
   list_->setAccessibleName(QString::fromStdString(name));
@@ -256,7 +264,7 @@ void DirListBox::Rebuild() {
     folder = JoinPath(folder, name);
     entries_.push_back({folder, name, ++pathDepth_, true});
   }
-  listing_ = ReadFolder(path_);
+  listing_ = ReadFolder(path_, reading_);
   for (const std::string& name : listing_ ? VisibleSubfolders(listing_->entries) : std::vector<std::string>{}) {
     entries_.push_back({JoinPath(path_, name), name, pathDepth_ + 1, false});
   }

@@ -21,7 +21,11 @@ class DirListBox : public QWidget {
   Q_OBJECT
 
  public:
-  explicit DirListBox(QWidget* parent = nullptr);
+  // What a reading of the current path holds: all its entries, for an owner that lists its
+  // files from them (takeListingOfChange), or only its subfolders, which for a folder of
+  // many files is much less.
+  enum class Reading { kWholeFolder, kSubfoldersOnly };
+  explicit DirListBox(QWidget* parent = nullptr, Reading reading = Reading::kWholeFolder);
 
   // The current path: "C:\" at a root, else "C:\WORK\LETTERS" (no trailing backslash), with
   // the names spelt as on the disk where they exist.
@@ -45,6 +49,8 @@ class DirListBox : public QWidget {
   // (open) folders rather than a subfolder of the last one.
   int entryLevel(int i) const;
   bool entryIsOpen(int i) const;
+  // The entry under `globalPos`; -1 where there is none.
+  int entryAt(QPoint globalPos) const;
   // The entry of the current path itself.
   int currentIndex() const { return pathDepth_; }
 
@@ -84,6 +90,7 @@ class DirListBox : public QWidget {
   std::string path_;
   int pathDepth_ = 0;
   std::vector<Entry> entries_;
+  Reading reading_;
   // The reading of the last Rebuild; handed on only while change() is emitted.
   std::optional<FolderListing> listing_;
   bool emittingChange_ = false;

@@ -1,8 +1,11 @@
 #include "toolkit/list_box.h"
 
 #include <QAbstractListModel>
+#include <QApplication>
+#include <QDrag>
 #include <QKeyEvent>
 #include <QListView>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QToolTip>
@@ -77,6 +80,16 @@ class ListBoxModel : public QAbstractListModel {
     endInsertRows();
   }
 
+  // Removes the first `count` entries (1 to rowCount()) as one removal.
+  void RemoveFirst(int count) {
+    beginRemoveRows({}, 0, count - 1);
+    const auto n = static_cast<size_t>(count);
+    items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(n));
+    longest_ = longest_ >= n ? longest_ - n : LongestOf(0);
+    if (items_.empty()) longest_ = 0;
+    endRemoveRows();
+  }
+
  private:
   size_t LongestOf(size_t from) const {
     size_t best = from;
@@ -94,12 +107,17 @@ class ListBoxModel : public QAbstractListModel {
 namespace {
 
 // The view: the right button reports without moving the selection, keys are reported before
-// the view acts on them, and typing a letter does not jump to an entry.
+// the view acts on them, and typing a letter does not jump to an entry. Pressed on an entry
+// and moved, it selects as a list does until the pointer leaves the entry's row by the drag
+// distance; then the selection is dragged. Pressed on an entry of a selection of several,
+// the selection stays for the drag, and goes to that entry alone only when no drag follows.
 class FileView : public QListView {
  public:
   std::function<void(int, QPoint)> onMouseDown;
   std::function<void(int)> onKeyDown;
+  std::function<void()> onCopyKey;
   std::function<std::string(int)> cutEntryAt;
+  std::function<QMimeData*()> dragData;
 
   void keyboardSearch(const QString&) override {}
 
@@ -124,14 +142,58 @@ class FileView : public QListView {
       onMouseDown(2, globalPos);
       return;
     }
+    pressed_ = event->button() == Qt::LeftButton && dragData ? indexAt(event->position().toPoint()) : QModelIndex();
+    // Qt leaves a selection pressed on as it is until the button goes up; a move would
+    // select anew, so the moves wait for the drag.
+    holdsSelection_ = pressed_.isValid() && event->modifiers() == Qt::NoModifier &&
+                      selectionModel()->isSelected(pressed_) && SeveralSelected();
     QListView::mousePressEvent(event);
     if (event->button() == Qt::LeftButton) onMouseDown(1, globalPos);
   }
 
-  void keyPressEvent(QKeyEvent* event) override {
-    onKeyDown(OldKeyCode(event->key(), event->modifiers()));
-    QListView::keyPressEvent(event);
+  void mouseMoveEvent(QMouseEvent* event) override {
+    if ((event->buttons() & Qt::LeftButton) && pressed_.isValid()) {
+      const int margin = QApplication::startDragDistance();
+      if (!visualRect(pressed_).adjusted(-margin, -margin, margin, margin).contains(event->position().toPoint())) {
+        StartDrag();
+        return;
+      }
+      if (holdsSelection_) return;
+    }
+    QListView::mouseMoveEvent(event);
   }
+
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    pressed_ = QModelIndex();
+    QListView::mouseReleaseEvent(event);
+  }
+
+  void keyPressEvent(QKeyEvent* event) override {
+    // Ctrl+C copies files, never the entry's text as the view would.
+    const bool copyKey = event->matches(QKeySequence::Copy);
+    if (copyKey) onCopyKey();
+    onKeyDown(OldKeyCode(event->key(), event->modifiers()));
+    if (!copyKey) QListView::keyPressEvent(event);
+  }
+
+ private:
+  bool SeveralSelected() const {
+    const QItemSelection selection = selectionModel()->selection();
+    return selection.size() > 1 || (selection.size() == 1 && selection.front().height() > 1);
+  }
+
+  void StartDrag() {
+    pressed_ = QModelIndex();
+    setState(NoState);
+    QMimeData* data = dragData();
+    if (data == nullptr) return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+  }
+
+  QPersistentModelIndex pressed_;
+  bool holdsSelection_ = false;
 
   void contextMenuEvent(QContextMenuEvent* event) override { event->accept(); }
 };
@@ -234,6 +296,7 @@ ListBox::ListBox(QWidget* parent) : QWidget(parent), model_(new ListBoxModel(thi
   auto* view = new FileView;
   view->onMouseDown = [this](int button, QPoint globalPos) { emit mouseDown(button, globalPos); };
   view->onKeyDown = [this](int key) { emit keyDown(key); };
+  view->onCopyKey = [this] { emit copyKey(); };
   view->cutEntryAt = [this](int row) { return cutEntryAt(row); };
   view_ = view;
   view_->setModel(model_);
@@ -277,6 +340,17 @@ void ListBox::addItems(std::vector<std::string> texts) {
 void ListBox::setList(int i, std::string text) {
   if (i < 0 || i >= listCount()) throw std::out_of_range("ListBox::setList");
   if (model_->Set(i, std::move(text)) && columns_ == 1) UpdateGrid();
+}
+
+void ListBox::removeFirst(int count) {
+  count = std::min(count, listCount());
+  if (count <= 0) return;
+  const size_t longestBefore = model_->items()[model_->longest()].size();
+  ++programmaticChanges_;
+  model_->RemoveFirst(count);
+  --programmaticChanges_;
+  const size_t longestAfter = listCount() > 0 ? model_->items()[model_->longest()].size() : 0;
+  if (columns_ == 1 && longestAfter != longestBefore) UpdateGrid();
 }
 
 int ListBox::listCount() const { return model_->rowCount(); }
@@ -369,6 +443,8 @@ void ListBox::setColumns(int n) {
   columns_ = std::max(n, 1);
   UpdateGrid();
 }
+
+void ListBox::setDragData(std::function<QMimeData*()> data) { static_cast<FileView*>(view_)->dragData = std::move(data); }
 
 void ListBox::setListName(const std::string& name) {
   setAccessibleName(QString::fromStdString(name));

@@ -7,11 +7,13 @@
 #include <QPoint>
 #include <QSize>
 #include <QWidget>
+#include <functional>
 #include <string>
 #include <vector>
 
 class QFont;
 class QListView;
+class QMimeData;
 
 namespace dovra {
 
@@ -38,6 +40,10 @@ class ListBox : public QWidget {
   void addItem(const std::string& text);
   // Appends all of `texts` as one insertion (one model signal, one layout).
   void addItems(std::vector<std::string> texts);
+
+  // Removes the first `count` entries (fewer when the list holds fewer) as one change of the
+  // model, so the view lays itself out once.
+  void removeFirst(int count);
 
   // Entry `i` becomes `text`, keeping its selection; throws std::out_of_range outside
   // 0..listCount()-1.
@@ -76,6 +82,11 @@ class ListBox : public QWidget {
   // What a screen reader calls the list (and the view inside it, which takes the focus).
   void setListName(const std::string& name);
 
+  // Lets the selected entries be dragged to another place or program: once the pointer,
+  // pressed on an entry, leaves its row by the drag distance, a drag starts with what
+  // `data` gives (nullptr: none). Until then pressing and moving selects as before.
+  void setDragData(std::function<QMimeData*()> data);
+
   // The view, for focus handling and tests.
   QListView* view() const { return view_; }
 
@@ -89,6 +100,9 @@ class ListBox : public QWidget {
   // A mouse button went down over the list: 1 left, 2 right. The right button does not move
   // the selection.
   void mouseDown(int button, QPoint globalPos);
+  // Ctrl+C (the desktop's copy key) went down, before its keyDown; the view puts nothing on
+  // the clipboard itself.
+  void copyKey();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

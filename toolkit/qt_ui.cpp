@@ -7,6 +7,8 @@
 #include <QInputDialog>
 #include <QPushButton>
 #include <QStringList>
+#include <atomic>
+#include <chrono>
 #include <exception>
 #include <thread>
 
@@ -225,20 +227,99 @@ void QtUi::Yield() {
   platform().starter().Reap();
 }
 
+namespace {
+
+// How long a waiting side spins before it sleeps: longer than a small file's copy, short
+// enough that the window hardly notices. Each wake-up of a sleeping thread costs more than
+// the copy of a small file on a busy machine.
+constexpr auto kSpinBudget = std::chrono::microseconds(300);
+
+// Whether `flag` is set within the spin budget, asked without sleeping.
+bool SpinUntil(const std::atomic<bool>& flag) {
+  const auto until = std::chrono::steady_clock::now() + kSpinBudget;
+  do {
+    for (int i = 0; i < 256; ++i) {
+      if (flag.load(std::memory_order_acquire)) return true;
+    }
+  } while (std::chrono::steady_clock::now() < until);
+  return flag.load(std::memory_order_acquire);
+}
+
+}  // namespace
+
+QtUi::Worker::Worker() : thread_([this] { Loop(); }) {}
+
+QtUi::Worker::~Worker() {
+  {
+    const std::lock_guard<std::mutex> hold(lock_);
+    quit_ = true;
+  }
+  wake_.notify_one();
+  thread_.join();
+}
+
+bool QtUi::Worker::TryStart(std::function<void()> job) {
+  {
+    const std::lock_guard<std::mutex> hold(lock_);
+    if (busy_) return false;
+    busy_ = true;
+    job_ = std::move(job);
+    hasJob_.store(true, std::memory_order_release);
+  }
+  wake_.notify_one();
+  return true;
+}
+
+void QtUi::Worker::Loop() {
+  for (;;) {
+    // The next job of a run of copies comes at once: taken without going to sleep.
+    SpinUntil(hasJob_);
+    std::unique_lock<std::mutex> hold(lock_);
+    wake_.wait(hold, [this] { return quit_ || hasJob_.load(std::memory_order_relaxed); });
+    if (quit_) return;
+    std::function<void()> job = std::move(job_);
+    job_ = nullptr;
+    hasJob_.store(false, std::memory_order_relaxed);
+    hold.unlock();
+    job();
+    hold.lock();
+    busy_ = false;
+  }
+}
+
 void QtUi::WaitWhile(const std::function<void()>& work) {
   QEventLoop loop;
   std::exception_ptr failure;
-  // The quit is queued to this thread: posted before exec() begins, it still ends the loop.
-  std::thread worker([&] {
+  std::mutex ended;
+  std::condition_variable endedChanged;
+  std::atomic<bool> done = false;
+  bool looping = false;
+  // The job lets go of this frame's locals when it lets go of `ended`. A quit queued to this
+  // thread before exec() begins still ends the loop.
+  auto job = [&] {
     try {
       work();
     } catch (...) {
       failure = std::current_exception();
     }
-    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-  });
-  loop.exec();
-  worker.join();
+    const std::lock_guard<std::mutex> hold(ended);
+    done.store(true, std::memory_order_release);
+    endedChanged.notify_one();
+    if (looping) QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  };
+  if (!worker_) worker_ = std::make_unique<Worker>();
+  std::thread own;
+  if (!worker_->TryStart(job)) own = std::thread(job);
+  // A small file is done before the windows could tell: no event loop then.
+  if (!SpinUntil(done)) {
+    std::unique_lock<std::mutex> hold(ended);
+    looping = !done.load(std::memory_order_relaxed);
+    hold.unlock();
+    if (looping) loop.exec();
+  }
+  if (own.joinable()) own.join();
+  std::unique_lock<std::mutex> hold(ended);
+  endedChanged.wait(hold, [&done] { return done.load(std::memory_order_relaxed); });
   if (failure) std::rethrow_exception(failure);
 }
 

@@ -9,6 +9,12 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "core/platform/ui.h"
 
@@ -60,15 +66,42 @@ class QtUi : public Ui {
   void SetBusy(bool busy) override;
   // Processes pending events and collects programs that have ended.
   void Yield() override;
+  // The work goes to a thread kept for the next, so that a run of many small copies does
+  // not start a thread per file; a WaitWhile inside another (a command started meanwhile)
+  // gets a thread of its own. Both sides spin a little before they sleep, so a small
+  // file's copy costs no wake-up of a sleeping thread.
   void WaitWhile(const std::function<void()>& work) override;
   void ShowModal(ModalForm& form) override { form.RunModal(); }
 
  private:
+  // One thread that runs jobs one at a time, kept until the QtUi goes.
+  class Worker {
+   public:
+    Worker();
+    ~Worker();
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+    // Starts `job` on the thread; false (and nothing started) while it runs another.
+    bool TryStart(std::function<void()> job);
+
+   private:
+    void Loop();
+
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::function<void()> job_;
+    std::atomic<bool> hasJob_ = false;  // job_ is set
+    bool busy_ = false;
+    bool quit_ = false;
+    std::thread thread_;
+  };
+
   QWidget* dialogParent() const;
   std::string RunFileDialog(const FileDialogSpec& spec, bool save);
 
   QPointer<QWidget> parent_;
   bool busy_ = false;
+  std::unique_ptr<Worker> worker_;
 };
 
 }  // namespace dovra

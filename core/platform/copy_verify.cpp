@@ -15,6 +15,7 @@
 #include "core/platform/dos_error.h"
 #include "core/platform/file_ops.h"
 #include "core/platform/host_path.h"
+#include "core/platform/medium_time.h"
 #include "core/platform/platform.h"
 
 namespace dovra {
@@ -125,47 +126,21 @@ CopyCheck CompareOpenFiles(int src, int dst, std::stop_token stop) {
   }
 }
 
-// 1980-01-01 00:00:00 in local time: the oldest time a FAT directory entry holds.
-int64_t FatEpochLocal() {
-  struct tm tm {};
-  tm.tm_year = 80;
-  tm.tm_mon = 0;
-  tm.tm_mday = 1;
-  tm.tm_isdst = -1;
-  return static_cast<int64_t>(mktime(&tm));
-}
-
-// Sets both times of the file and reads back the modification time its disk then holds.
-std::optional<int64_t> SetTimeAndReadBack(const std::string& host, int64_t when) {
-  const struct timespec times[2] = {{static_cast<time_t>(when), 0}, {static_cast<time_t>(when), 0}};
-  if (utimensat(AT_FDCWD, host.c_str(), times, 0) != 0) return std::nullopt;
-  struct stat st {};
-  if (stat(host.c_str(), &st) != 0) return std::nullopt;
-  return static_cast<int64_t>(st.st_mtim.tv_sec);
-}
-
 // Gives the copy the oldest time its disk holds, read back to check: the time it then
 // carries, or nullopt where no time older than the source's (by FAT's two seconds) holds.
 std::optional<int64_t> AgeCopy(const std::string& dstHost, int64_t sourceTime) {
   const std::optional<HostFileSystem> fs = HostFileSystemOf(dstHost);
-  const bool fat = fs && fs->fat;
-  const int64_t goal = fat ? FatEpochLocal() : 0;
+  const MediumClock clock = fs ? MediumClock(*fs) : MediumClock();
+  // FAT's first second, as the disk's driver reads it back or in UTC; elsewhere the epoch
+  // first.
   constexpr int64_t kFatEpochUtc = 315532800;
-  std::vector<int64_t> tries = fat ? std::vector<int64_t>{goal, kFatEpochUtc}
-                                   : std::vector<int64_t>{0, FatEpochLocal(), kFatEpochUtc};
-  std::optional<int64_t> older;  // a time tried that held older than the source
-  for (size_t i = 0; i < tries.size() && i < 4; ++i) {
-    const std::optional<int64_t> held = SetTimeAndReadBack(dstHost, tries[i]);
-    if (!held) continue;
-    if (*held == goal) return goal;
-    if (!older && *held + 2 <= sourceTime) older = tries[i];
-    // A FAT driver that turns the time by its own zone on the way in or out (fusefat) holds
-    // the goal when asked for the time off by as much.
-    if (fat) tries.push_back(tries[i] - (*held - goal));
+  const std::vector<int64_t> tries = fs && fs->fat ? std::vector<int64_t>{clock.Oldest(), kFatEpochUtc}
+                                                   : std::vector<int64_t>{0, clock.Oldest(), kFatEpochUtc};
+  for (const int64_t when : tries) {
+    const struct timespec time = {static_cast<time_t>(when), 0};
+    const std::optional<int64_t> held = SetFileTimes(AT_FDCWD, dstHost, time, time, clock);
+    if (held && *held + 2 <= sourceTime) return held;
   }
-  if (!older) return std::nullopt;
-  const std::optional<int64_t> held = SetTimeAndReadBack(dstHost, *older);
-  if (held && *held + 2 <= sourceTime) return held;
   return std::nullopt;
 }
 

@@ -31,7 +31,8 @@ struct Place {
   std::string host;
   HostLookup::Seen seen = HostLookup::Seen::kUnknown;
   struct stat st {};     // seen kFound: the lstat of `host`
-  std::string diskName;  // seen kTaken: the name the disk holds instead
+  HostLookup::Holder holder = HostLookup::Holder::kTwin;  // seen kTaken: whose the entry is
+  std::string diskName;  // seen kTaken by a twin: the name the disk holds instead
 };
 
 // `readyDrive`: the letter of a drive found ready already in this call, not asked again.
@@ -43,6 +44,7 @@ Place Locate(const std::string& dosPath, NameFrom from, char readyDrive = '\0') 
   p.host = std::move(look.host);
   p.seen = look.seen;
   p.st = look.st;
+  p.holder = look.holder;
   p.diskName = std::move(look.diskName);
   return p;
 }
@@ -96,10 +98,7 @@ void MoveAcrossFileSystems(const Place& source, const Place& target) {
     Fail(kErrPathFileAccess, source.dos + " is a folder and cannot be moved to another file system");
   }
   CopyTo(source.dos, target.dos, false);
-  if (unlink(source.host.c_str()) != 0) {
-    Fail(kErrPathFileAccess, source.dos + " was copied to " + target.dos + " but cannot be deleted\r(" +
-                                 std::strerror(errno) + ")");
-  }
+  if (unlink(source.host.c_str()) != 0) FailUndeletedSource(source.dos, target.dos, errno);
 }
 
 }  // namespace
@@ -130,6 +129,9 @@ void MoveFile(const std::string& srcDosPath, const std::string& dstDosPath) {
     const bool caseOnly = sameFolder && target.host != source.host &&
                           (target.seen == HostLookup::Seen::kTaken ? target.diskName == HostName(source.host)
                                                                    : IsSameFile(src, existing));
+    if (!caseOnly && target.seen == HostLookup::Seen::kTaken) {
+      Fail(kErrFileExists, target.dos + TakenText(target.holder, target.diskName));
+    }
     if (!caseOnly) ThrowDosError(kErrFileExists, target.dos);
     RenameCaseOnly(source, target.host);
     return;

@@ -205,10 +205,11 @@ class LabelEntrySpotter {
 
   // Whether `name` (whose stat is `st`) is the label's entry. The label is looked for once,
   // at the first empty file, as finding the disk behind the mount reads /proc.
+  // FAT finds a name in any case, so the label's entry is reached by any of them.
   bool IsLabelEntry(const std::string& name, const struct stat& st) {
-    if (!S_ISREG(st.st_mode) || st.st_size != 0) return false;
+    if (!MayBeVolumeLabelEntry(st)) return false;
     if (!entryName_) entryName_ = EntryNameOf(FuseFatRootLabel(dirFd_).value_or(""));
-    return !entryName_->empty() && name == *entryName_;
+    return !entryName_->empty() && SameNameIgnoringCase(name, *entryName_);
   }
 
  private:
@@ -241,8 +242,9 @@ void AddDotEntries(const std::string& hostDir, const std::string& pattern, std::
 
 // Up to `limit` entries; with `uncarried` also every entry that would have been listed but
 // for a name no DOS path can carry (those are not counted against the limit).
+// `foldersOnly`: only the folders of that (ListSubfolders).
 std::vector<DirEntry> ListEntriesUpTo(const std::string& dosPattern, int mask, size_t limit,
-                                      std::vector<DirEntry>* uncarried = nullptr) {
+                                      std::vector<DirEntry>* uncarried = nullptr, bool foldersOnly = false) {
   const PatternParts parts = SplitPattern(dosPattern);
   platform().RequireReady(parts.dosDir);
   if ((mask & kAttrVolume) && IsDosRoot(parts.dosDir)) return VolumeLabelEntry(parts.dosDir[0]);
@@ -268,9 +270,11 @@ std::vector<DirEntry> ListEntriesUpTo(const std::string& dosPattern, int mask, s
     const bool carried = DosCanCarryName(name);
     if (!carried && uncarried == nullptr) continue;
     if (LeftOutUnseen(*e, mask, onKernelFat) || !MatchesPattern(name, parts.name)) continue;
+    if (foldersOnly && e->d_type != DT_DIR && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) continue;
     struct stat st {};
     bool isLink = false;
     if (!StatEntry(dirFd, e->d_name, st, isLink) || labelEntry.IsLabelEntry(name, st)) continue;
+    if (foldersOnly && !S_ISDIR(st.st_mode)) continue;
     const int attributes = EntryAttributes(dirFd, name, st, onKernelFat, caller);
     if (!PassesMask(attributes, mask)) continue;
     (carried ? entries : *uncarried).push_back(MakeEntry(name, st, attributes, isLink));
@@ -357,6 +361,12 @@ FolderListing ListFolder(const std::string& dosPattern, int mask) {
   return listing;
 }
 
+FolderListing ListSubfolders(const std::string& dosPattern, int mask) {
+  FolderListing listing;
+  listing.entries = ListEntriesUpTo(dosPattern, mask | kAttrDirectory, SIZE_MAX, &listing.uncarried, true);
+  return listing;
+}
+
 std::string FirstMatching(const std::string& dosPattern, int mask) {
   std::vector<DirEntry> first = ListEntriesUpTo(dosPattern, mask, 1);
   return first.empty() ? std::string() : first.front().name;
@@ -393,6 +403,12 @@ std::optional<DirEntry> FindFile(const std::string& dosPath, NameFrom from, int 
   const int attributes = EntryAttributes(dirFd.get(), name, st, HasKernelFatAttributes(dirFd.get()));
   if (!PassesMask(attributes, mask)) return std::nullopt;
   return MakeEntry(name, st, attributes, isLink);
+}
+
+bool MayBeVolumeLabelEntry(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_size == 0; }
+
+bool IsVolumeLabelEntry(int dirFd, const std::string& name, const struct stat& st) {
+  return LabelEntrySpotter(dirFd).IsLabelEntry(name, st);
 }
 
 void DeleteFile(const std::string& dosPath) {
@@ -437,7 +453,7 @@ void MkDir(const std::string& dosPath) {
   platform().RequireReady(dosPath);
   const HostLookup look = platform().LookUpHost(dosPath, NameFrom::kTarget);
   if (look.seen == HostLookup::Seen::kTaken) {
-    Fail(kErrPathFileAccess, platform().Absolute(dosPath) + TakenByTwinText(look.diskName));
+    Fail(kErrPathFileAccess, platform().Absolute(dosPath) + TakenText(look.holder, look.diskName));
   }
   const std::string& host = look.host;
   if (mkdir(host.c_str(), 0777) == 0) return;
@@ -822,6 +838,16 @@ int AttributesAt(int dirFd, const std::string& name, const struct stat& st, bool
   return EntryAttributes(dirFd, name, st, onKernelFat);
 }
 
+DirEntry EntryAt(int dirFd, const std::string& name, const struct stat& seen, bool onKernelFat) {
+  struct stat st = seen;
+  const bool isLink = S_ISLNK(seen.st_mode);
+  if (isLink && fstatat(dirFd, name.c_str(), &st, 0) != 0) {
+    st = seen;
+    st.st_size = 0;
+  }
+  return MakeEntry(name, st, EntryAttributes(dirFd, name, st, onKernelFat), isLink);
+}
+
 bool IsOnFatMedia(const std::string& dosPath) {
   try {
     const std::optional<HostFileSystem> fs = HostFileSystemOf(platform().ToHost(dosPath, NameFrom::kListing));
@@ -838,14 +864,18 @@ std::optional<DiskSpace> QueryDiskSpace(const std::string& dosPath) {
     struct statvfs vfs {};
     // A folder not there yet asks its nearest existing parent.
     if (statvfs(host.c_str(), &vfs) != 0 && statvfs(NearestExisting(host).c_str(), &vfs) != 0) return std::nullopt;
-    DiskSpace space;
-    space.totalBytes = static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize;
-    space.freeBytes = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
-    space.blockBytes = vfs.f_frsize;
-    return space;
+    return DiskSpaceOf(vfs);
   } catch (const DosError&) {
     return std::nullopt;
   }
+}
+
+DiskSpace DiskSpaceOf(const struct statvfs& vfs) {
+  DiskSpace space;
+  space.totalBytes = static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize;
+  space.freeBytes = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+  space.blockBytes = vfs.f_frsize;
+  return space;
 }
 
 ByteReader::ByteReader(const std::string& dosPath) : dosPath_(platform().Absolute(dosPath)) {

@@ -5,6 +5,7 @@
 // call says otherwise: a file that was listed, or is to be written, is that one file.
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <cstdint>
 #include <memory>
@@ -63,6 +64,11 @@ struct FolderListing {
 };
 // Throws as ListMatching does.
 FolderListing ListFolder(const std::string& dosPattern, int mask = kAttrNormal);
+// The folders of ListFolder(dosPattern, mask | 16) alone (links to folders too): an entry
+// whose kind the folder's reading tells, and which is no folder or link, is left out
+// without a look at it, so a folder of many files is read at the cost of its subfolders.
+// Throws as ListMatching does.
+FolderListing ListSubfolders(const std::string& dosPattern, int mask = kAttrDirectory);
 
 // The first name ListMatching gives, empty when there is none.
 std::string FirstMatching(const std::string& dosPattern, int mask = kAttrNormal);
@@ -80,6 +86,14 @@ void KillMatching(const std::string& dosPattern);
 // spelling (another file's). Throws as ListMatching does (71, 70), except that a name not
 // there is nullopt also in a folder that cannot be listed.
 std::optional<DirEntry> FindFile(const std::string& dosPath, NameFrom from, int mask = kAttrNormal);
+
+// Whether `name` in the folder open as `dirFd` (O_PATH will do), `st` its lstat, reaches
+// the empty file fusefat shows for the volume label of a FAT root: a file written there
+// wipes the label off the disk. Names are compared in any case, as FAT finds them. The
+// disk is asked (the mount table, the label on its image) only where MayBeVolumeLabelEntry.
+bool IsVolumeLabelEntry(int dirFd, const std::string& name, const struct stat& st);
+// Whether an entry whose stat is `st` can be that one at all: an empty regular file.
+bool MayBeVolumeLabelEntry(const struct stat& st);
 
 // Deletes the one file `dosPath` names (hidden and system too; a symbolic link itself,
 // never its target). Throws 53 when there is no such file (a folder is none), 76 when its
@@ -170,6 +184,10 @@ std::optional<HostFileSystem> HostFileSystemOf(int fd);
 // descriptor too), `st` being its stat through a link; `onKernelFat` where the folder lies
 // on the kernel's FAT driver, whose real bits are then asked. Asks no platform state.
 int AttributesAt(int dirFd, const std::string& name, const struct stat& st, bool onKernelFat);
+// The entry a listing of the open folder `dirFd` gives `name`, whose lstat a look just made
+// (`seen`): through a link what it points to (a dangling one as a file of size 0, isLink
+// set), with the attributes AttributesAt gives. Asks no platform state.
+DirEntry EntryAt(int dirFd, const std::string& name, const struct stat& seen, bool onKernelFat);
 
 struct DiskSpace {
   uint64_t totalBytes = 0;
@@ -186,6 +204,8 @@ struct DiskSpace {
 };
 // nullopt when the drive cannot be asked (no such drive, not ready).
 std::optional<DiskSpace> QueryDiskSpace(const std::string& dosPath);
+// The room statvfs told of.
+DiskSpace DiskSpaceOf(const struct statvfs& vfs);
 
 // Opens an existing regular file for reading and returns its descriptor, which the caller
 // closes. Anything else is refused with 75 without waiting on it: a folder ("... is a

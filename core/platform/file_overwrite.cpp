@@ -13,6 +13,7 @@
 #include "core/platform/dos_error.h"
 #include "core/platform/file_ops.h"
 #include "core/platform/host_path.h"
+#include "core/platform/medium_time.h"
 #include "core/platform/platform.h"
 #include "core/platform/temp_files.h"
 
@@ -39,7 +40,7 @@ Side Locate(const std::string& dosPath, NameFrom from) {
   platform().RequireReady(s.dos);
   const HostLookup look = platform().LookUpHost(s.dos, from);
   // Never over the entry that a disk folding case keeps for another spelling.
-  if (look.seen == HostLookup::Seen::kTaken) Fail(kErrFileExists, s.dos + TakenByTwinText(look.diskName));
+  if (look.seen == HostLookup::Seen::kTaken) Fail(kErrFileExists, s.dos + TakenText(look.holder, look.diskName));
   s.host = look.host;
   return s;
 }
@@ -94,6 +95,7 @@ struct TargetDisk {
   bool fat = false;
   bool fuse = false;
   bool removable = false;
+  MediumClock clock;
 };
 
 // Everything after the target was opened: the bytes, the length, the mode, the flush and
@@ -159,14 +161,13 @@ class WrittenAside {
   void Finish(const struct stat& source) {
     // By path, once the file is closed: some FUSE drivers (fusefat) stamp the time anew
     // when a written file is flushed.
-    const struct timespec times[2] = {source.st_atim, source.st_mtim};
-    if (utimensat(AT_FDCWD, path_.c_str(), times, 0) != 0) ThrowFromErrno(errno, target_.dos);
+    if (utimensat(AT_FDCWD, path_.c_str(), disk_.clock.TimesToSet(source).data(), 0) != 0) ThrowFromErrno(errno, target_.dos);
     const int err = RenameNoReplace(path_, target_.host);
     if (err == EEXIST) ThrowDosError(kErrFileExists, target_.dos);
     if (err != 0) ThrowFromErrno(err, target_.dos);
     path_.clear();
     close(held_.release());
-    if (disk_.fuse) KeepModificationTime(target_.host, source);
+    if (disk_.fuse) KeepModificationTime(target_.host, source, disk_.clock);
     // The copy is complete: a folder that did not reach the medium there still shows the
     // target missing, which is due again.
     if (disk_.removable) (void)SyncFolder(HostParent(target_.host));
@@ -211,6 +212,7 @@ TargetDisk DiskOf(const Side& target) {
   if (const std::optional<HostFileSystem> fs = HostFileSystemOf(HostParent(target.host))) {
     disk.fat = fs->fat;
     disk.fuse = fs->fuse;
+    disk.clock = MediumClock(*fs);
   }
   disk.removable = platform().drives().typeOf(target.dos[0]) == kDriveRemovable;
   return disk;

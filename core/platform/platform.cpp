@@ -1,5 +1,6 @@
 #include "core/platform/platform.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 
 #include "core/platform/case_fold.h"
 #include "core/platform/dos_error.h"
+#include "core/platform/file_ops.h"
 #include "core/platform/host_path.h"
 
 namespace dovra {
@@ -162,7 +164,7 @@ HostLookup Platform::LookUpHost(const std::string& dosPath, NameFrom from) const
     return look;
   }
   look.seen = HostLookup::Seen::kFound;
-  if (from == NameFrom::kTarget) NoteOtherSpelling(look);
+  if (from == NameFrom::kTarget) NoteTaken(look);
   return look;
 }
 
@@ -199,13 +201,22 @@ HostLookup Platform::LookUpTyped(const Drive& drive, const std::vector<std::stri
   return {host};
 }
 
-// Another spelling of the name reaching an entry too is rare where the disk tells cases
-// apart (twins side by side): only then are the folder's names asked which one is there.
-void Platform::NoteOtherSpelling(HostLookup& look) const {
+// Only an empty file can be the label's entry, so only then is the disk asked for its
+// label. Another spelling of the name reaching an entry too is rare where the disk tells
+// cases apart (twins side by side): only then are the folder's names asked which one is there.
+void Platform::NoteTaken(HostLookup& look) const {
   const std::string name = HostName(look.host);
+  const std::string dir = HostParent(look.host);
+  if (MayBeVolumeLabelEntry(look.st)) {
+    const UniqueFd folder(open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder.valid() && IsVolumeLabelEntry(folder.get(), name, look.st)) {
+      look.seen = HostLookup::Seen::kTaken;
+      look.holder = HostLookup::Holder::kVolumeLabel;
+      return;
+    }
+  }
   const std::string other = OtherCaseSpelling(name);
   if (other == name) return;  // no letter that has a case
-  const std::string dir = HostParent(look.host);
   struct stat st {};
   if (lstat(HostJoin(dir, other).c_str(), &st) != 0) return;
   if (std::optional<std::string> held = caseTwins_->SpellingHeldInstead(dir, name)) {
@@ -265,7 +276,8 @@ void Platform::ChDir(const std::string& dosPath) {
   curDirs_[drive->letter] = DosPathOf(*drive, host).substr(3);
 }
 
-std::string TakenByTwinText(const std::string& diskName) {
+std::string TakenText(HostLookup::Holder holder, const std::string& diskName) {
+  if (holder == HostLookup::Holder::kVolumeLabel) return ": the disk keeps its volume label under that name";
   const std::string held = diskName.empty() ? "this name in another case" : diskName;
   return ": the disk does not tell names apart by case and holds " + held + " there already";
 }

@@ -32,15 +32,21 @@ struct DriveCache {
 // look again.
 struct HostLookup {
   enum class Seen { kUnknown, kMissing, kFound, kTaken };
+  // kTaken: whose the entry reached is. kTwin: another file's, which a disk folding case
+  // keeps under another spelling; kVolumeLabel: the volume label's, which fusefat shows as
+  // an empty file in a FAT root.
+  enum class Holder { kTwin, kVolumeLabel };
   std::string host;
   Seen seen = Seen::kUnknown;
   struct stat st {};        // kFound, kTaken: the lstat of `host`
-  std::string diskName {};  // kTaken: the name the disk keeps that entry under, if known
+  Holder holder = Holder::kTwin;
+  std::string diskName {};  // kTaken by a twin: the name the disk keeps that entry under, if known
 };
 
-// Why a kTaken path is not written to, `diskName` being the look-up's: ": the disk does not
-// tell names apart by case and holds README there already".
-std::string TakenByTwinText(const std::string& diskName);
+// Why a kTaken path is not written to, `holder` and `diskName` being the look-up's: ": the
+// disk does not tell names apart by case and holds README there already", ": the disk keeps
+// its volume label under that name".
+std::string TakenText(HostLookup::Holder holder, const std::string& diskName);
 
 // Whether `text` is written as a DOS path: a drive letter and a colon in front, or a
 // backslash anywhere; a host path or a plain word otherwise.
@@ -80,7 +86,8 @@ class Platform {
   // The same, and what was seen there on the way: kFound with its lstat where the path
   // reaches an entry; kMissing where nothing is there (for kTyped: in a folder that exists,
   // with no single case twin standing for it); kTaken (kTarget only) where the entry
-  // reached is the disk's under another spelling; kUnknown otherwise. Throws as ToHost.
+  // reached is the disk's under another spelling or the volume label's; kUnknown
+  // otherwise. Throws as ToHost.
   HostLookup LookUpHost(const std::string& dosPath, NameFrom from) const;
   // `dosPath` made absolute and spelled as the disk spells it: each name found as kTyped
   // finds it, a name not there as written. Throws as ToHost.
@@ -121,7 +128,8 @@ class Platform {
   };
   Translation Translated(const std::string& dosPath) const;
   HostLookup LookUpTyped(const Drive& drive, const std::vector<std::string>& names, const std::string& direct) const;
-  void NoteOtherSpelling(HostLookup& look) const;
+  // Marks a kFound target kTaken where the entry reached is not that name's file.
+  void NoteTaken(HostLookup& look) const;
   // The DOS path on `drive` of `host`, a path below its root.
   static std::string DosPathOf(const Drive& drive, const std::string& host);
 

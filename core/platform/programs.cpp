@@ -23,6 +23,7 @@
 #include "core/platform/case_fold.h"
 #include "core/platform/dos_error.h"
 #include "core/platform/drive_map.h"
+#include "core/platform/file_ops.h"
 #include "core/platform/host_path.h"
 #include "core/platform/platform.h"
 #include "core/platform/temp_files.h"
@@ -351,11 +352,31 @@ std::string LeftOutText(const ZipStoredEntry& entry) {
   return entry.name + (entry.linkTarget ? " -> " + *entry.linkTarget : " (a link whose target cannot be read)");
 }
 
+// The entries of `entries` that, unpacked into the host folder `hostFolder`, would be
+// written over the volume label's entry fusefat shows there (IsVolumeLabelEntry), in the
+// order given.
+std::vector<ZipStoredEntry> EntriesOverTheLabel(const std::vector<ZipStoredEntry>& entries,
+                                                const std::string& hostFolder) {
+  std::vector<ZipStoredEntry> over;
+  const UniqueFd folder(open(hostFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.valid()) return over;
+  for (const ZipStoredEntry& entry : entries) {
+    struct stat st {};
+    if (entry.unzipName.empty() || entry.unzipName.find('/') != std::string::npos ||
+        fstatat(folder.get(), entry.unzipName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      continue;
+    }
+    if (IsVolumeLabelEntry(folder.get(), entry.unzipName, st)) over.push_back(entry);
+  }
+  return over;
+}
+
 // PKUNZIP <archive> <target>. unzip -n never replaces an existing file: a hidden program
 // cannot ask first. unzip would write an entry named ../x or /etc/x as target/x or
 // target/etc/x, and makes links that lead anywhere; such entries are left out (-x) instead,
 // so nothing the archive names outside the target is written anywhere, nor later through a
-// link it made.
+// link it made. unzip -n would leave an entry named like a floppy's label too, but say
+// nothing: it is left out and told.
 void TranslatePkunzip(Platform& platform, const CommandText& text, HostCommand& command) {
   const UnzipNames names = CutUnzipLine(platform, text);
   // A disk that went leaves its bare folder behind: unzip must not fill that.
@@ -363,12 +384,22 @@ void TranslatePkunzip(Platform& platform, const CommandText& text, HostCommand& 
   const std::string target = names.target ? platform.ToHost(*names.target, NameFrom::kListing) : command.workDir;
   command.passedFile = platform.ToHost(names.archive, NameFrom::kListing);
   command.argv = {"unzip", "-q", "-n", kPassedFdPath, "-d", target};
-  const std::vector<ZipStoredEntry> leaving = EntriesLeadingOutside(ZipEntriesLastFirstOfFile(names.archive), target);
-  if (leaving.empty()) return;
+  const std::vector<ZipStoredEntry> entries = ZipEntriesLastFirstOfFile(names.archive);
+  const std::vector<ZipStoredEntry> leaving = EntriesLeadingOutside(entries, target);
+  std::vector<ZipStoredEntry> overLabel = EntriesOverTheLabel(entries, target);
+  std::erase_if(overLabel, [&](const ZipStoredEntry& e) {
+    return std::any_of(leaving.begin(), leaving.end(),
+                       [&](const ZipStoredEntry& l) { return l.unzipName == e.unzipName; });
+  });
+  if (leaving.empty() && overLabel.empty()) return;
   command.argv.push_back("-x");
   for (auto entry = leaving.rbegin(); entry != leaving.rend(); ++entry) {
     command.argv.push_back(LiteralUnzipPattern(entry->unzipName));
     command.leftOut.push_back(LeftOutText(*entry));
+  }
+  for (auto entry = overLabel.rbegin(); entry != overLabel.rend(); ++entry) {
+    command.argv.push_back(LiteralUnzipPattern(entry->unzipName));
+    command.leftOut.push_back(entry->name + TakenText(HostLookup::Holder::kVolumeLabel, {}));
   }
 }
 

@@ -42,7 +42,9 @@ struct HostCommand {
   std::vector<std::string> deleteAfterExit;
   // The entries of PKUNZIP's archive it leaves out, as people read them, in the archive's
   // order: those named to land outside the target ("../x") and the links that lead outside
-  // it ("slnk -> ../OUTSIDE"). The caller tells the user.
+  // it ("slnk -> ../OUTSIDE"), then those that would be written over the volume label of a
+  // FAT floppy's root ("LETTERS: the disk keeps its volume label under that name"). The
+  // caller tells the user.
   std::vector<std::string> leftOut;
   // Set instead of argv for a command Dovra carries out itself (the label of a
   // folder-backed drive lives in the drive map).
@@ -56,8 +58,9 @@ struct HostCommand {
 // Translates a DOS command line for the programs Dovra knows (the first word, case
 // ignored, with or without .EXE): PKZIP (zip; the archive is named exactly as written, a
 // name holding a double quote too), PKUNZIP (unzip -n: never replaces an existing file;
-// entries named to land outside the target, ../x or /etc/x, and links leading outside it
-// are left out, not stripped (leftOut); the archive is handed over open, as unzip would
+// entries named to land outside the target, ../x or /etc/x, links leading outside it and
+// entries named like the volume label fusefat shows in a FAT root are left out, not
+// stripped (leftOut); the archive is handed over open, as unzip would
 // read its name as a pattern), xcopy32 (rsync -rt: keeps times, and replaces a file only by
 // renaming a complete copy over it), notepad.exe (the first graphical text editor
 // installed), label (the current drive: a folder-backed drive's label is set in process; a

@@ -2,14 +2,17 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <utility>
@@ -29,6 +32,7 @@ constexpr uint64_t kFatMaxFileSize = 0xFFFFFFFFull;
 // answered soon while a large one copies.
 constexpr size_t kChunkBytes = 8u << 20;
 constexpr size_t kBufferBytes = 1u << 20;
+constexpr size_t kSmallestBufferBytes = 4096;
 constexpr mode_t kPermissionBits = 0777;
 
 [[noreturn]] void Fail(int number, const std::string& text) { throw DosError(number, DosErrorText(number) + ": " + text); }
@@ -290,7 +294,8 @@ class DataCopier {
   }
 
   size_t ByBuffer(size_t want) {
-    buffer_.resize(kBufferBytes);
+    // As large as the file, within bounds: a small file costs no megabyte to clear.
+    if (buffer_.empty()) buffer_.resize(std::clamp<uint64_t>(expectedSize_ + 1, kSmallestBufferBytes, kBufferBytes));
     const size_t count = want < buffer_.size() ? want : buffer_.size();
     ssize_t n;
     do {
@@ -351,6 +356,11 @@ void RequireUnchangedSource(const struct stat& opened, const struct stat& after,
 
 }  // namespace
 
+void FailUndeletedSource(const std::string& sourceDos, const std::string& targetDos, int err) {
+  Fail(kErrPathFileAccess,
+       sourceDos + " was copied to " + targetDos + " but cannot be deleted\r(" + std::strerror(err) + ")");
+}
+
 SourceFolder::SourceFolder(const std::string& dosDir) : dos_(platform().Absolute(dosDir)) {
   platform().RequireReady(dos_);
   host_ = platform().ToHost(dos_, NameFrom::kListing);
@@ -384,6 +394,7 @@ TargetFolder::TargetFolder(const std::string& dosDir, const std::string& forName
     disk_.kernelFat = fs->kernelFat;
     disk_.fuse = fs->fuse;
     if (fs->blockBytes > 0) disk_.blockBytes = fs->blockBytes;
+    disk_.clock = MediumClock(*fs);
   }
   disk_.removable = drive_.type == kDriveRemovable;
 }
@@ -414,6 +425,11 @@ TargetLook TargetFolder::Look(const std::string& name) {
     return look;
   }
   look.seen = HostLookup::Seen::kFound;
+  if (IsVolumeLabelEntry(fd_.get(), name, look.st)) {
+    look.seen = HostLookup::Seen::kTaken;
+    look.holder = HostLookup::Holder::kVolumeLabel;
+    return look;
+  }
   // Another spelling reaching an entry too is rare where the disk tells cases apart (twins
   // side by side): only then are the folder's names asked which one is there, by its path,
   // so the path must still lead to this folder.
@@ -449,10 +465,7 @@ void TargetFolder::ThrowGone(const std::string& targetDos) const {
 CopyOutcome TargetFolder::CopyInto(const SourceFile& source, const TargetLook& target, bool replace,
                                    const CopyControl& control) {
   const std::string targetDos = DosPathOf(target.name);
-  // One name of this folder, never a path into another.
-  if (target.name.empty() || target.name == "." || target.name == ".." || target.name.find('/') != std::string::npos) {
-    ThrowDosError(kErrPathFileAccess, targetDos);
-  }
+  RequireLastName(target.name, targetDos);
   if (goneNumber_ != 0) ThrowGone(targetDos);
   if (control.stop.stop_requested()) return CopyOutcome::kStopped;
   try {
@@ -471,9 +484,55 @@ CopyOutcome TargetFolder::CopyInto(const SourceFile& source, const TargetLook& t
   return CopyOutcome::kCopied;
 }
 
+void TargetFolder::RequireLastName(const std::string& name, const std::string& targetDos) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+    ThrowDosError(kErrPathFileAccess, targetDos);
+  }
+}
+
+CopyOutcome TargetFolder::MoveInto(const SourceFile& source, const TargetLook& target, const CopyControl& control) {
+  const std::string targetDos = DosPathOf(target.name);
+  RequireLastName(target.name, targetDos);
+  if (goneNumber_ != 0) ThrowGone(targetDos);
+  if (control.stop.stop_requested()) return CopyOutcome::kStopped;
+  if (target.seen == HostLookup::Seen::kTaken) Fail(kErrFileExists, targetDos + TakenText(target.holder, target.diskName));
+  if (target.seen == HostLookup::Seen::kFound) ThrowDosError(kErrFileExists, targetDos);
+  const std::string sourceName = source.folderFd == AT_FDCWD ? source.host : HostName(source.host);
+  const int err = RenameNoReplaceAt(source.folderFd, sourceName, fd_.get(), target.name);
+  if (err == EXDEV) {
+    if (CopyInto(source, target, false, control) == CopyOutcome::kStopped) return CopyOutcome::kStopped;
+    if (unlinkat(source.folderFd, sourceName.c_str(), 0) != 0) FailUndeletedSource(source.dos, targetDos, errno);
+    return CopyOutcome::kCopied;
+  }
+  try {
+    if (err == EEXIST) ThrowDosError(kErrFileExists, targetDos);
+    if (err != 0) ThrowFromErrno(err, source.dos, source.host);
+  } catch (const DosError&) {
+    RequireStillThere(targetDos);
+    throw;
+  }
+  // Renamed into the open folder: had it left its path meanwhile, the file is elsewhere
+  // than where the user looks for it.
+  RequireStillThere(targetDos);
+  return CopyOutcome::kCopied;
+}
+
+std::optional<DirEntry> TargetFolder::ExistingFile(const TargetLook& look) const {
+  if (look.seen != HostLookup::Seen::kFound) return std::nullopt;
+  DirEntry entry = EntryAt(fd_.get(), look.name, look.st, disk_.kernelFat);
+  if (entry.attributes & kAttrDirectory) return std::nullopt;
+  return entry;
+}
+
+std::optional<DiskSpace> TargetFolder::Space() const {
+  struct statvfs vfs {};
+  if (fstatvfs(fd_.get(), &vfs) != 0) return std::nullopt;
+  return DiskSpaceOf(vfs);
+}
+
 void TargetFolder::CopyFile(const SourceFile& source, const TargetLook& target, const std::string& targetDos,
                             bool replace, const CopyControl& control) {
-  if (target.seen == HostLookup::Seen::kTaken) Fail(kErrFileExists, targetDos + TakenByTwinText(target.diskName));
+  if (target.seen == HostLookup::Seen::kTaken) Fail(kErrFileExists, targetDos + TakenText(target.holder, target.diskName));
   struct stat st {};
   const UniqueFd in(OpenSource(source, st));
 
@@ -512,13 +571,12 @@ void TargetFolder::CopyFile(const SourceFile& source, const TargetLook& target, 
   // FAT keeps no permissions; elsewhere the mode must come along.
   const bool modeKept = temp.madeWithMode() && KeepsModeAsMade(mode);
   if (!modeKept && fchmod(temp.fd(), mode) != 0 && !disk_.fat) ThrowFromErrno(errno, targetDos);
-  const struct timespec times[2] = {st.st_atim, st.st_mtim};
-  if (futimens(temp.fd(), times) != 0) ThrowFromErrno(errno, targetDos);
+  if (futimens(temp.fd(), disk_.clock.TimesToSet(st).data()) != 0) ThrowFromErrno(errno, targetDos);
   if (disk_.removable && fsync(temp.fd()) != 0) ThrowFromErrno(errno, targetDos);
   const int err = temp.Publish(replace);
   if (err == EEXIST) ThrowDosError(kErrFileExists, targetDos);
   if (err != 0) ThrowFromErrno(err, targetDos);
-  if (disk_.fuse) KeepModificationTime(target.name, st, fd_.get());
+  if (disk_.fuse) KeepModificationTime(target.name, st, disk_.clock, fd_.get());
   // The copy is complete: a folder that did not reach the medium there still shows the
   // old copy, which is due again.
   if (disk_.removable) (void)SyncFolder(".", fd_.get());

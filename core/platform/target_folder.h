@@ -18,12 +18,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 
 #include "core/platform/drive_table.h"
 #include "core/platform/file_ops.h"
 #include "core/platform/host_path.h"
+#include "core/platform/medium_time.h"
 #include "core/platform/platform.h"
 
 namespace dovra {
@@ -60,11 +62,13 @@ class SourceFolder {
 struct TargetLook {
   std::string name;
   // kMissing: nothing there. kFound: an entry of exactly this name, `st` its lstat.
-  // kTaken: the entry a disk that folds case (FAT) keeps for another spelling, `diskName`
-  // (empty when it cannot be told): another file's, never this name's. kUnknown: the look
+  // kTaken: an entry that is never this name's file: `holder` kTwin, the one a disk that
+  // folds case (FAT) keeps for another spelling, `diskName` (empty when it cannot be told);
+  // kVolumeLabel, the volume label's entry fusefat shows in a FAT root. kUnknown: the look
   // failed otherwise (the copy then says why).
   HostLookup::Seen seen = HostLookup::Seen::kUnknown;
   struct stat st {};
+  HostLookup::Holder holder = HostLookup::Holder::kTwin;
   std::string diskName;
 };
 
@@ -80,6 +84,10 @@ enum class CopyOutcome {
   kCopied,
   kStopped,  // a stop was asked: nothing of the copy is left, an old target stays whole
 };
+
+// Throws 75 for a move across file systems whose copy `targetDos` is complete but whose
+// source `sourceDos` cannot be deleted (`err`): both stay.
+[[noreturn]] void FailUndeletedSource(const std::string& sourceDos, const std::string& targetDos, int err);
 
 class TargetFolder {
  public:
@@ -97,6 +105,10 @@ class TargetFolder {
   // The folder as a DOS path, absolute ("A:\", "C:\WORK"), and the DOS path of `name` in it.
   const std::string& dos() const { return dos_; }
   std::string DosPathOf(const std::string& name) const;
+  // Its host path, and the descriptor it is held open by (O_PATH), for a look at a copy
+  // made in it.
+  const std::string& host() const { return host_; }
+  int fd() const { return fd_.get(); }
 
   // What is at `name` (a last name, taken as it is: NameFrom::kTarget) now: one lstat,
   // and where a twin spelling is there too, the folder's names (kept by its own index).
@@ -124,6 +136,25 @@ class TargetFolder {
   [[nodiscard]] CopyOutcome CopyInto(const SourceFile& source, const TargetLook& target, bool replace,
                                      const CopyControl& control = {});
 
+  // Moves `source` to `target.name` (what Look(name) just found) and never replaces: 58
+  // when the look found anything there (also a twin a disk that folds case keeps), or when
+  // something came meanwhile. On one file system the file is renamed relative to both held
+  // folders (its source folder's, where `source` has one); across file systems it is
+  // copied as CopyInto copies a new file and the source deleted only after the copy
+  // succeeded: when that delete fails, both stay and 75 says so. kStopped as CopyInto: the
+  // source then stays. A folder that left its path fails the move as CopyInto says.
+  [[nodiscard]] CopyOutcome MoveInto(const SourceFile& source, const TargetLook& target,
+                                     const CopyControl& control = {});
+
+  // The file `look` found (kFound), as a listing of the folder describes it (EntryAt);
+  // nullopt for any other look and for a folder (a link to one too).
+  std::optional<DirEntry> ExistingFile(const TargetLook& look) const;
+  // Whether the folder lies on FAT media (as IsOnFatMedia tells).
+  bool onFat() const { return disk_.fat; }
+  // The room on the folder's disk now (of the folder held, not of its path); nullopt when
+  // the disk cannot be asked.
+  std::optional<DiskSpace> Space() const;
+
  private:
   struct Disk {
     bool fat = false;
@@ -131,6 +162,7 @@ class TargetFolder {
     bool fuse = false;
     bool removable = false;
     uint64_t blockBytes = 1;
+    MediumClock clock;
   };
 
   // CopyInto's copy, `targetDos` the target's DOS path; throws Stopped on a stop.
@@ -140,6 +172,8 @@ class TargetFolder {
   // still at its path.
   void RequireStillThere(const std::string& targetDos);
   [[noreturn]] void ThrowGone(const std::string& targetDos) const;
+  // Throws 75 unless `name` is one last name of this folder, never a path into another.
+  static void RequireLastName(const std::string& name, const std::string& targetDos);
   CaseTwins& twins();
   // Whether a file made without a name with `mode` has it: no umask takes bits of it away
   // and no default ACL of the folder overrides it. The folder is asked from its second

@@ -183,13 +183,6 @@ int RenameNoReplaceAt(int fromDir, const std::string& from, int toDir, const std
   return renameat(fromDir, from.c_str(), toDir, to.c_str()) == 0 ? 0 : errno;
 }
 
-void KeepModificationTime(const std::string& target, const struct stat& source, int dirFd) {
-  struct stat now {};
-  if (fstatat(dirFd, target.c_str(), &now, 0) != 0 || now.st_mtim.tv_sec == source.st_mtim.tv_sec) return;
-  const struct timespec times[2] = {source.st_atim, source.st_mtim};
-  utimensat(dirFd, target.c_str(), times, 0);
-}
-
 int SyncFolder(const std::string& hostDir, int dirFd) {
   const UniqueFd fd(openat(dirFd, hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd.valid()) return errno;

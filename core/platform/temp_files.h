@@ -52,11 +52,6 @@ int RenameNoReplace(const std::string& from, const std::string& to);
 // The same for names relative to the folders `fromDir` and `toDir` (AT_FDCWD: paths).
 int RenameNoReplaceAt(int fromDir, const std::string& from, int toDir, const std::string& to);
 
-// Some FUSE drivers (fusefat) stamp the time anew when a file is renamed: puts the
-// modification time of `source` on `target` (relative to the folder `dirFd`; AT_FDCWD: a
-// host path) once more where the renamed file lost it.
-void KeepModificationTime(const std::string& target, const struct stat& source, int dirFd = AT_FDCWD);
-
 // Flushes the entries of the host folder `hostDir` (relative to the folder `dirFd`: "."
 // for that folder itself) to the medium. Returns 0 or the errno (0 also where the file
 // system cannot flush a folder).

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <filesystem>
 #include <QLabel>
+#include <QPushButton>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ TEST_F(EngineTest, TheSetGoesToFrmBacWhoseOkCopiesItKeepingTheTimes) {
   ExpectBac([](frmBac& bac) {
     EXPECT_EQ(bac.windowTitle(), "Back up service");
     EXPECT_THAT(EntriesOf(bac.ListBac), ElementsAre("A.TXT", "B.TXT"));
-    EXPECT_THAT(EntriesOf(bac.ListBytes), ElementsAre("5", "3"));
+    EXPECT_THAT(testing::NetBytesOf(bac), ElementsAre(5, 3));
     EXPECT_EQ(bac.lblBytes->text(), "8 bytes");
     EXPECT_EQ(bac.lblSource->text(), "C:\\WORK\\");
     EXPECT_EQ(bac.lblTarget->text(), "A:\\");
@@ -151,8 +152,9 @@ TEST_F(EngineTest, NothingToBackUpTellsSoWhenAsked) {
   t.ui().ExpectMsgBox(text, mb::kOkOnly, "", mb::kOk);
   const Selection none = FileSet("C:\\WORK", {});
   BackupFiles(*form, none, "A:\\");
-  gMsgNoFiles = 0;
-  BackupFiles(*form, none, "A:\\");
+  BackupCall silent;
+  silent.options.msgNoFiles = false;
+  BackupFiles(*form, none, "A:\\", silent);
   EXPECT_EQ(t.ui().boxes().size(), 2u);
 }
 
@@ -285,8 +287,8 @@ TEST_F(EngineTest, BothBackupFloodBarsRoundTheShareAsCopyDoes) {
     bool direct;
     std::vector<int> percents;  // at each yield while copying
   };
-  const Case cases[] = {{"frmBac's Ok, before each file", false, {0, 33, 67}},
-                        {"BackupFilesDirect, after each file", true, {33, 67, 100}}};
+  // One copy loop serves both: it yields after each file.
+  const Case cases[] = {{"frmBac's Ok", false, {33, 67, 100}}, {"BackupFilesDirect", true, {33, 67, 100}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(t.host("C:\\BAK"));
@@ -310,17 +312,18 @@ TEST_F(EngineTest, BothBackupFloodBarsRoundTheShareAsCopyDoes) {
   }
 }
 
-TEST_F(EngineTest, DirectCopyStopsAfterTheCurrentFileAndLeavesTheFlag) {
+TEST_F(EngineTest, DirectCopyStopsAfterTheCurrentFileAndLeavesTheStopAsked) {
   for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) t.file(std::string("C:\\WORK\\") + name, name, kStamp);
   Open();
   t.ui().OnYield([&] {
-    if (t.exists("A:\\A.TXT")) gStopFlag = -1;
+    if (t.exists("A:\\A.TXT")) probe().cmdStpBackingAllDir->click();
   });
+  const BackupCall call;
   const Selection files = FileSet("C:\\WORK", {"A.TXT", "B.TXT", "C.TXT"});
-  BackupFilesDirect(*form, files, "A:\\");
+  BackupFilesDirect(*form, files, "A:\\", call);
   EXPECT_TRUE(t.exists("A:\\A.TXT"));
   EXPECT_FALSE(t.exists("A:\\B.TXT"));
-  EXPECT_EQ(gStopFlag, -1);
+  EXPECT_TRUE(call.stop.stop_requested()) << "a tree backup ends after this directory";
 }
 
 TEST_F(EngineTest, BackupCommandsAreHeldWhileACopyLoopRuns) {
@@ -353,18 +356,18 @@ TEST_F(EngineTest, BackupCommandsAreHeldWhileACopyLoopRuns) {
   EXPECT_FALSE(BackupActivity::instance().running());
 }
 
-TEST_F(EngineTest, StopWhileFrmBacCopiesHidesItButTheCopyingGoesOnHeld) {
+TEST_F(EngineTest, CancelWhileFrmBacCopiesHidesItButTheCopyingGoesOnHeld) {
   for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) t.file(std::string("C:\\WORK\\") + name, name, kStamp);
   Open();
-  std::vector<bool> heldAfterStop;
+  std::vector<bool> heldAfterCancel;
   ExpectBac([&](frmBac& bac) {
     bac.show();
     t.ui().OnYield([&] {
       if (bac.isVisible()) {
-        bac.cmdStop_Click();
+        bac.cmdCancel_Click();
         return;
       }
-      heldAfterStop.push_back(!form->CommandEnabled(Command::Bac) && !form->CommandEnabled(Command::BacDir));
+      heldAfterCancel.push_back(!form->CommandEnabled(Command::Bac) && !form->CommandEnabled(Command::BacDir));
       bac.cmdOk_Click();  // a second Ok while copying is ignored
     });
     bac.cmdOk_Click();
@@ -373,9 +376,34 @@ TEST_F(EngineTest, StopWhileFrmBacCopiesHidesItButTheCopyingGoesOnHeld) {
   const Selection files = FileSet("C:\\WORK", {"A.TXT", "B.TXT", "C.TXT"});
   BackupFiles(*form, files, "A:\\");
   for (const char* name : {"A:\\A.TXT", "A:\\B.TXT", "A:\\C.TXT"}) EXPECT_TRUE(t.exists(name)) << name;
-  EXPECT_EQ(gStopFlag, -1);
-  EXPECT_THAT(heldAfterStop, ElementsAre(true, true));
+  EXPECT_THAT(heldAfterCancel, ElementsAre(true, true));
   EXPECT_TRUE(form->CommandEnabled(Command::Bac));
+}
+
+// Stop pressed while frmBac copied only hid the dialog: the copying went on unseen to the
+// end of the list. It now ends the run after the file in work, and asks the command's stop.
+TEST_F(EngineTest, StopWhileFrmBacCopiesEndsTheCopying) {
+  for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) t.file(std::string("C:\\WORK\\") + name, name, kStamp);
+  Open();
+  ExpectBac([&](frmBac& bac) {
+    bac.show();
+    t.ui().OnYield([&] {
+      if (bac.isVisible()) bac.cmdStop_Click();
+    });
+    bac.cmdOk_Click();
+    t.ui().OnYield({});
+    EXPECT_FALSE(bac.isVisible());
+    EXPECT_EQ(bac.outcome().copied, 1);
+    EXPECT_TRUE(bac.outcome().stopped);
+  });
+  const BackupCall call;
+  const Selection files = FileSet("C:\\WORK", {"A.TXT", "B.TXT", "C.TXT"});
+  BackupFiles(*form, files, "A:\\", call);
+  EXPECT_TRUE(t.exists("A:\\A.TXT"));
+  EXPECT_FALSE(t.exists("A:\\B.TXT"));
+  EXPECT_FALSE(t.exists("A:\\C.TXT"));
+  EXPECT_TRUE(call.stop.stop_requested());
+  EXPECT_THAT(t.leftoverTemporaries("A:\\"), ::testing::IsEmpty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,10 +35,26 @@ inline void ResetBackupGlobals() {
   gBacStartDir.clear();
 }
 
+// The net bytes of the entries of frmBac's set, in its order.
+inline std::vector<int64_t> NetBytesOf(const frmBac& bac) {
+  std::vector<int64_t> bytes;
+  for (const BackupEntry& e : bac.set().entries) bytes.push_back(e.netBytes);
+  return bytes;
+}
+
 inline std::vector<std::string> EntriesOf(const ListBox* list) {
   std::vector<std::string> entries;
   for (int i = 0; i < list->listCount(); ++i) entries.push_back(list->list(i));
   return entries;
+}
+
+// The lines of the record of backups at `path`, each without its time: the event and its
+// fields, separated by tabs.
+inline std::vector<std::string> RecordLinesOf(const std::string& path) {
+  std::vector<std::string> lines;
+  std::istringstream in(ReadHostFile(path));
+  for (std::string line; std::getline(in, line);) lines.push_back(line.substr(line.find('\t') + 1));
+  return lines;
 }
 
 // `names` of `folder` as the callers of the engine hand them: as a listing describes them.

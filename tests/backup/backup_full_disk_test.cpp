@@ -15,6 +15,8 @@
 #include <filesystem>
 
 #include "backup/backup_set.h"
+#include "core/platform/file_overwrite.h"
+#include "core/platform/target_folder.h"
 #include "core/platform/file_ops.h"
 #include "tests/backup/backup_fixture.h"
 #include "tests/support/in_child.h"
@@ -61,9 +63,9 @@ class FullFloppy : public BackupFixture {
   virtual std::string MountOptions() const { return "size=1m"; }
   uint64_t FreeBytes() { return QueryDiskSpace("A:\\").value().freeBytes; }
   void LeaveFree(uint64_t left) { t.file("A:\\FILLER.BIN", std::string(FreeBytes() - left, 'f')); }
-  void BackUpDirect(std::vector<std::string> names) {
+  void BackUpDirect(std::vector<std::string> names, const BackupCall& call = {}) {
     const Selection files = FileSet("C:\\WORK", names);
-    BackupFilesDirect(*form, files, "A:\\");
+    BackupFilesDirect(*form, files, "A:\\", call);
   }
   testing::ScratchMount mount_;
 };
@@ -99,17 +101,32 @@ TEST_F(FullFloppy, TheRoomLeftByEarlierCopiesOfTheSetDecidesTheWay) {
 }
 
 // The leftover of a copy killed in the middle took its room for good: the next set did not
-// fit any more ("Not enough space on target disk!").
-TEST_F(FullFloppy, ALeftoverOfAKilledCopyGivesItsRoomToTheNextSet) {
+// fit any more ("Not enough space on target disk!"). A set of one file asks for its target
+// alone, a larger one lists the target folder once (and removes leftovers only when that
+// listing shows one): both free the room.
+class LeftoverOnAFullFloppy : public FullFloppy, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LeftoverOnAFullFloppy, ALeftoverOfAKilledCopyGivesItsRoomToTheNextSet) {
   testing::WriteHostFile(t.host("A:\\") + "/.DATA.BIN.dovra-AbC123", std::string(600 * 1024, 'l'));
   const std::string fresh(500 * 1024, 'n');
   t.file("C:\\WORK\\DATA.BIN", fresh, kStamp);
-  LeaveFree(150 * 1024);
-  BackUpDirect({"DATA.BIN"});
+  std::vector<std::string> names = {"DATA.BIN"};
+  for (int i = 0; i < GetParam(); ++i) {
+    names.push_back("SMALL" + std::to_string(i) + ".TXT");
+    t.file("C:\\WORK\\" + names.back(), "small", kStamp);
+  }
+  LeaveFree(150 * 1024 + static_cast<uint64_t>(GetParam()) * 8 * 1024);
+  BackUpDirect(names);
   EXPECT_EQ(t.read("A:\\DATA.BIN"), fresh);
+  EXPECT_EQ(t.exists("A:\\SMALL0.TXT"), GetParam() > 0);
   EXPECT_THAT(t.leftoverTemporaries("A:\\"), IsEmpty());
   EXPECT_THAT(t.ui().boxes(), IsEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(SetSizes, LeftoverOnAFullFloppy, ::testing::Values(0, 9),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param == 0 ? std::string("OneFile") : std::string("TenFiles");
+                         });
 
 // Drive A is a tmpfs of 32 MiB, room for files that a copy yields in the middle of.
 class FullStick : public FullFloppy {
@@ -127,10 +144,10 @@ TEST_F(FullStick, AnInPlaceCopyKilledInTheMiddleIsTakenAgainByTheNextSet) {
   LeaveFree(10u << 20);
   const testing::ChildOutcome killed = testing::RunInChild(
       [&] {
-        if (RoomTracker().WayFor("C:\\WORK\\DATA.BIN", "A:\\DATA.BIN") != CopyWay::InPlace) return 1;
+        TargetFolder folder("A:\\");
+        if (RoomTracker().WayFor(fresh.size(), folder, "DATA.BIN") != CopyWay::InPlace) return 1;
         t.ui().OnYield([] { raise(SIGKILL); });
-        RoomTracker room;
-        CopyBackupFile("C:\\WORK\\DATA.BIN", "A:\\DATA.BIN", room);
+        FileOverwrite("C:\\WORK\\DATA.BIN", "A:\\DATA.BIN");
         return 0;
       },
       10);
@@ -157,7 +174,6 @@ TEST_F(FullFloppy, TheRoundingFillsTheDiskPartWay) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const auto& entry : std::filesystem::directory_iterator(t.host("A:\\"))) std::filesystem::remove(entry.path());
-    gStopFlag = 0;
     for (const std::string& name : names) t.file("C:\\WORK\\" + name, std::string(100, 'x'), kStamp);
     // 800 net bytes, but every file takes a whole page of 4 KiB: five fit.
     LeaveFree(5 * 4096);
@@ -168,11 +184,12 @@ TEST_F(FullFloppy, TheRoundingFillsTheDiskPartWay) {
                           mb::kYesNo | mb::kExclamation, "", c.answers[i]);
     }
     if (c.summary) t.ui().ExpectMsgBox(*c.summary, mb::kOkOnly | mb::kExclamation, "", mb::kOk);
-    BackUpDirect(names);
+    const BackupCall call;
+    BackUpDirect(names, call);
     int copied = 0;
     for (const std::string& name : names) copied += t.exists("A:\\" + name) ? 1 : 0;
     EXPECT_EQ(copied, c.copied);
-    EXPECT_EQ(gStopFlag, c.summary ? 0 : -1) << "stopping ends a tree backup too";
+    EXPECT_EQ(call.stop.stop_requested(), !c.summary) << "stopping ends a tree backup too";
     EXPECT_THAT(t.leftoverTemporaries("A:\\"), IsEmpty());
   }
 }

@@ -101,6 +101,25 @@ TEST_F(BackupLogTest, ARunIsOneLinePerEventWithItsFieldsInOrder) {
       << "missing folders are made for the user alone";
 }
 
+// Copied files are gathered, not written one by one; what the user is asked about next (a
+// failed copy) is in the record at once, in order, and so is everything at the end of a set.
+TEST_F(BackupLogTest, AFailedFileIsInTheRecordAtOnceWithTheLinesGatheredBeforeIt) {
+  BackupLog log = Writer();
+  log.Start(BackupRunKind::kFilesWithList);
+  EXPECT_EQ(LinesOf(Record()).size(), 1u) << "the start is written at once";
+  log.Copied("C:\\A.TXT", "A:\\A.TXT", 1);
+  log.Copied("C:\\B.TXT", "A:\\B.TXT", 1);
+  log.Failed("C:\\C.TXT", "A:\\C.TXT", "the copy on the backup disk differs from the source");
+  const std::vector<std::string> lines = LinesOf(Record());
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_THAT(lines[3], HasSubstr("\tfailed\tC:\\C.TXT\t"));
+  log.Copied("C:\\D.TXT", "A:\\D.TXT", 1);
+  log.Flush();
+  EXPECT_EQ(LinesOf(Record()).size(), 5u);
+  log.End(false);
+  EXPECT_EQ(LinesOf(Record()).size(), 6u);
+}
+
 TEST_F(BackupLogTest, EveryKindHasItsOwnWords) {
   const BackupRunKind kinds[] = {BackupRunKind::kFilesWithList,     BackupRunKind::kFilesWithoutList,
                                  BackupRunKind::kSpecialToFloppy,   BackupRunKind::kSpecialFromFloppy,

@@ -45,8 +45,14 @@ class BackupSetTest : public ::testing::Test {
       drives.file("A:\\" + names.back(), "same", kStamp);
     }
   }
-  std::optional<BackupSet> Build(const std::vector<DirEntry>& files) {
-    return BuildBackupSet(files, "C:\\WORK\\", "A:\\");
+  std::optional<BackupSet> Build(const std::vector<DirEntry>& files, const BackupOptions& options = {}) {
+    return BuildBackupSet(files, "C:\\WORK\\", "A:\\", options);
+  }
+  // Smaller files replace bigger ones without a question.
+  static BackupOptions NoSmallerQuestion() {
+    BackupOptions options;
+    options.noSmallerMsg = true;
+    return options;
   }
   TestDrives t;
 };
@@ -249,11 +255,10 @@ TEST_F(BackupSetTest, CancelOnTheBiggerTargetQuestionDropsTheWholeSet) {
 }
 
 TEST_F(BackupSetTest, NoQuestionWhenSmallerFilesMayReplaceBiggerOnes) {
-  gNoSmallerMsg = -1;
   t.file("C:\\WORK\\A.TXT", "small", kStamp);
   t.file("A:\\A.TXT", "much bigger", kStamp - 10);
   const std::vector<DirEntry> files = FileSet({"A.TXT"});
-  const std::optional<BackupSet> set = Build(files);
+  const std::optional<BackupSet> set = Build(files, NoSmallerQuestion());
   ASSERT_TRUE(set.has_value());
   EXPECT_THAT(KeptOf(*set), ElementsAre(Kept{"A.TXT", -6}));
 }
@@ -267,7 +272,6 @@ TEST_F(BackupSetTest, GrowingAndShrinkingFilesGiveTheirSum) {
       {"smaller than either file", 100, 150, 200, 170, 20},
       {"negative", 100, 110, 300, 200, -90},
   };
-  gNoSmallerMsg = -1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestDrives drives;
@@ -276,7 +280,7 @@ TEST_F(BackupSetTest, GrowingAndShrinkingFilesGiveTheirSum) {
     drives.file("A:\\SHRINK.BIN", std::string(c.shrunkFrom, 'o'), kStamp - 10);
     drives.file("C:\\WORK\\SHRINK.BIN", std::string(c.shrunkTo, 'n'), kStamp);
     const std::vector<DirEntry> files = FileSet({"GROW.BIN", "SHRINK.BIN"});
-    const std::optional<BackupSet> set = Build(files);
+    const std::optional<BackupSet> set = Build(files, NoSmallerQuestion());
     ASSERT_TRUE(set.has_value());
     EXPECT_EQ(set->netTotal, c.total);
     ASSERT_EQ(set->entries.size(), 2u);
@@ -357,9 +361,10 @@ TEST(Messages, NotEnoughSpaceAndNoFiles) {
 
 TEST_F(BackupSetTest, NoFilesMessageOnlyWhenAsked) {
   t.ui().ExpectMsgBox("There is no files to backup from\r\rC:\\WORK\rto\rA:", mb::kOkOnly | kNoIcon, "", mb::kOk);
-  TellNoFiles("C:\\WORK\\", "A:\\");
-  gMsgNoFiles = 0;
-  TellNoFiles("C:\\WORK\\", "A:\\");
+  TellNoFiles("C:\\WORK\\", "A:\\", BackupOptions{});
+  BackupOptions silent;
+  silent.msgNoFiles = false;
+  TellNoFiles("C:\\WORK\\", "A:\\", silent);
   EXPECT_EQ(t.ui().boxes().size(), 1u);
 }
 

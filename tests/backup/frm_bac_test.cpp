@@ -39,9 +39,15 @@ class FrmBacTest : public BackupFixture {
     t.file("C:\\WORK\\THREE.TXT", std::string(30000, '3'), kStamp);
     t.file("A:\\THREE.TXT", std::string(10000, 'o'), kStamp - 10);
   }
-  void BackUpThree() {
+  void BackUpThree(const BackupCall& call = {}) {
     const Selection files = FileSet("C:\\WORK", {"ONE.TXT", "TWO.TXT", "THREE.TXT"});
-    BackupFiles(*form, files, "A:\\");
+    BackupFiles(*form, files, "A:\\", call);
+  }
+  // A call in the no-list mode, as the settings may say.
+  static BackupCall NoList() {
+    BackupCall call;
+    call.options.noFileList = true;
+    return call;
   }
 };
 
@@ -131,7 +137,6 @@ TEST_F(FrmBacTest, EscapeAndTheCloseBoxCancel) {
     BackUpThree();
   }
   EXPECT_FALSE(t.exists("A:\\ONE.TXT"));
-  EXPECT_EQ(gStopFlag, 0) << "Cancel is no Stop";
 }
 
 // Drive A is a tmpfs of 64 KiB: the three files (22 100 net bytes, but 30 000 for THREE's
@@ -163,7 +168,7 @@ TEST_F(SmallFloppy, RetryKeepsOnlyTheUnselectedFilesAndChecksTheNewFigure) {
     bac.cmdOk_Click();
     EXPECT_TRUE(bac.isVisible());
     EXPECT_THAT(EntriesOf(bac.ListBac), ElementsAre("TWO.TXT", "THREE.TXT"));
-    EXPECT_THAT(EntriesOf(bac.ListBytes), ElementsAre("2000", "20000"));
+    EXPECT_THAT(testing::NetBytesOf(bac), ElementsAre(2000, 20000));
     EXPECT_EQ(bac.ListBac->selCount(), 0);
     EXPECT_EQ(bac.lblBytes->text(), "22 000 bytes");
     EXPECT_EQ(bac.TotalBytes, 22000);
@@ -196,7 +201,6 @@ TEST_F(SmallFloppy, NoListModeRunsOkWhenShownAndAgainAfterRetry) {
   ThreeFiles();
   LeaveFree(8 * 1024);
   Open();
-  gNoFileList = -1;  // after the start-up, which reads the options afresh
   ExpectBac([&](frmBac& bac) {
     // Nobody can press Ok in this mode: Retry checks again at once, Cancel ends.
     t.ui().ExpectMsgBox(NoRoom(22100), mb::kRetryCancel | mb::kInformation, "", mb::kRetry);
@@ -206,14 +210,13 @@ TEST_F(SmallFloppy, NoListModeRunsOkWhenShownAndAgainAfterRetry) {
     EXPECT_FALSE(bac.isVisible());
     EXPECT_EQ(bac.TotalBytes, 22100) << "the checks change no figure";
   });
-  BackUpThree();
+  BackUpThree(NoList());
   EXPECT_FALSE(t.exists("A:\\ONE.TXT"));
 }
 
 TEST_F(FrmBacTest, NoListModeShowsOnlyTheProgressAndClosesByItself) {
   ThreeFiles();
   Open();
-  gNoFileList = -1;  // after the start-up, which reads the options afresh
   std::vector<std::string> captions;
   ExpectBac([&](frmBac& bac) {
     bac.show();
@@ -225,7 +228,7 @@ TEST_F(FrmBacTest, NoListModeShowsOnlyTheProgressAndClosesByItself) {
     EXPECT_FALSE(bac.isVisible());
     EXPECT_FALSE(bac.frameProCent->isVisible());
   });
-  BackUpThree();
+  BackUpThree(NoList());
   EXPECT_THAT(captions, ElementsAre("Backing\rONE.TXT", "Backing\rTWO.TXT", "Backing\rTHREE.TXT"));
   EXPECT_EQ(t.read("A:\\THREE.TXT"), std::string(30000, '3'));
 }

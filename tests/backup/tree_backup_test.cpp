@@ -137,7 +137,7 @@ TEST_F(TreeBackupTest, StopDuringTheSecondOfFiveDirectories) {
   } const cases[] = {
       {"direct: after the current file", true, false, 3},
       {"dialog: Stop before Ok leaves the directory out", false, true, 2},
-      {"dialog: Stop while copying lets the directory finish", false, false, 4},
+      {"dialog: Stop while copying ends the directory after the file in work", false, false, 3},
   };
   FiveDirectories();
   form->show();
@@ -147,7 +147,6 @@ TEST_F(TreeBackupTest, StopDuringTheSecondOfFiveDirectories) {
     t.dir("E:\\T");
     for (const char* dir : {"E:\\T\\D1", "E:\\T\\D2", "E:\\T\\D3", "E:\\T\\D4"}) t.dir(dir);
     gNoFileList = c.direct ? -1 : 0;
-    gStopFlag = 0;
     ExpectSelectorChoosing("E:\\");
     int directory = 0;
     if (c.direct) {
@@ -178,7 +177,6 @@ TEST_F(TreeBackupTest, StopDuringTheSecondOfFiveDirectories) {
     form->RunCommand(Command::BacDir);
     t.ui().OnYield({});
     EXPECT_EQ(FilesBelow("E:\\T"), c.copied);
-    EXPECT_EQ(gStopFlag, 0) << "the run clears the flag it acted on";
     t.ui().VerifyDone();
   }
 }
@@ -186,7 +184,13 @@ TEST_F(TreeBackupTest, StopDuringTheSecondOfFiveDirectories) {
 TEST_F(TreeBackupTest, AStopLeftOverFromAnEarlierBackupDoesNotShortenARun) {
   FiveDirectories();
   gNoFileList = -1;  // after the start-up, which reads the options afresh
-  gStopFlag = -1;
+  t.ui().OnYield([&] {
+    if (t.exists("E:\\T\\ONE.TXT")) probe().cmdStpBackingAllDir->click();
+  });
+  ExpectSelectorChoosing("E:\\");
+  form->RunCommand(Command::BacDir);
+  t.ui().OnYield({});
+  ASSERT_EQ(FilesBelow("E:\\T"), 1) << "the earlier backup stopped after its first file";
   ExpectSelectorChoosing("E:\\");
   form->RunCommand(Command::BacDir);
   EXPECT_EQ(FilesBelow("E:\\T"), 10);

@@ -28,6 +28,7 @@
 #include "tests/support/scoped_env.h"
 #include "tests/support/scratch_mounts.h"
 #include "tests/support/test_drives.h"
+#include "tests/support/time_zone_cases.h"
 
 namespace dovra {
 namespace {
@@ -296,15 +297,16 @@ TEST_F(CopyVerifyTest, OnTmpfsTheBadCopyGetsTheEpoch) {
 }
 
 // FAT holds no time before 1980-01-01 00:00:00, which it keeps in local time.
-class FatCopyVerifyTest : public CopyVerifyTest, public ::testing::WithParamInterface<const char*> {
+class FatCopyVerifyTest : public CopyVerifyTest, public ::testing::WithParamInterface<testing::Zone> {
  protected:
   void SetUp() override {
+    testing::ExpectZoneLoaded(GetParam());
     if (!disk_.MountFuseFat(t.root() + "/floppy.img", t.host("A:\\"), 1440)) GTEST_SKIP() << disk_.reason();
     ASSERT_TRUE(IsOnFatMedia("A:\\"));
   }
   void TearDown() override { disk_.Unmount(); }
   // Set before the disk is mounted: its driver (fusefat) runs in the zone too.
-  testing::ScopedTimeZone zone_{GetParam()};
+  testing::ScopedTimeZone zone_{GetParam().tz};
   ScratchMount disk_;
 };
 
@@ -329,8 +331,7 @@ TEST_P(FatCopyVerifyTest, TheBadCopyGetsTheFirstSecondOf1980InLocalTime) {
   EXPECT_EQ(NeedsCopyAgain(), 1) << "the next backup copies it again";
 }
 
-INSTANTIATE_TEST_SUITE_P(TimeZones, FatCopyVerifyTest, ::testing::Values("UTC0", "CET-1", "EST5"),
-                         [](const auto& info) { return std::string(info.param).substr(0, 3); });
+INSTANTIATE_TEST_SUITE_P(TimeZones, FatCopyVerifyTest, ::testing::ValuesIn(testing::kZones), testing::ZoneName);
 
 }  // namespace
 }  // namespace dovra

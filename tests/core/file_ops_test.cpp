@@ -123,6 +123,25 @@ TEST_F(ListingFolder, MaskDecidesWhichKindsShow) {
   }
 }
 
+// What the selector's tree reads of its folder (its files unlooked at): the folders of the
+// whole listing, described alike.
+TEST_F(ListingFolder, SubfoldersAloneAreTheFoldersOfTheWholeListingDescribedAlike) {
+  struct Case {
+    const char* name;
+    int mask;
+  } const cases[] = {{"folders", kAttrDirectory}, {"with hidden ones", kAttrDirectory | kAttrHidden}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<DirEntry> folders;
+    for (const DirEntry& e : ListFolder("C:\\WORK\\*.*", c.mask).entries) {
+      if (e.attributes & kAttrDirectory) folders.push_back(e);
+    }
+    const std::vector<DirEntry> subfolders = ListSubfolders("C:\\WORK\\*.*", c.mask).entries;
+    EXPECT_THAT(subfolders, UnorderedElementsAreArray(folders));
+    EXPECT_THAT(Names(subfolders), ::testing::Contains("LINKDIR")) << "a link to a folder counts";
+  }
+}
+
 TEST_F(ListingFolder, AttributesSizesAndTimes) {
   t.file("C:\\WORK\\PLAIN.TXT", "12345", 850979109);
   const std::vector<DirEntry> all = ListMatching("C:\\WORK\\*.*", kAttrDirectory | kAttrHidden);

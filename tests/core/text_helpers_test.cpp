@@ -1,5 +1,6 @@
 #include "core/text_helpers.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "core/platform/dos_error.h"
 #include "core/platform/dos_time.h"
 #include "core/platform/file_ops.h"
+#include "core/platform/medium_time.h"
 #include "tests/support/dos_error_of.h"
 #include "tests/support/test_drives.h"
 
@@ -538,6 +540,16 @@ class FatDiskTest : public ::testing::Test {
     }
   }
 
+  // A file of the floppy given its time as Dovra gives one there: fusefat reads a time back
+  // in the zone's standard time, so one set straight is off outside UTC.
+  void floppyFile(const std::string& dosPath, const std::string& bytes, int64_t mtime) {
+    drives_.file(dosPath, bytes);
+    const std::optional<HostFileSystem> fs = HostFileSystemOf(drives_.host(dosPath));
+    ASSERT_TRUE(fs);
+    const struct timespec time = {static_cast<time_t>(mtime), 0};
+    ASSERT_TRUE(SetFileTimes(AT_FDCWD, drives_.host(dosPath), time, time, MediumClock(*fs)));
+  }
+
   TestDrives drives_;
   std::string image_;
   std::string mountPoint_;
@@ -546,7 +558,7 @@ class FatDiskTest : public ::testing::Test {
 
 TEST_F(FatDiskTest, FreshCopyOnFatDoesNotLookOlder) {
   drives_.file("C:\\WORK\\ODD.TXT", "abc", kStamp + 1);  // an odd second FAT cannot keep
-  drives_.file("A:\\ODD.TXT", "abc", kStamp + 1);
+  floppyFile("A:\\ODD.TXT", "abc", kStamp + 1);
   ASSERT_TRUE(IsOnFatMedia("A:\\ODD.TXT"));
   ASSERT_NE(FileMTime("A:\\ODD.TXT"), FileMTime("C:\\WORK\\ODD.TXT")) << "the copy's time must have moved";
   int16_t exists = 0;
@@ -556,7 +568,7 @@ TEST_F(FatDiskTest, FreshCopyOnFatDoesNotLookOlder) {
 }
 
 TEST_F(FatDiskTest, SourceChangedTwoSecondsLaterIsNewer) {
-  drives_.file("A:\\X.TXT", "old", kStamp);
+  floppyFile("A:\\X.TXT", "old", kStamp);
   drives_.file("C:\\WORK\\X.TXT", "new", kStamp + 1);
   int16_t exists = 0;
   EXPECT_EQ(NeedsCopy("C:\\WORK\\X.TXT", "A:\\X.TXT", exists), 0);

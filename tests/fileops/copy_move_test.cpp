@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QToolButton>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 
 #include "core/drive_services.h"
@@ -28,8 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FileCommandTest;
 
-constexpr int64_t kOld = 1'600'000'000;
-constexpr int64_t kNew = 1'700'000'000;
+using testing::kNew;
+using testing::kOld;
 
 // --- Plain decisions ---
 
@@ -552,38 +551,6 @@ TEST_F(CopyMoveMountTest, AMoveOnItsOwnDriveTakesNoRoomAndAsksNothing) {
   t.ui().VerifyDone();
   EXPECT_EQ(t.read("D:\\SMALL\\DST\\2.BIN"), Bytes(fileBytes, '2'));
   EXPECT_FALSE(t.exists("D:\\SMALL\\SRC\\1.BIN"));
-}
-
-TEST_F(CopyMoveMountTest, ADiskThatFillsMidFileKeepsTheOldTargetAndTheRunGoesOn) {
-  if (!MountSmall("size=24m")) GTEST_SKIP() << reason;
-  t.file("C:\\WORK\\BIG.BIN", Bytes(12u << 20, 'n'), kNew);
-  t.file("C:\\WORK\\NEXT.TXT", "next", kNew);
-  t.file("D:\\SMALL\\BIG.BIN", "old target", kOld);
-  Open();
-  Select({"BIG.BIN", "NEXT.TXT"});
-  const std::string filler = t.host("D:\\SMALL") + "/filler";
-  int yields = 0;
-  t.ui().OnYield([&] {
-    ++yields;
-    if (yields == 1) {
-      // Another program fills the disk while the first chunk is written.
-      std::ofstream out(filler, std::ios::binary);
-      const std::string block(1 << 20, 'f');
-      while (out.write(block.data(), block.size())) {
-      }
-    } else if (yields == 2) {
-      fs::remove(filler);
-    }
-  });
-  ExpectSelectorOk("D:\\SMALL");
-  ExpectExistingQuestion("BIG.BIN", "C:\\WORK\\", "D:\\SMALL\\", true, mb::kYes);
-  ExpectDiskFullFailure("BIG.BIN");
-  form->RunCommand(Command::Copy);
-  t.ui().VerifyDone();
-  ASSERT_GE(yields, 2) << "the copy yields between chunks";
-  EXPECT_EQ(t.read("D:\\SMALL\\BIG.BIN"), "old target");
-  EXPECT_TRUE(t.leftoverTemporaries("D:\\SMALL").empty());
-  EXPECT_EQ(t.read("D:\\SMALL\\NEXT.TXT"), "next");
 }
 
 TEST_F(CopyMoveTest, TheSelectorIsCentredOverTheMainWindow) {

@@ -20,7 +20,9 @@ using dovra::ConfLine;
 
 std::string Describe(const ConfDocument& doc) { return doc.Format(); }
 
-bool IsOption(const ConfLine& line) { return line.key == dovra::kDeleteToTrashKey; }
+bool IsOption(const ConfLine& line) {
+  return line.key == dovra::kDeleteToTrashKey || line.key == dovra::kVerifyBackupCopiesKey;
+}
 
 }  // namespace
 
@@ -40,11 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   dovra::fuzz::Require(again.lines() == doc.lines(), "what is written reads back the same",
                        "first\n" + Describe(doc) + "again\n" + Describe(again));
 
-  for (const bool trash : {true, false}) {
+  for (const bool on : {true, false}) {
     ConfDocument set = doc;
-    dovra::PutOptions(set, dovra::DovraOptions{trash});
-    dovra::fuzz::Require(dovra::OptionsOf(ConfDocument::Parse(set.Format())).deleteToTrash == trash,
-                         "the options read back as set", Describe(set));
+    dovra::PutOptions(set, dovra::DovraOptions{on, !on});
+    const dovra::DovraOptions read = dovra::OptionsOf(ConfDocument::Parse(set.Format()));
+    dovra::fuzz::Require(read.deleteToTrash == on && read.verifyBackupCopies == !on, "the options read back as set",
+                         Describe(set));
     std::vector<ConfLine> othersBefore;
     std::vector<ConfLine> othersAfter;
     for (const ConfLine& line : doc.lines()) {

@@ -982,6 +982,34 @@ TEST_F(FormTest, EndButtonClosesTheWindowAndWritesTheSettings) {
   EXPECT_TRUE(SettingsText().starts_with(Crlf({" 1896 ", " 1560 ", " 6096 ", " 9504 "}))) << SettingsText();
 }
 
+// Closing the window in the middle of a copy must not cut a file off half-written: the
+// run is asked to stop, the window goes at once, and it closes for good (writing the
+// settings, ending Dovra) once the run has ended.
+TEST_F(FormTest, ClosingTheWindowDuringARunStopsTheRunAndClosesOnceItHasEnded) {
+  struct CloseCounter : QObject {
+    int closes = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Close) ++closes;
+      return false;
+    }
+  } counter;
+  Open();
+  form->show();
+  form->installEventFilter(&counter);
+  std::unique_ptr<RunProgress> run = form->StartRunProgress(true);
+  const std::stop_token stop = run->StopRequest();
+  ASSERT_FALSE(stop.stop_requested());
+  EXPECT_FALSE(form->close()) << "not while the run goes on";
+  EXPECT_TRUE(stop.stop_requested());
+  EXPECT_FALSE(form->isVisible());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(counter.closes, 1);
+  run.reset();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(counter.closes, 2) << "closed once the run's progress went";
+  EXPECT_FALSE(form->StartRunProgress(false)->StopRequest().stop_requested()) << "a later run starts unstopped";
+}
+
 TEST_F(FormTest, AboutBoxIsShownModallyAndClosedByItsButton) {
   Open();
   bool shown = false;
@@ -1002,8 +1030,12 @@ TEST_F(FormTest, AboutBoxIsShownModallyAndClosedByItsButton) {
 
 TEST_F(FormTest, StopButtonAsksTheBackupToStop) {
   Open();
-  probe().cmdStpBackingAllDir->click();
-  EXPECT_EQ(gStopFlag, -1);
+  std::stop_source stop;
+  {
+    const std::unique_ptr<BackupProgress> panel = form->ShowBackupProgress("C:\\WORK\\", "A:\\", stop);
+    probe().cmdStpBackingAllDir->click();
+  }
+  EXPECT_TRUE(stop.stop_requested());
 }
 
 // --- Starting programs and file information ---

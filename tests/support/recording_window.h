@@ -29,6 +29,8 @@ class RecordingWindow : public MainWindowPort {
   // The folders ReturnToFolder and ShowFolder went to.
   std::vector<std::string> returnedTo;
   int drivesMarked = 0;
+  // What SetHandedFilesHandler installed.
+  std::function<void(const HandedFiles&)> handedFiles;
 
   QWidget& Window() override { return widget_; }
   std::string ShownFolder() const override { return folder; }
@@ -51,7 +53,8 @@ class RecordingWindow : public MainWindowPort {
   void SetStatusCaption(const std::string& caption) override { status.caption = caption; }
   void SetStatusCaptionNow(const std::string& caption) override { status.caption = caption; }
   std::unique_ptr<RunProgress> StartRunProgress(bool) override { return std::make_unique<Progress>(*this); }
-  std::unique_ptr<BackupProgress> ShowBackupProgress(const std::string&, const std::string&) override {
+  std::unique_ptr<BackupProgress> ShowBackupProgress(const std::string&, const std::string&,
+                                                     std::stop_source) override {
     return std::make_unique<Progress>(*this);
   }
   std::string LastTargetDir() const override { return lastTarget; }
@@ -68,6 +71,9 @@ class RecordingWindow : public MainWindowPort {
     return it != enabled_.end() && it->second;
   }
   void ApplyPreferences() override {}
+  void SetHandedFilesHandler(std::function<void(const HandedFiles&)> handler) override {
+    handedFiles = std::move(handler);
+  }
 
  private:
   class Progress : public RunProgress, public BackupProgress {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <exception>
 #include <thread>
 
@@ -146,13 +147,16 @@ void ScriptedUi::Yield() {
 
 void ScriptedUi::WaitWhile(const std::function<void()>& work) {
   std::exception_ptr failure;
+  std::atomic<bool> working = true;
   std::thread worker([&] {
     try {
       work();
     } catch (...) {
       failure = std::current_exception();
     }
+    working = false;
   });
+  if (waitHook_) waitHook_([&working] { return working.load(); });
   worker.join();
   if (failure) std::rethrow_exception(failure);
 }

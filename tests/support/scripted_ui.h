@@ -38,6 +38,11 @@ class ScriptedUi : public Ui {
 
   // Runs at every Yield (a test's way to act in the middle of a long loop).
   void OnYield(std::function<void()> hook) { yieldHook_ = std::move(hook); }
+  // Runs on the waiting thread while the work of each WaitWhile runs, as the event loop
+  // would (a test's way to press Stop in the middle of a copy); `working()` tells whether
+  // the work still runs.
+  using WaitHook = std::function<void(const std::function<bool()>& working)>;
+  void OnWait(WaitHook hook) { waitHook_ = std::move(hook); }
 
   const std::vector<ShownBox>& boxes() const { return boxes_; }
   // Every save and open dialog shown, with its title, filter, folder and proposed name.
@@ -81,6 +86,7 @@ class ScriptedUi : public Ui {
   std::vector<ShownBox> boxes_;
   std::vector<FileDialogSpec> fileDialogs_;
   std::function<void()> yieldHook_;
+  WaitHook waitHook_;
   int yields_ = 0;
   bool busy_ = false;
 };

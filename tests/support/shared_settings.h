@@ -13,7 +13,6 @@ inline void ResetSharedSettings() {
   gNoSmallerMsg = 0;
   gDeleteToTrash = false;
   gVerifyBackupCopies = false;
-  gStopFlag = 0;
 }
 
 }  // namespace dovra::testing

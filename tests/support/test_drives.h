@@ -19,6 +19,10 @@
 
 namespace dovra::testing {
 
+// Modification times for an older and a newer copy of a file (September 2020, November 2023).
+constexpr int64_t kOld = 1'600'000'000;
+constexpr int64_t kNew = 1'700'000'000;
+
 // Records the programs started instead of starting them.
 class RecordingStarter : public ProgramStarter {
  public:
