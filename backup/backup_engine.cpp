@@ -86,7 +86,7 @@ void BackupFiles(MainWindowPort& window, const Selection& selection, const std::
 
   frmBac& bac = frmBac::Load(window.Window());
   bac.ClearSet();
-  std::optional<BackupSet> set = BuildBackupSet(selection.files(), source, target, call.options);
+  std::optional<BackupSet> set = BuildBackupSet(selection.files(), source, target, call.options, selection.onFat());
   if (!set) {
     events.outcome.cancelled = true;
     return;
@@ -115,7 +115,7 @@ bool BackupSetDirect(MainWindowPort& window, const Selection& selection, const s
   BackupRunEvents events(call, RunInfoOf(call, false, source, target));
   events.LeftOut(UncarriedLeftOut(leftOut));
   TellLeftOutOfBackup(source, leftOut);
-  const std::optional<BackupSet> set = BuildBackupSet(selection.files(), source, target, call.options);
+  const std::optional<BackupSet> set = BuildBackupSet(selection.files(), source, target, call.options, selection.onFat());
   if (!set) {
     events.outcome.cancelled = true;
     return false;

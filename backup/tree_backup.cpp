@@ -122,7 +122,8 @@ class DiskSpellings {
 Selection FileSetOf(FileListBox& files, const std::string& dir) {
   files.setPath(dir);
   files.refresh();
-  return Selection(dir, files.entries());
+  const std::optional<HostFileSystem>& fileSystem = files.fileSystem();
+  return Selection(dir, files.entries(), fileSystem ? std::optional<bool>(fileSystem->fat) : std::nullopt);
 }
 
 }  // namespace

@@ -239,8 +239,10 @@ void AddDotEntries(const std::string& hostDir, const std::string& pattern, std::
 // Up to `limit` entries; with `uncarried` also every entry that would have been listed but
 // for a name no DOS path can carry (those are not counted against the limit).
 // `foldersOnly`: only the folders of that (ListSubfolders).
+// `fileSystem`: set to that of the folder, where it is read.
 std::vector<DirEntry> ListEntriesUpTo(const std::string& dosPattern, int mask, size_t limit,
-                                      std::vector<DirEntry>* uncarried = nullptr, bool foldersOnly = false) {
+                                      std::vector<DirEntry>* uncarried = nullptr, bool foldersOnly = false,
+                                      std::optional<HostFileSystem>* fileSystem = nullptr) {
   const PatternParts parts = SplitPattern(dosPattern);
   platform().RequireReady(parts.dosDir);
   if ((mask & kAttrVolume) && IsDosRoot(parts.dosDir)) return VolumeLabelEntry(parts.dosDir[0]);
@@ -255,7 +257,8 @@ std::vector<DirEntry> ListEntriesUpTo(const std::string& dosPattern, int mask, s
   std::vector<DirEntry> entries;
   if ((mask & kAttrDirectory) && !IsDosRoot(parts.dosDir)) AddDotEntries(hostDir, parts.name, entries, limit);
   const int dirFd = dirfd(dir);
-  const bool onKernelFat = HasKernelFatAttributes(dirFd);
+  if (fileSystem) *fileSystem = HostFileSystemOf(dirFd);
+  const bool onKernelFat = fileSystem ? *fileSystem && (*fileSystem)->kernelFat : HasKernelFatAttributes(dirFd);
   LabelEntrySpotter labelEntry(dirFd);
   const Caller caller;
   while (entries.size() < limit) {
@@ -353,13 +356,14 @@ std::vector<DirEntry> ListMatching(const std::string& dosPattern, int mask) {
 
 FolderListing ListFolder(const std::string& dosPattern, int mask) {
   FolderListing listing;
-  listing.entries = ListEntriesUpTo(dosPattern, mask, SIZE_MAX, &listing.uncarried);
+  listing.entries = ListEntriesUpTo(dosPattern, mask, SIZE_MAX, &listing.uncarried, false, &listing.fileSystem);
   return listing;
 }
 
 FolderListing ListSubfolders(const std::string& dosPattern, int mask) {
   FolderListing listing;
-  listing.entries = ListEntriesUpTo(dosPattern, mask | kAttrDirectory, SIZE_MAX, &listing.uncarried, true);
+  listing.entries =
+      ListEntriesUpTo(dosPattern, mask | kAttrDirectory, SIZE_MAX, &listing.uncarried, true, &listing.fileSystem);
   return listing;
 }
 
