@@ -225,15 +225,17 @@ class LabelEntrySpotter {
   std::optional<std::string> entryName_;
 };
 
-// "." and ".." of a folder below a root, which readdir may give anywhere or not at all.
-void AddDotEntries(const std::string& hostDir, const std::string& pattern, std::vector<DirEntry>& out,
+// "." and ".." of the folder `hostDir` below a root, open as `dirFd`, which readdir may
+// give anywhere or not at all. "." is the folder held open; ".." the folder its path names.
+void AddDotEntries(int dirFd, const std::string& hostDir, const std::string& pattern, std::vector<DirEntry>& out,
                    size_t limit) {
-  const std::pair<const char*, std::string> dots[] = {{".", hostDir}, {"..", HostParent(hostDir)}};
-  for (const auto& [name, host] : dots) {
-    if (out.size() >= limit || !MatchesPattern(name, pattern)) continue;
+  const auto add = [&](const char* name, const auto& statOf) {
+    if (out.size() >= limit || !MatchesPattern(name, pattern)) return;
     struct stat st {};
-    if (stat(host.c_str(), &st) == 0) out.push_back(MakeEntry(name, st, kAttrDirectory));
-  }
+    if (statOf(st) == 0) out.push_back(MakeEntry(name, st, kAttrDirectory));
+  };
+  add(".", [&](struct stat& st) { return fstat(dirFd, &st); });
+  add("..", [&](struct stat& st) { return stat(HostParent(hostDir).c_str(), &st); });
 }
 
 // Up to `limit` entries; with `uncarried` also every entry that would have been listed but
@@ -255,8 +257,8 @@ std::vector<DirEntry> ListEntriesUpTo(const std::string& dosPattern, int mask, s
     ThrowFromErrno(errno, parts.dosDir, hostDir);
   }
   std::vector<DirEntry> entries;
-  if ((mask & kAttrDirectory) && !IsDosRoot(parts.dosDir)) AddDotEntries(hostDir, parts.name, entries, limit);
   const int dirFd = dirfd(dir);
+  if ((mask & kAttrDirectory) && !IsDosRoot(parts.dosDir)) AddDotEntries(dirFd, hostDir, parts.name, entries, limit);
   if (fileSystem) *fileSystem = HostFileSystemOf(dirFd);
   const bool onKernelFat = fileSystem ? *fileSystem && (*fileSystem)->kernelFat : HasKernelFatAttributes(dirFd);
   LabelEntrySpotter labelEntry(dirFd);
