@@ -249,12 +249,22 @@ std::vector<DirEntry> ListEntriesUpTo(const std::string& dosPattern, int mask, s
   platform().RequireReady(parts.dosDir);
   if ((mask & kAttrVolume) && IsDosRoot(parts.dosDir)) return VolumeLabelEntry(parts.dosDir[0]);
 
-  // A folder is only read here: one typed in another case is found.
-  const std::string hostDir = platform().ToHost(parts.dosDir, NameFrom::kTyped);
+  // A folder is only read here: one typed in another case is found, where its names as
+  // written reach none (opened as written first, its path is not walked twice).
+  std::string hostDir = platform().ToHost(parts.dosDir, NameFrom::kListing);
   DIR* dir = opendir(hostDir.c_str());
+  int error = dir ? 0 : errno;
+  if (error == ENOENT || error == ENOTDIR) {
+    std::string typed = platform().ToHost(parts.dosDir, NameFrom::kTyped);
+    if (typed != hostDir) {
+      hostDir = std::move(typed);
+      dir = opendir(hostDir.c_str());
+      error = dir ? 0 : errno;
+    }
+  }
   if (!dir) {
-    if (errno == ENOENT || errno == ENOTDIR) return {};
-    ThrowFromErrno(errno, parts.dosDir, hostDir);
+    if (error == ENOENT || error == ENOTDIR) return {};
+    ThrowFromErrno(error, parts.dosDir, hostDir);
   }
   std::vector<DirEntry> entries;
   const int dirFd = dirfd(dir);
