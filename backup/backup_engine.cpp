@@ -46,12 +46,13 @@ bool LabelAccepted(const std::string& sourceDir, const std::string& targetDir) {
   return platform().ui().MsgBox("DiskLabel not correct!\rContinue ?", mb::kYesNo | mb::kQuestion, {}) != mb::kNo;
 }
 
-// How every backup ends: the source becomes the current directory of its drive, while the
-// drive of the main window's tree stays (or, after the tree cache was searched, becomes
-// again) the current one, so the drive bar, the tree and relative names agree.
+}  // namespace
+
 void ReturnToSource(const MainWindowPort& window, const std::string& sourceDir) {
   if (!DriveReady(sourceDir, true)) return;
   platform().ChDir(sourceDir);
+  // The tree's drive stays (or, after the tree cache was searched, becomes again) the
+  // current one, so the drive bar, the tree and relative names agree.
   const std::string tree = window.ShownFolder();
   if (tree.empty()) return;
   try {
@@ -60,8 +61,6 @@ void ReturnToSource(const MainWindowPort& window, const std::string& sourceDir) 
     // The tree's drive went away meanwhile: its next change puts the window right.
   }
 }
-
-}  // namespace
 
 void BackupFiles(MainWindowPort& window, const Selection& selection, const std::string& targetDir,
                  const BackupCall& call, const std::vector<std::string>& leftOut) {
@@ -86,7 +85,7 @@ void BackupFiles(MainWindowPort& window, const Selection& selection, const std::
 
   frmBac& bac = frmBac::Load(window.Window());
   bac.ClearSet();
-  std::optional<BackupSet> set = BuildBackupSet(selection.files(), source, target, call.options);
+  std::optional<BackupSet> set = BuildBackupSet(selection.files(), source, target, call.options, selection.onFat());
   if (!set) {
     events.outcome.cancelled = true;
     return;
@@ -107,19 +106,23 @@ void BackupFilesDirect(MainWindowPort& window, const Selection& selection, const
   const std::string& sourceDir = selection.folder();
   const std::string source = DirectoryForm(platform().DiskSpelling(sourceDir));
   const std::string target = DirectoryForm(platform().DiskSpelling(targetDir));
+  if (BackupSetDirect(window, selection, source, target, call, leftOut)) ReturnToSource(window, sourceDir);
+}
+
+bool BackupSetDirect(MainWindowPort& window, const Selection& selection, const std::string& source,
+                     const std::string& target, const BackupCall& call, const std::vector<std::string>& leftOut) {
   BackupRunEvents events(call, RunInfoOf(call, false, source, target));
   events.LeftOut(UncarriedLeftOut(leftOut));
   TellLeftOutOfBackup(source, leftOut);
-  const std::optional<BackupSet> set = BuildBackupSet(selection.files(), source, target, call.options);
+  const std::optional<BackupSet> set = BuildBackupSet(selection.files(), source, target, call.options, selection.onFat());
   if (!set) {
     events.outcome.cancelled = true;
-    return;
+    return false;
   }
   events.LeftOut(set->leftOut);
   if (set->entries.empty()) {
     TellNoFiles(source, target, call.options);
-    ReturnToSource(window, sourceDir);
-    return;
+    return true;
   }
   int64_t totalBytes = 0;
   int64_t freeBytes = 0;
@@ -127,14 +130,12 @@ void BackupFilesDirect(MainWindowPort& window, const Selection& selection, const
   if (!SetFits(totalBytes, freeBytes, set->netTotal)) {
     AskNotEnoughSpace(freeBytes, set->netTotal);
     events.outcome.cancelled = true;
-    return;
+    return false;
   }
-  {
-    const BackupActivity::Scope activity;
-    const std::unique_ptr<BackupProgress> panel = window.ShowBackupProgress(source, target, call.stop);
-    events.outcome = RunBackupSet(events.run(), set->entries, call, *panel);
-  }
-  ReturnToSource(window, sourceDir);
+  const BackupActivity::Scope activity;
+  const std::unique_ptr<BackupProgress> panel = window.ShowBackupProgress(source, target, call.stop);
+  events.outcome = RunBackupSet(events.run(), set->entries, call, *panel);
+  return true;
 }
 
 }  // namespace dovra

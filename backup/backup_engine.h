@@ -32,5 +32,16 @@ void BackupFiles(MainWindowPort& window, const Selection& selection, const std::
 // message, and nothing is copied.
 void BackupFilesDirect(MainWindowPort& window, const Selection& selection, const std::string& targetDir,
                        const BackupCall& call = {}, const std::vector<std::string>& leftOut = {});
+// BackupFilesDirect's set alone: `source` and `target` are the selection's folder and the
+// target in directory form, already as the disk spells them, and the current directory is
+// left as it is. Returns whether the set ran to its end (nothing to back up, or its copy
+// ran), which is where BackupFilesDirect returns to the source; false when it was dropped
+// or did not fit. Throws as BackupFilesDirect does.
+bool BackupSetDirect(MainWindowPort& window, const Selection& selection, const std::string& source,
+                     const std::string& target, const BackupCall& call, const std::vector<std::string>& leftOut);
+// How a backup ends: `sourceDir` becomes the current directory of its drive (after asking
+// while that drive is not ready; nothing when the user gives up), and the drive of the main
+// window's tree the current drive.
+void ReturnToSource(const MainWindowPort& window, const std::string& sourceDir);
 
 }  // namespace dovra

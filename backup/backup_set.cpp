@@ -34,7 +34,9 @@ std::string BiggerTargetText(const std::string& srcPath, int64_t srcLength, cons
 class DirectoryEntries {
  public:
   DirectoryEntries(const std::string& dir, int listMask, int findMask) : findMask_(findMask) {
-    entries_ = ListMatching(dir + "*.*", listMask);
+    FolderListing listing = ListFolder(dir + "*.*", listMask);
+    entries_ = std::move(listing.entries);
+    fileSystem_ = listing.fileSystem;
     for (size_t i = 0; i < entries_.size(); ++i) exact_.emplace(entries_[i].name, i);
   }
 
@@ -48,6 +50,11 @@ class DirectoryEntries {
     return (e.attributes & demanding & ~findMask_) == 0 ? &e : nullptr;
   }
 
+  // Whether the folder lies on FAT media, where its reading could tell.
+  std::optional<bool> onFat() const {
+    return fileSystem_ ? std::optional<bool>(fileSystem_->fat) : std::nullopt;
+  }
+
   // Whether the folder holds a name of the shape of Dovra's temporaries.
   bool HoldsTemporary() const {
     return std::any_of(entries_.begin(), entries_.end(), [](const DirEntry& e) { return IsDovraTempName(e.name); });
@@ -56,6 +63,7 @@ class DirectoryEntries {
  private:
   int findMask_;
   std::vector<DirEntry> entries_;
+  std::optional<HostFileSystem> fileSystem_;
   std::unordered_map<std::string, size_t> exact_;
 };
 
@@ -110,7 +118,8 @@ int64_t WeighBackupFile(const std::string& srcPath, int64_t srcLength, const std
 }
 
 std::optional<BackupSet> BuildBackupSet(const std::vector<DirEntry>& files, const std::string& sourceDir,
-                                        const std::string& targetDir, const BackupOptions& options) {
+                                        const std::string& targetDir, const BackupOptions& options,
+                                        std::optional<bool> sourceOnFat) {
   // The targets as NeedsCopy finds them: hidden and system ones too, as any file there is
   // replaced only after its checks. Copies killed in the middle left their room taken: it
   // counts as free again once they are removed, which a listing shows the need of.
@@ -124,7 +133,9 @@ std::optional<BackupSet> BuildBackupSet(const std::vector<DirEntry>& files, cons
     RemoveCopyLeftovers(targetDir);
     listTargets();
   }
-  const bool onFat = IsOnFatMedia(sourceDir) || IsOnFatMedia(targetDir);
+  // What a listing told is not asked again.
+  const auto fat = [](std::optional<bool> told, const std::string& dir) { return told ? *told : IsOnFatMedia(dir); };
+  const bool onFat = fat(sourceOnFat, sourceDir) || fat(targets ? targets->onFat() : std::nullopt, targetDir);
   BackupSet set;
   for (const DirEntry& file : files) {
     const std::string dstPath = targetDir + file.name;

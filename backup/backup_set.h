@@ -71,10 +71,12 @@ int64_t WeighBackupFile(const std::string& srcPath, int64_t srcLength, const std
 // their order, with those the weighing left out beside them.
 // Each name stands for the file of exactly that name on either side. Only the targets are
 // asked of the disk: one by one for a few files, for a larger set by reading the target
-// directory once. nullopt when the user dropped the whole set. Throws DosError when the
-// target's drive cannot be read.
+// directory once. `sourceOnFat`: whether the source lies on FAT media, where its listing
+// told; otherwise asked here. nullopt when the user dropped the whole set. Throws DosError
+// when the target's drive cannot be read.
 std::optional<BackupSet> BuildBackupSet(const std::vector<DirEntry>& files, const std::string& sourceDir,
-                                        const std::string& targetDir, const BackupOptions& options = {});
+                                        const std::string& targetDir, const BackupOptions& options = {},
+                                        std::optional<bool> sourceOnFat = std::nullopt);
 
 // Whether a set of `neededBytes` net bytes fits a drive of `totalBytes` with `freeBytes`
 // free. A drive that tells no size at all (total 0: a FUSE FAT driver such as fusefat, or a

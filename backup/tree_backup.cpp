@@ -93,11 +93,36 @@ bool EnsureTargets(const std::vector<std::string>& targets) {
   return true;
 }
 
+// The folders of a tree backup as the disks spell them, in directory form, asked of the
+// disk once: below the start, every name came from a listing, so only the start's own
+// spelling can differ from the walk's. A target was found or made with exactly its
+// mirrored names (EnsureTargets), so it is spelled as it is.
+class DiskSpellings {
+ public:
+  // `sources`: the walk's list, [0] the start.
+  explicit DiskSpellings(const std::vector<std::string>& sources)
+      : sources_(sources), start_(platform().DiskSpelling(sources.front())) {}
+
+  std::string Source(size_t i) const {
+    return DirectoryForm(start_ + sources_[i].substr(sources_.front().size()));
+  }
+  static std::string Target(const std::string& target) {
+    std::string spelled = DirectoryForm(target);
+    spelled[0] = Upper(spelled[0]);
+    return spelled;
+  }
+
+ private:
+  const std::vector<std::string>& sources_;
+  std::string start_;
+};
+
 // The files of `dir` that the main window's pattern lets through, read into `files`.
 Selection FileSetOf(FileListBox& files, const std::string& dir) {
   files.setPath(dir);
   files.refresh();
-  return Selection(dir, files.entries());
+  const std::optional<HostFileSystem>& fileSystem = files.fileSystem();
+  return Selection(dir, files.entries(), fileSystem ? std::optional<bool>(fileSystem->fat) : std::nullopt);
 }
 
 }  // namespace
@@ -125,15 +150,30 @@ void BackupTreeToZip(MainWindowPort& window, BackupCall call) {
 
   FileListBox listing;
   listing.setPattern(window.FilePattern());
-  for (size_t i = 0; i < sources.size(); ++i) {
-    const Selection files = FileSetOf(listing, sources[i]);
-    if (call.options.noFileList) {
-      BackupFilesDirect(window, files, targets[i], call, listing.leftOut());
-    } else {
-      BackupFiles(window, files, targets[i], call, listing.leftOut());
+  const DiskSpellings spelled(sources);
+  // A set without the list leaves the current directory alone: the run goes back once,
+  // at its end, to the last source whose set ran to its end, as that set would have.
+  std::string lastEnded;
+  const auto returnToLastEnded = [&] {
+    if (!lastEnded.empty()) ReturnToSource(window, lastEnded);
+  };
+  try {
+    for (size_t i = 0; i < sources.size(); ++i) {
+      const Selection files = FileSetOf(listing, sources[i]);
+      if (call.options.noFileList) {
+        if (BackupSetDirect(window, files, spelled.Source(i), spelled.Target(targets[i]), call, listing.leftOut())) {
+          lastEnded = sources[i];
+        }
+      } else {
+        BackupFiles(window, files, targets[i], call, listing.leftOut());
+      }
+      if (call.stop.stop_requested()) break;
     }
-    if (call.stop.stop_requested()) break;
+  } catch (...) {
+    returnToLastEnded();
+    throw;
   }
+  returnToLastEnded();
 }
 
 }  // namespace dovra

@@ -45,6 +45,10 @@ Reach ReachDirectory(const std::string& dir, NameFrom from) {
     return e.number() == kErrDiskNotReady ? Reach::kNotReady : Reach::kMissing;
   }
   if (look.seen == HostLookup::Seen::kTaken) return Reach::kMissing;
+  // The look-up's own lstat tells of anything but a link, which is followed here.
+  if (look.seen == HostLookup::Seen::kFound && !S_ISLNK(look.st.st_mode)) {
+    return S_ISDIR(look.st.st_mode) ? Reach::kReachable : Reach::kMissing;
+  }
   struct stat st;
   if (stat(look.host.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? Reach::kReachable : Reach::kMissing;
   if (errno == EIO || errno == ENOMEDIUM) return Reach::kNotReady;

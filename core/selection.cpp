@@ -2,8 +2,8 @@
 
 namespace dovra {
 
-Selection::Selection(std::string folder, std::vector<DirEntry> files)
-    : folder_(std::move(folder)), files_(std::move(files)) {
+Selection::Selection(std::string folder, std::vector<DirEntry> files, std::optional<bool> onFat)
+    : folder_(std::move(folder)), files_(std::move(files)), onFat_(onFat) {
   for (const DirEntry& file : files_) bytes_ += file.size;
 }
 

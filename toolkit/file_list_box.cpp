@@ -23,6 +23,7 @@ void FileListBox::refresh() {
   names_.clear();
   entries_.clear();
   leftOut_.clear();
+  fileSystem_.reset();
   stale_ = false;
   fresh_ = false;
   const std::string folder = path_.empty() ? platform().CurDir() : path_;
@@ -58,6 +59,7 @@ void FileListBox::refreshFrom(FolderListing folder) {
   }
   leftOut_.clear();
   for (const size_t i : CaseIgnoringOrder(leftOut)) leftOut_.push_back(std::move(leftOut[i]));
+  fileSystem_ = folder.fileSystem;
   stale_ = false;
   fresh_ = true;
 }
@@ -90,6 +92,11 @@ const std::vector<DirEntry>& FileListBox::entries() {
 const std::vector<std::string>& FileListBox::leftOut() {
   EnsureRead();
   return leftOut_;
+}
+
+const std::optional<HostFileSystem>& FileListBox::fileSystem() {
+  EnsureRead();
+  return fileSystem_;
 }
 
 bool FileListBox::takeFreshReading() {

@@ -4,6 +4,7 @@
 // alphabetically with case ignored. Setting the path or pattern re-reads the folder the next
 // time the list is asked for, so a set followed by refresh() reads it once.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ class FileListBox {
   // line feed, a carriage return, a backslash): their names as the disk holds them, in the
   // order of names().
   const std::vector<std::string>& leftOut();
+  // The file system the last reading found the folder on; nullopt when the folder was not
+  // there or could not be asked.
+  const std::optional<HostFileSystem>& fileSystem();
 
   // True once after each reading: the reader that asks right after it may use entries() as
   // they are, since nothing can have changed on the disk in between. False otherwise (the
@@ -57,6 +61,7 @@ class FileListBox {
   std::vector<std::string> names_;
   std::vector<DirEntry> entries_;
   std::vector<std::string> leftOut_;
+  std::optional<HostFileSystem> fileSystem_;
   bool stale_ = true;
   bool fresh_ = false;
 };

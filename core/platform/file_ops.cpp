@@ -229,37 +229,52 @@ class LabelEntrySpotter {
   std::optional<std::string> entryName_;
 };
 
-// "." and ".." of a folder below a root, which readdir may give anywhere or not at all.
-void AddDotEntries(const std::string& hostDir, const std::string& pattern, std::vector<DirEntry>& out,
+// "." and ".." of the folder `hostDir` below a root, open as `dirFd`, which readdir may
+// give anywhere or not at all. "." is the folder held open; ".." the folder its path names.
+void AddDotEntries(int dirFd, const std::string& hostDir, const std::string& pattern, std::vector<DirEntry>& out,
                    size_t limit) {
-  const std::pair<const char*, std::string> dots[] = {{".", hostDir}, {"..", HostParent(hostDir)}};
-  for (const auto& [name, host] : dots) {
-    if (out.size() >= limit || !MatchesPattern(name, pattern)) continue;
+  const auto add = [&](const char* name, const auto& statOf) {
+    if (out.size() >= limit || !MatchesPattern(name, pattern)) return;
     struct stat st {};
-    if (stat(host.c_str(), &st) == 0) out.push_back(MakeEntry(name, st, kAttrDirectory));
-  }
+    if (statOf(st) == 0) out.push_back(MakeEntry(name, st, kAttrDirectory));
+  };
+  add(".", [&](struct stat& st) { return fstat(dirFd, &st); });
+  add("..", [&](struct stat& st) { return stat(HostParent(hostDir).c_str(), &st); });
 }
 
 // Up to `limit` entries; with `uncarried` also every entry that would have been listed but
 // for a name no DOS path can carry (those are not counted against the limit).
 // `foldersOnly`: only the folders of that (ListSubfolders).
+// `fileSystem`: set to that of the folder, where it is read.
 std::vector<DirEntry> ListEntriesUpTo(const std::string& dosPattern, int mask, size_t limit,
-                                      std::vector<DirEntry>* uncarried = nullptr, bool foldersOnly = false) {
+                                      std::vector<DirEntry>* uncarried = nullptr, bool foldersOnly = false,
+                                      std::optional<HostFileSystem>* fileSystem = nullptr) {
   const PatternParts parts = SplitPattern(dosPattern);
   platform().RequireReady(parts.dosDir);
   if ((mask & kAttrVolume) && IsDosRoot(parts.dosDir)) return VolumeLabelEntry(parts.dosDir[0]);
 
-  // A folder is only read here: one typed in another case is found.
-  const std::string hostDir = platform().ToHost(parts.dosDir, NameFrom::kTyped);
+  // A folder is only read here: one typed in another case is found, where its names as
+  // written reach none (opened as written first, its path is not walked twice).
+  std::string hostDir = platform().ToHost(parts.dosDir, NameFrom::kListing);
   DIR* dir = opendir(hostDir.c_str());
+  int error = dir ? 0 : errno;
+  if (error == ENOENT || error == ENOTDIR) {
+    std::string typed = platform().ToHost(parts.dosDir, NameFrom::kTyped);
+    if (typed != hostDir) {
+      hostDir = std::move(typed);
+      dir = opendir(hostDir.c_str());
+      error = dir ? 0 : errno;
+    }
+  }
   if (!dir) {
-    if (errno == ENOENT || errno == ENOTDIR) return {};
-    ThrowFromErrno(errno, parts.dosDir, hostDir);
+    if (error == ENOENT || error == ENOTDIR) return {};
+    ThrowFromErrno(error, parts.dosDir, hostDir);
   }
   std::vector<DirEntry> entries;
-  if ((mask & kAttrDirectory) && !IsDosRoot(parts.dosDir)) AddDotEntries(hostDir, parts.name, entries, limit);
   const int dirFd = dirfd(dir);
-  const bool onKernelFat = HasKernelFatAttributes(dirFd);
+  if ((mask & kAttrDirectory) && !IsDosRoot(parts.dosDir)) AddDotEntries(dirFd, hostDir, parts.name, entries, limit);
+  if (fileSystem) *fileSystem = HostFileSystemOf(dirFd);
+  const bool onKernelFat = fileSystem ? *fileSystem && (*fileSystem)->kernelFat : HasKernelFatAttributes(dirFd);
   LabelEntrySpotter labelEntry(dirFd);
   const Caller caller;
   while (entries.size() < limit) {
@@ -357,13 +372,14 @@ std::vector<DirEntry> ListMatching(const std::string& dosPattern, int mask) {
 
 FolderListing ListFolder(const std::string& dosPattern, int mask) {
   FolderListing listing;
-  listing.entries = ListEntriesUpTo(dosPattern, mask, SIZE_MAX, &listing.uncarried);
+  listing.entries = ListEntriesUpTo(dosPattern, mask, SIZE_MAX, &listing.uncarried, false, &listing.fileSystem);
   return listing;
 }
 
 FolderListing ListSubfolders(const std::string& dosPattern, int mask) {
   FolderListing listing;
-  listing.entries = ListEntriesUpTo(dosPattern, mask | kAttrDirectory, SIZE_MAX, &listing.uncarried, true);
+  listing.entries =
+      ListEntriesUpTo(dosPattern, mask | kAttrDirectory, SIZE_MAX, &listing.uncarried, true, &listing.fileSystem);
   return listing;
 }
 

@@ -54,6 +54,14 @@ struct DirEntry {
 // that is not ready throws 71, an unreadable folder 70.
 std::vector<DirEntry> ListMatching(const std::string& dosPattern, int mask = kAttrNormal);
 
+// The file system a folder lies on.
+struct HostFileSystem {
+  bool fat = false;   // as IsOnFatMedia tells
+  bool kernelFat = false;  // the kernel's FAT driver, which keeps real attribute bits
+  bool fuse = false;  // served by a FUSE driver
+  uint64_t blockBytes = 0;  // the unit space is taken in (f_frsize; a cluster on FAT)
+};
+
 // One reading of a folder: the entries ListMatching gives, and beside them, described
 // alike, those it leaves out only because a DOS path cannot carry their names (a
 // backslash, a control character such as CR or LF): no listing shows them and no command
@@ -61,6 +69,9 @@ std::vector<DirEntry> ListMatching(const std::string& dosPattern, int mask = kAt
 struct FolderListing {
   std::vector<DirEntry> entries;
   std::vector<DirEntry> uncarried;
+  // The file system the folder was read on, asked of the folder held open for the reading;
+  // nullopt when the folder is not there or cannot be asked.
+  std::optional<HostFileSystem> fileSystem;
 };
 // Throws as ListMatching does.
 FolderListing ListFolder(const std::string& dosPattern, int mask = kAttrNormal);
@@ -170,12 +181,6 @@ bool IsOnFatMedia(const std::string& dosPath);
 
 // The file system that holds a host path (or, for one not there yet, its nearest existing
 // folder); nullopt when it cannot be asked.
-struct HostFileSystem {
-  bool fat = false;   // as IsOnFatMedia tells
-  bool kernelFat = false;  // the kernel's FAT driver, which keeps real attribute bits
-  bool fuse = false;  // served by a FUSE driver
-  uint64_t blockBytes = 0;  // the unit space is taken in (f_frsize; a cluster on FAT)
-};
 std::optional<HostFileSystem> HostFileSystemOf(const std::string& hostPath);
 // The same for the open folder or file `fd` (an O_PATH descriptor too).
 std::optional<HostFileSystem> HostFileSystemOf(int fd);

@@ -259,5 +259,46 @@ TEST_F(TreeBackupTest, ADirectoryThatDoesNotFitTheZipDiskIsLeftAndTheRunGoesOn) 
   EXPECT_THAT(t.leftoverTemporaries("E:\\T"), IsEmpty());
 }
 
+// Without the list the sets leave the current directory to the run, which ends in the
+// last directory whose set ran to its end, as when each set went back to its own source:
+// a last set that does not fit leaves the one before it current. The ZIP disk is a tmpfs
+// of 64 KiB; the start directory has nothing new, so its room stays as measured.
+struct RunEndCase {
+  const char* name;
+  bool lastFits;
+  const char* current;
+};
+
+class TreeBackupEndTest : public TreeBackupTest, public ::testing::WithParamInterface<RunEndCase> {};
+
+TEST_P(TreeBackupEndTest, ARunWithoutTheListEndsInTheLastDirectoryWhoseSetRan) {
+  const RunEndCase& c = GetParam();
+  testing::ScratchMount zip;
+  if (!zip.MountTmpfs(t.host("E:\\"), "size=64k")) GTEST_SKIP() << zip.reason();
+  t.file("C:\\T\\ONE.TXT", "one", kStamp);
+  t.file("E:\\T\\ONE.TXT", "one", kStamp);
+  t.file("C:\\T\\SUB\\BIG.BIN", std::string(c.lastFits ? 10 : 100 * 1024, 'b'), kStamp);
+  t.dir("E:\\T\\SUB");
+  const uint64_t freeBytes = QueryDiskSpace("E:\\").value().freeBytes;
+  Open("C:\\T");
+  gNoFileList = -1;  // after the start-up, which reads the options afresh
+  gMsgNoFiles = 0;
+  ExpectSelectorChoosing("E:\\");
+  if (!c.lastFits) {
+    t.ui().ExpectMsgBox("Not enough space on target disk!\rPlease deselect some more files!\r\rTargetdisk:  " +
+                            GroupDigits(static_cast<int64_t>(freeBytes)) + " bytes \rYou need   :  102 400 bytes ",
+                        mb::kRetryCancel | mb::kInformation, "", mb::kRetry);
+  }
+  form->RunCommand(Command::BacDir);
+  EXPECT_EQ(t.exists("E:\\T\\SUB\\BIG.BIN"), c.lastFits);
+  EXPECT_EQ(t.platform().CurDir('C'), c.current);
+  EXPECT_EQ(t.platform().CurrentDrive(), 'C');
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, TreeBackupEndTest,
+                         ::testing::Values(RunEndCase{"EverySetFits", true, "C:\\T\\SUB"},
+                                           RunEndCase{"TheLastSetDoesNotFit", false, "C:\\T"}),
+                         [](const ::testing::TestParamInfo<RunEndCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace dovra
