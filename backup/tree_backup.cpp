@@ -108,7 +108,7 @@ class DiskSpellings {
   }
   static std::string Target(const std::string& target) {
     std::string spelled = DirectoryForm(target);
-    spelled[0] = Upper(spelled[0]);
+    spelled[0] = UpperAscii(spelled[0]);
     return spelled;
   }
 
