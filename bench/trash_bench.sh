@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Times moving files into the desktop's trash against gio trash (GLib's implementation of
-# the same specification), side by side in one run: 10,000 empty files of one folder into
+# Times moving files into the desktop's trash against gio trash (GLib's way of keeping the
+# same freedesktop.org trash), side by side in one run: 10,000 empty files of one folder into
 # the home trash, and checks that both leave every file in files/ with its info file and
 # nothing in the folder. (gio refuses a tmpfs disk as a "system internal mount", so the home
 # disk is where the two can be compared.)

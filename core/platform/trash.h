@@ -1,5 +1,5 @@
 #pragma once
-// The desktop's trash, as the freedesktop.org Trash specification has it: a deleted file or
+// The desktop's trash, laid out as freedesktop.org desktops keep it: a deleted file or
 // folder goes into the trash folder of its own disk, with an info file saying where it was
 // and when, so that the desktop's file manager lists it and can put it back.
 //

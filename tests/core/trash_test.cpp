@@ -31,8 +31,8 @@ using testing::WriteHostFile;
 std::string Uid() { return std::to_string(getuid()); }
 
 
-// The Path= line of an info file, and whether its DeletionDate has the form the
-// specification asks for.
+// The Path= line of an info file, and whether its DeletionDate has the form the desktops
+// read (YYYY-MM-DDThh:mm:ss).
 std::string InfoPathOf(const std::string& infoFile) {
   const std::string text = ReadHostFile(infoFile);
   EXPECT_TRUE(std::regex_search(text, std::regex("^\\[Trash Info\\]\nPath=[^\n]*\nDeletionDate="
