@@ -1,7 +1,6 @@
 #include "backup/backup_log.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,18 +19,6 @@ namespace dovra {
 
 namespace {
 
-std::string AbsoluteEnv(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && value[0] == '/' ? value : "";
-}
-
-std::string HomeFolder() {
-  std::string home = AbsoluteEnv("HOME");
-  if (!home.empty()) return home;
-  const struct passwd* user = getpwuid(getuid());
-  return user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/' ? user->pw_dir : "";
-}
-
 bool IsEscaped(char32_t c, size_t length) {
   if (length == 1 && c >= 0x80) return true;  // a byte that starts no UTF-8 character
   return c < 0x20 || c == 0x7F || c == '%' || (c >= 0x80 && c <= 0x9F);
@@ -44,16 +31,6 @@ bool MakeFolders(const std::string& dir) {
   const std::string parent = HostParent(dir);
   if (parent != dir && !MakeFolders(parent)) return false;
   return mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-bool WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    text.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
 }
 
 bool ReadAll(int fd, std::string& text) {
@@ -116,13 +93,8 @@ std::string_view RunKindText(BackupRunKind kind) {
 }
 
 std::string BackupLogPath() {
-  std::string state = AbsoluteEnv("XDG_STATE_HOME");
-  if (state.empty()) {
-    const std::string home = HomeFolder();
-    if (home.empty()) return {};
-    state = home + "/.local/state";
-  }
-  return state + "/dovra/backup.log";
+  const std::string state = XdgFolder("XDG_STATE_HOME", ".local/state");
+  return state.empty() ? "" : state + "/dovra/backup.log";
 }
 
 std::string LogField(std::string_view text) {
@@ -239,13 +211,11 @@ bool BackupLog::Append(const std::string& lines) {
     flock(fd_, LOCK_SH);
     struct stat held {};
     struct stat named {};
-    if (fstat(fd_, &held) == 0 && stat(path_.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
-        held.st_dev == named.st_dev) {
-      const bool written = WriteAll(fd_, lines);
-      const int err = errno;
+    if (fstat(fd_, &held) == 0 && stat(path_.c_str(), &named) == 0 && IsSameFile(held, named)) {
+      const int err = WriteAll(fd_, lines);
       flock(fd_, LOCK_UN);
       errno = err;
-      return written;
+      return err == 0;
     }
     close(fd_);
     fd_ = -1;
@@ -265,9 +235,9 @@ void BackupLog::Trim() {
   std::string temp = HostParent(path_) + "/.backup.log.XXXXXX";
   const UniqueFd out(mkostemp(temp.data(), O_CLOEXEC));
   if (!out.valid()) return Fail(errno);
-  if (!WriteAll(out.get(), std::string_view(text).substr(from)) || fdatasync(out.get()) != 0 ||
-      rename(temp.c_str(), path_.c_str()) != 0) {
-    const int err = errno;
+  const int writeErr = WriteAll(out.get(), std::string_view(text).substr(from));
+  if (writeErr != 0 || fdatasync(out.get()) != 0 || rename(temp.c_str(), path_.c_str()) != 0) {
+    const int err = writeErr != 0 ? writeErr : errno;
     unlink(temp.c_str());
     return Fail(err);
   }

@@ -47,24 +47,34 @@ inline bool IsSameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Writes all of `text` to `fd` and closes it, also after a failure; 0, or the errno of the
-// first failure (EIO where a write takes no byte).
-inline int WriteAllAndClose(int fd, std::string_view text) {
-  size_t written = 0;
-  int err = 0;
-  while (written < text.size() && err == 0) {
-    const ssize_t n = write(fd, text.data() + written, text.size() - written);
+// Writes all of `text` to `fd`; 0, or the errno of the failure (EIO where a write takes no
+// byte).
+inline int WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = write(fd, text.data(), text.size());
     if (n > 0) {
-      written += static_cast<size_t>(n);
+      text.remove_prefix(static_cast<size_t>(n));
     } else if (n == 0) {
-      err = EIO;
+      return EIO;
     } else if (errno != EINTR) {
-      err = errno;
+      return errno;
     }
   }
+  return 0;
+}
+
+// Writes all of `text` to `fd` and closes it, also after a failure; 0, or the errno of the
+// first failure.
+inline int WriteAllAndClose(int fd, std::string_view text) {
+  int err = WriteAll(fd, text);
   if (close(fd) != 0 && err == 0) err = errno;
   return err;
 }
+
+// A folder of the user's following the XDG base directories: $`variable` where it is an
+// absolute path, else `underHome` below the home folder ($HOME, else the account's);
+// empty where there is no home folder either.
+std::string XdgFolder(const char* variable, const std::string& underHome);
 
 // Whether a folder `st` describes (a statx that asked for at least STATX_TYPE), found in a
 // folder on `device`, is where another mount begins: a device of its own, or the kernel's

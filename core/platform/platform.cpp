@@ -292,10 +292,8 @@ ScopedPlatform::ScopedPlatform(Platform& p) : previous_(gInstalled) { gInstalled
 ScopedPlatform::~ScopedPlatform() { gInstalled = previous_; }
 
 std::string DefaultProgramFolderHost() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg && xdg[0] == '/') return std::string(xdg) + "/dovra";
-  const char* home = std::getenv("HOME");
-  return std::string(home && home[0] ? home : "/tmp") + "/.config/dovra";
+  const std::string config = XdgFolder("XDG_CONFIG_HOME", ".config");
+  return (config.empty() ? "/tmp/.config" : config) + "/dovra";
 }
 
 }  // namespace dovra

@@ -92,13 +92,7 @@ bool EnsureTrashFolder(const std::string& path) {
   return IsRealFolder(path);
 }
 
-std::string DataHome() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  if (data != nullptr && data[0] == '/') return data;
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/share";
-  return {};
-}
+std::string DataHome() { return XdgFolder("XDG_DATA_HOME", ".local/share"); }
 
 // Whether `mount` is the disk of the user's data folder (or of its nearest folder above,
 // on a new account).
